@@ -1,0 +1,77 @@
+# The toolkit, from the system's module tree, compiled once. Every JUCE configuration flag lives here.
+#   zv_juce_core: juce_core, juce_events, juce_data_structures, juce_audio_basics (no GUI)
+#   zv_juce:      everything else the system uses (graphics, GUI, audio devices and processors); links zv_juce_core
+set(ZV_JUCE_MODULES_DIR "/usr/share/juce/modules" CACHE PATH "The JUCE module tree")
+if(NOT EXISTS "${ZV_JUCE_MODULES_DIR}/juce_core/juce_core.h")
+  message(FATAL_ERROR "JUCE modules not found in ${ZV_JUCE_MODULES_DIR}: run tools/setup.sh")
+endif()
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZV_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(ZV_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(ZV_ALSA REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(ZV_PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(ZV_JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(ZV_ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(ZV_WEBP REQUIRED IMPORTED_TARGET libwebp)
+find_package(X11 REQUIRED)
+
+set(ZV_JUCE_CORE_MODULES juce_core juce_events juce_data_structures juce_audio_basics)
+set(ZV_JUCE_GUI_MODULES juce_graphics juce_gui_basics juce_gui_extra juce_audio_devices juce_audio_formats
+                        juce_audio_processors juce_audio_utils)
+
+add_library(zv_juce_config INTERFACE)
+target_include_directories(zv_juce_config SYSTEM INTERFACE "${ZV_JUCE_MODULES_DIR}")
+target_compile_definitions(zv_juce_config INTERFACE
+  JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+  JUCE_STANDALONE_APPLICATION=0
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_REPORT_APP_USAGE=0
+  JUCE_USE_CURL=0
+  JUCE_WEB_BROWSER=0
+  JUCE_MODAL_LOOPS_PERMITTED=0
+  JUCE_STRICT_REFCOUNTEDPOINTER=1
+  JUCE_USE_XRANDR=0
+  JUCE_USE_XINERAMA=0
+  JUCE_USE_XSHM=1
+  JUCE_USE_XRENDER=0
+  JUCE_USE_XCURSOR=1
+  JUCE_JACK=0
+  JUCE_ALSA=1
+  JUCE_USE_FLAC=0
+  JUCE_USE_OGGVORBIS=0
+  JUCE_USE_MP3AUDIOFORMAT=0
+  JUCE_USE_LAME_AUDIO_FORMAT=0
+  JUCE_USE_WINDOWS_MEDIA_FORMAT=0
+  JUCE_PLUGINHOST_VST3=0
+  JUCE_PLUGINHOST_VST=0
+  JUCE_PLUGINHOST_LADSPA=0
+  JUCE_PLUGINHOST_LV2=0
+  JUCE_PLUGINHOST_AU=0
+  JUCE_USE_CAMERA=0
+  JUCE_CATCH_UNHANDLED_EXCEPTIONS=0
+  $<$<CONFIG:Debug>:DEBUG=1>
+  $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
+foreach(m IN LISTS ZV_JUCE_CORE_MODULES ZV_JUCE_GUI_MODULES)
+  target_compile_definitions(zv_juce_config INTERFACE JUCE_MODULE_AVAILABLE_${m}=1)
+endforeach()
+
+function(zv_juce_library name)
+  set(sources)
+  foreach(m IN LISTS ARGN)
+    list(APPEND sources "${ZV_JUCE_MODULES_DIR}/${m}/${m}.cpp")
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC zv_juce_config)
+  # The toolkit's own code is not ours to warn about.
+  target_compile_options(${name} PRIVATE -w)
+endfunction()
+
+zv_juce_library(zv_juce_core ${ZV_JUCE_CORE_MODULES})
+target_link_libraries(zv_juce_core PUBLIC Threads::Threads ${CMAKE_DL_LIBS} rt)
+
+zv_juce_library(zv_juce ${ZV_JUCE_GUI_MODULES})
+target_include_directories(zv_juce PRIVATE ${X11_INCLUDE_DIR})
+target_link_libraries(zv_juce PUBLIC zv_juce_core
+  PkgConfig::ZV_FREETYPE PkgConfig::ZV_FONTCONFIG PkgConfig::ZV_ALSA
+  PkgConfig::ZV_PNG PkgConfig::ZV_JPEG PkgConfig::ZV_ZLIB)

@@ -1,0 +1,1 @@
+namespace { int zvProductPlaceholder = 0; }

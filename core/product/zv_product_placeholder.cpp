@@ -1,0 +1,1 @@
+// Keeps the library non-empty while it grows; removed once real sources exist.
