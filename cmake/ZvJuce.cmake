@@ -1,6 +1,10 @@
-# The toolkit, from the system's module tree, compiled once. Every JUCE configuration flag lives here.
-#   zv_juce_core: juce_core, juce_events, juce_data_structures, juce_audio_basics (no GUI)
-#   zv_juce:      everything else the system uses (graphics, GUI, audio devices and processors); links zv_juce_core
+# The toolkit, from the system's module tree, compiled once per build tree. Every JUCE configuration flag
+# lives here.
+#   zv_juce_core:     juce_core, juce_events, juce_data_structures, juce_audio_basics (no GUI)
+#   zv_juce:          graphics, GUI, audio devices and formats; links zv_juce_core
+#   zv_juce_vst3host: juce_audio_processors and juce_audio_utils with VST3 hosting, for the test host and the
+#                     offline render tool only. The plug-ins never link it: it compiles the toolkit's copy of
+#                     the VST3 SDK sources.
 set(ZV_JUCE_MODULES_DIR "/usr/share/juce/modules" CACHE PATH "The JUCE module tree")
 if(NOT EXISTS "${ZV_JUCE_MODULES_DIR}/juce_core/juce_core.h")
   message(FATAL_ERROR "JUCE modules not found in ${ZV_JUCE_MODULES_DIR}: run tools/setup.sh")
@@ -17,8 +21,8 @@ pkg_check_modules(ZV_WEBP REQUIRED IMPORTED_TARGET libwebp)
 find_package(X11 REQUIRED)
 
 set(ZV_JUCE_CORE_MODULES juce_core juce_events juce_data_structures juce_audio_basics)
-set(ZV_JUCE_GUI_MODULES juce_graphics juce_gui_basics juce_gui_extra juce_audio_devices juce_audio_formats
-                        juce_audio_processors juce_audio_utils)
+set(ZV_JUCE_GUI_MODULES juce_graphics juce_gui_basics juce_gui_extra juce_audio_devices juce_audio_formats)
+set(ZV_JUCE_HOST_MODULES juce_audio_processors juce_audio_utils)
 
 add_library(zv_juce_config INTERFACE)
 target_include_directories(zv_juce_config SYSTEM INTERFACE "${ZV_JUCE_MODULES_DIR}")
@@ -43,7 +47,6 @@ target_compile_definitions(zv_juce_config INTERFACE
   JUCE_USE_MP3AUDIOFORMAT=0
   JUCE_USE_LAME_AUDIO_FORMAT=0
   JUCE_USE_WINDOWS_MEDIA_FORMAT=0
-  JUCE_PLUGINHOST_VST3=0
   JUCE_PLUGINHOST_VST=0
   JUCE_PLUGINHOST_LADSPA=0
   JUCE_PLUGINHOST_LV2=0
@@ -52,7 +55,7 @@ target_compile_definitions(zv_juce_config INTERFACE
   JUCE_CATCH_UNHANDLED_EXCEPTIONS=0
   $<$<CONFIG:Debug>:DEBUG=1>
   $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
-foreach(m IN LISTS ZV_JUCE_CORE_MODULES ZV_JUCE_GUI_MODULES)
+foreach(m IN LISTS ZV_JUCE_CORE_MODULES ZV_JUCE_GUI_MODULES ZV_JUCE_HOST_MODULES)
   target_compile_definitions(zv_juce_config INTERFACE JUCE_MODULE_AVAILABLE_${m}=1)
 endforeach()
 
@@ -68,10 +71,16 @@ function(zv_juce_library name)
 endfunction()
 
 zv_juce_library(zv_juce_core ${ZV_JUCE_CORE_MODULES})
-target_link_libraries(zv_juce_core PUBLIC Threads::Threads ${CMAKE_DL_LIBS} rt)
+target_link_libraries(zv_juce_core PUBLIC Threads::Threads ${CMAKE_DL_LIBS} rt PkgConfig::ZV_ZLIB)
 
 zv_juce_library(zv_juce ${ZV_JUCE_GUI_MODULES})
 target_include_directories(zv_juce PRIVATE ${X11_INCLUDE_DIR})
 target_link_libraries(zv_juce PUBLIC zv_juce_core
   PkgConfig::ZV_FREETYPE PkgConfig::ZV_FONTCONFIG PkgConfig::ZV_ALSA
   PkgConfig::ZV_PNG PkgConfig::ZV_JPEG PkgConfig::ZV_ZLIB)
+
+zv_juce_library(zv_juce_vst3host ${ZV_JUCE_HOST_MODULES})
+target_compile_definitions(zv_juce_vst3host PUBLIC JUCE_PLUGINHOST_VST3=1)
+target_link_libraries(zv_juce_vst3host PUBLIC zv_juce)
+target_include_directories(zv_juce_vst3host SYSTEM PUBLIC
+  "${ZV_JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")

@@ -1,7 +1,25 @@
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 int main(int argc, char** argv)
 {
+    // No test may touch the user's home: the whole binary runs with a throw-away home and XDG folders.
+    zvtest::TempFolder home;
+    const auto set = [&](const char* name, const char* sub) {
+        const auto path = home.path() / sub;
+        std::filesystem::create_directories(path);
+        setenv(name, path.c_str(), 1);
+    };
+    set("HOME", "home");
+    set("XDG_STATE_HOME", "home/.local/state");
+    set("XDG_CONFIG_HOME", "home/.config");
+    set("XDG_DATA_HOME", "home/.local/share");
+    set("XDG_CACHE_HOME", "home/.cache");
+
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,1 +1,0 @@
-// Keeps the library non-empty while it grows; removed once real sources exist.
