@@ -1,11 +1,17 @@
 #pragma once
 
-// A plug-in that answers every operation with a neutral value (0, false, nullptr, empty) and does nothing.
-// Tests of the processing host, the connection controllers and the flushers derive from it and override
-// only what they observe.
+// A plug-in and an environment that answer every operation with a neutral value (0, false, nullptr,
+// empty) and do nothing. Tests of the processing host, the connection controllers and the flushers derive
+// from them and override only what they observe; RecordingPlugIn is the common such stand-in.
 
 #include "core/IVekPlugIn.h"
+#include "core/IVekPlugInEnvironment.h"
 #include "presets/ZvGenericPreset.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace hosttest
 {
@@ -234,5 +240,126 @@ public:
     bool getDynamicsCurveData(int, std::uint32_t, const float*, float*) override { return {}; }
     bool getDynamicsCurveDisplayRange(int, float*, float*, float*, float*) override { return {}; }
     void editorGoingAway(IZvPlugInUI*) override {}
+};
+
+class NullEnvironment : public IVekPlugInEnvironment
+{
+public:
+    VekHostCallbacks& getHostCallbacks() override { return callbacks; }
+    void setHostCallbacks(const VekHostCallbacks&) override {}
+    void updateTransport(VekTransportRecord&) override {}
+    void setPosition(std::int64_t) override {}
+    void setMark(std::int64_t) override {}
+    void setRangeStart(std::int64_t) override {}
+    void setRangeEnd(std::int64_t) override {}
+    void setRange(std::int64_t, std::int64_t) override {}
+    void setTempo(double) override {}
+    void setTimeSignature(std::int32_t, std::int32_t) override {}
+    void setTransportFlag0(bool) override {}
+    void setTransportFlag1(bool) override {}
+    void setTransportFlag2(bool) override {}
+    void setTransportFlag3(bool) override {}
+    void setTransportFlag4(bool) override {}
+    void registerTypeGroup(IVekPlugInTypeGroup*) override {}
+    IVekPlugInType* findType(std::uint32_t, std::uint32_t) override { return {}; }
+    int getNumTypes() const override { return {}; }
+    IVekPlugInType* getType(int) const override { return {}; }
+    void addListener(VekParameterHandler*) override {}
+    void removeListener(VekParameterHandler*) override {}
+    void plugInGoingAway(IVekPlugIn*) override {}
+    bool getEnvironmentQuery() const override { return {}; }
+    void sampleRateChanged(IVekPlugIn*, const double&) override {}
+    void parameterTouched(IVekPlugIn*, int) override {}
+    void parameterReleased(IVekPlugIn*, int) override {}
+    void parameterChanged(IVekPlugIn*, int, double, std::uint8_t) override {}
+    void parametersChanged(IVekPlugIn*, int, const std::int32_t*, const double*, std::uint8_t) override {}
+    void* loadDspObject(VekRuntimeArchitecture, const char*) override { return {}; }
+    void blockSizeChanged(IVekPlugIn*, int) override {}
+    int getEnvironmentValue() const override { return {}; }
+    void* getMetadataHandle(const char*) override { return {}; }
+    void releaseMetadataHandle(void*) override {}
+    IZvPlugInUI* createGenericEditor(IVekPlugIn*) override { return {}; }
+    void deleteEditor(IZvPlugInUI*) override {}
+
+private:
+    VekHostCallbacks callbacks;
+};
+
+// Records what a processing host or a flusher hands it, and answers the host's meter and analysis
+// requests like the product does: never more words than the request's capacity.
+class RecordingPlugIn : public NullPlugIn
+{
+public:
+    static constexpr std::uint32_t kMeterRead = 0x1000000;
+    static constexpr std::uint32_t kAnalysisRead = 0x1000002;
+
+    struct Received
+    {
+        std::uint32_t kind;
+        std::vector<std::uint8_t> payload;
+    };
+
+    int setProcessingHost(IVekPlugInProcessingHost* newHost) override
+    {
+        host = newHost;
+        attachments.push_back(newHost);
+        return 0;
+    }
+    IVekPlugInProcessingHost* getProcessingHost() const override { return host; }
+    void setSlotRecord(VekSlotRecord newRecord) override { record = newRecord; }
+    VekSlotRecord getSlotRecord() const override { return record; }
+    void setSampleRate(const double& rate) override { rates.push_back(rate); }
+    void setBlockSize(int size) override { blockSizes.push_back(size); }
+    std::string getName(int) const override { return name; }
+    const void* getDspStateMemory() const override { return state.empty() ? nullptr : state.data(); }
+
+    void receiveCoefficients(const DspMessage& message) override { coefficients.push_back(copyOf(message)); }
+    int receiveMessage(const DspMessage& message) override
+    {
+        messages.push_back(copyOf(message));
+        if (message.getSize() < 16)
+            return static_cast<int>(message.getSize());
+        std::uint32_t code = 0;
+        std::uint32_t capacity = 0;
+        void* destination = nullptr;
+        std::memcpy(&code, message.getData(), 4);
+        std::memcpy(&capacity, message.getData() + 4, 4);
+        std::memcpy(&destination, message.getData() + 8, sizeof destination);
+        if (code == kMeterRead)
+        {
+            const std::size_t count = std::min<std::size_t>(capacity, meterWords.size());
+            std::memcpy(destination, meterWords.data(), count * sizeof(float));
+            return 0;
+        }
+        if (code == kAnalysisRead && answersAnalysis)
+        {
+            for (std::uint32_t i = 0; i < capacity; ++i)
+            {
+                const std::int32_t word = static_cast<std::int32_t>(i);
+                std::memcpy(static_cast<std::uint8_t*>(destination) + 4 * i, &word, 4);
+            }
+            return 0;
+        }
+        return static_cast<int>(message.getSize());
+    }
+
+    static Received copyOf(const DspMessage& message)
+    {
+        const auto* data = message.getData();
+        return { message.getKind(), std::vector<std::uint8_t>(data, data + message.getSize()) };
+    }
+
+    IVekPlugInProcessingHost* host = nullptr;
+    VekSlotRecord record = 0;
+    std::string name = "Stand-in";
+    std::vector<std::uint8_t> state;
+    std::vector<float> meterWords;
+    bool answersAnalysis = false;
+
+    std::vector<IVekPlugInProcessingHost*> attachments;
+    std::vector<double> rates;
+    std::vector<int> blockSizes;
+    std::vector<Received> coefficients;
+    std::vector<Received> messages;
 };
 }
