@@ -7,9 +7,10 @@
 //
 // Threads: registration, removal and every notice run on the thread that owns the plug-in (the host's
 // message thread). The one exception is the VST3 shell's offline processing, which sets queued values on
-// the audio thread, so parametersChanged / parameterChanged may arrive there: the relay itself must not
-// allocate, lock or log, and a handler that has work for another thread posts it. The environment takes no
-// lock; handlers must not add or remove handlers while a notice other than plugInGoingAway is relayed.
+// the audio thread, so parametersChanged / parameterChanged may arrive there: the relay itself does not
+// allocate or log, and a handler that has work for another thread posts it. The handler registry is guarded
+// by a short lock that is never held while a handler runs; handlers may add or remove handlers during any
+// notice (a handler added during a notice first hears the next one).
 
 #include "core/VekRuntimeArchitecture.h"
 

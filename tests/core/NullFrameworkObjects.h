@@ -328,7 +328,8 @@ public:
         if (code == kMeterRead)
         {
             const std::size_t count = std::min<std::size_t>(capacity, meterWords.size());
-            std::memcpy(destination, meterWords.data(), count * sizeof(float));
+            if (count > 0)
+                std::memcpy(destination, meterWords.data(), count * sizeof(float));
             return 0;
         }
         if (code == kAnalysisRead && answersAnalysis)

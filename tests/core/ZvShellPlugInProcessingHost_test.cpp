@@ -467,12 +467,12 @@ TEST(ShellProcessingHost, DspControllerReadsMetersIntoThePayloadOnly)
     DspMessage paired(1, 32);
     prefilled(paired);
     const VekMeterReadRange pairs[] = {
-        { 1, 2 },                                     // words 1, 2
-        { 6, 10 },                                    // clipped to words 6, 7
-        { -1, 3 },                                    // starts before the payload
-        { 8, 1 },                                     // starts at its end
-        { 4, 0 },                                     // empty
-        { 3, std::numeric_limits<std::int32_t>::max() }, // clipped to words 3 .. 7, then overwritten at 6, 7? no: in order
+        { 1, 2 },                                        // words 1, 2
+        { 6, 10 },                                       // clipped to words 6, 7
+        { -1, 3 },                                       // starts before the payload: skipped
+        { 8, 1 },                                        // starts at its end: skipped
+        { 4, 0 },                                        // empty: skipped
+        { 3, std::numeric_limits<std::int32_t>::max() }, // clipped to words 3 .. 7 (read last)
     };
     controller.readMeters(paired, 5, pairs);
     EXPECT_EQ(payloadOf(paired), (std::vector<float>{ 0, 1, 2, 0, 0, 0, 1, 2 }));

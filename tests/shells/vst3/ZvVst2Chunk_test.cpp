@@ -182,7 +182,8 @@ TEST(ZvVst2Chunk, DamagedBlocksAreRefusedWithoutReadingPastTheEnd)
     {
         // An exact-size heap copy, so that the sanitizer sees any read past the end.
         std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[c.bytes.size() + 1]);
-        std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty())
+            std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
         ZvVst2Chunk chunk;
         chunk.records.resize(7);
         EXPECT_EQ(ZvVst2Chunk::tryParse(exact.get(), c.bytes.size(), chunk), c.expected) << c.name;

@@ -1,0 +1,872 @@
+#include "shells/vst3/ZvShellVST3.h"
+
+#include "core/IVekPlugInType.h"
+#include "core/IVekPlugInTypeGroup.h"
+#include "core/IZvParameterSet.h"
+#include "core/ZvDebugLog.h"
+#include "core/ZvFloatingPointGuard.h"
+#include "core/ZvParameterText.h"
+#include "core/product/ZvGrolt_PlugInTypeGroup.h"
+#include "presets/ZvGenericPreset.h"
+#include "presets/ZvGenericPresetStream.h"
+#include "shells/vst2/ZvVst2Chunk.h"
+#include "shells/vst3/ZvVst3HostRunLoop.h"
+#include "shells/vst3/ZvVst3MessageThread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using Zv::Vst3::ZvVst3MessageThread;
+
+namespace
+{
+constexpr std::uint32_t kBypassId = 0x6D627970; // 'mbyp'
+// A host state larger than this is not ours.
+constexpr int64 kMaxStateBytes = int64(64) << 20;
+
+// Runs a host-facing operation; an exception is logged and answered with the format's failure code.
+void logFailure(const char* operation, const char* what) noexcept
+{
+    try
+    {
+        logMessage(1, "ZvShellVST3::%s : exception: %s\n", operation, what);
+    }
+    catch (...)
+    {
+    }
+}
+
+template <class Fn>
+tresult hostCall(const char* operation, Fn&& fn, tresult failure) noexcept
+{
+    try
+    {
+        return fn();
+    }
+    catch (const std::exception& e)
+    {
+        logFailure(operation, e.what());
+    }
+    catch (...)
+    {
+        logFailure(operation, "unknown");
+    }
+    return failure;
+}
+
+template <class R, class Fn>
+R hostValue(const char* operation, R failure, Fn&& fn) noexcept
+{
+    try
+    {
+        return fn();
+    }
+    catch (const std::exception& e)
+    {
+        logFailure(operation, e.what());
+    }
+    catch (...)
+    {
+        logFailure(operation, "unknown");
+    }
+    return failure;
+}
+
+// One host parameter over a plug-in parameter; its info is filled once at creation.
+class ZvVstParameter final : public Parameter
+{
+public:
+    ZvVstParameter(IVekPlugIn* plugIn, int index, bool indexIds, std::uint32_t id)
+        : plugIn(plugIn), index(index), indexIds(indexIds), fourCharId(id)
+    {
+        ParameterInfo& info = getInfo();
+        info.id = indexIds ? ParamID(index) : ParamID(id);
+        Zv::Vst3::utf8ToUtf16(plugIn->getParameterNamePtr(index), info.title, 128);
+        char shortName[5] = {};
+        plugIn->getParameterName(index, shortName, sizeof shortName);
+        Zv::Vst3::utf8ToUtf16(shortName, info.shortTitle, 128);
+        info.flags = 0;
+        if (id == kBypassId)
+            info.flags |= ParameterInfo::kIsBypass;
+        if (plugIn->getValueNames(index) != nullptr)
+            info.flags |= ParameterInfo::kIsList;
+        if (plugIn->getParameterFlag(index) != 0)
+            info.flags |= ParameterInfo::kIsHidden;
+        if (plugIn->isAutomatable(index))
+            info.flags |= ParameterInfo::kCanAutomate;
+        info.stepCount = plugIn->getTaper(index) == kVekTaperStepped
+                           ? int32(plugIn->getMaximum(index) - plugIn->getMinimum(index))
+                           : 0;
+        info.defaultNormalizedValue = plugIn->valueToNormalized(index, plugIn->getDefault(index));
+        info.unitId = 0;
+        setNormalized(info.defaultNormalizedValue);
+    }
+
+    void setUnitID(UnitID id) override { getInfo().unitId = id; }
+    void setPrecision(int32 digits) override { Parameter::setPrecision(digits); }
+
+private:
+    IVekPlugIn* plugIn;
+    int index;
+    bool indexIds;
+    std::uint32_t fourCharId;
+};
+
+std::uint32_t readLe32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+
+// Reads what is left of a host stream, bounded by kMaxStateBytes; false when it cannot be read or is larger.
+bool readRemaining(IBStream* stream, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    int64 start = 0, end = 0;
+    if (stream->tell(&start) == kResultOk && stream->seek(0, IBStream::kIBSeekEnd, &end) == kResultOk)
+    {
+        stream->seek(start, IBStream::kIBSeekSet, nullptr);
+        if (end < start || end - start > kMaxStateBytes)
+            return false;
+        out.resize(std::size_t(end - start));
+        int32 got = 0;
+        if (!out.empty() && (stream->read(out.data(), int32(out.size()), &got) != kResultOk || got != int32(out.size())))
+            return false;
+        return true;
+    }
+    // A stream that cannot seek: read in pieces.
+    std::uint8_t piece[4096];
+    for (;;)
+    {
+        int32 got = 0;
+        if (stream->read(piece, int32(sizeof piece), &got) != kResultOk || got <= 0)
+            return true;
+        if (int64(out.size()) + got > kMaxStateBytes)
+            return false;
+        out.insert(out.end(), piece, piece + got);
+    }
+}
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// Clears every output channel the host passed (null buffers skipped).
+void clearOutputs(ProcessData& data)
+{
+    if (data.outputs == nullptr || data.numSamples <= 0 || data.symbolicSampleSize != kSample32)
+        return;
+    for (int32 b = 0; b < data.numOutputs; ++b)
+    {
+        AudioBusBuffers& bus = data.outputs[b];
+        if (bus.channelBuffers32 == nullptr)
+            continue;
+        for (int32 c = 0; c < bus.numChannels; ++c)
+            if (bus.channelBuffers32[c] != nullptr)
+                std::memset(bus.channelBuffers32[c], 0, sizeof(float) * std::size_t(data.numSamples));
+    }
+}
+
+bool hasChannels(const AudioBusBuffers& bus, int32 count)
+{
+    if (bus.numChannels < count || bus.channelBuffers32 == nullptr)
+        return false;
+    for (int32 c = 0; c < count; ++c)
+        if (bus.channelBuffers32[c] == nullptr)
+            return false;
+    return true;
+}
+}
+
+ZvShellVST3::ZvShellVST3() : processingHost(nullptr)
+{
+    ZvVst3MessageThread::acquire();
+    usesMessageThread = true;
+    ZvVst3MessageThread::ScopedUiLock lock;
+    typeGroup = createGroltPlugInTypeGroup(&environment);
+    VekHostCallbacks& callbacks = environment.getHostCallbacks();
+    callbacks.enabled = 1;
+    callbacks.tempo = [this] { return tempo.load(std::memory_order_relaxed); };
+    processContextRequirements = IProcessContextRequirements::kNeedTempo;
+}
+
+ZvShellVST3::~ZvShellVST3()
+{
+    {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        stopTimer();
+        if (plugIn != nullptr)
+            plugIn->destroy();
+        plugIn = nullptr;
+        delete typeGroup;
+        typeGroup = nullptr;
+    }
+    if (hostRunLoop != nullptr)
+    {
+        hostRunLoop->detach();
+        hostRunLoop->release();
+    }
+    if (usesMessageThread)
+        ZvVst3MessageThread::release();
+}
+
+FUnknown* ZvShellVST3::createInstance(void*)
+{
+    try
+    {
+        return static_cast<IAudioProcessor*>(new ZvShellVST3());
+    }
+    catch (...)
+    {
+        logMessage(1, "ZvShellVST3: cannot create the plug-in\n");
+        return nullptr;
+    }
+}
+
+tresult PLUGIN_API ZvShellVST3::initialize(FUnknown* context)
+{
+    const tresult base = SingleComponentEffect::initialize(context);
+    if (base != kResultOk)
+        return base;
+    return hostCall(__func__, 
+        [&] {
+            ZvVst3MessageThread::ScopedUiLock lock;
+            addAudioInput("Stereo In", SpeakerArr::kStereo);
+            addAudioOutput("Stereo Out", SpeakerArr::kStereo);
+            selectPlugInForChannels();
+            if (plugIn == nullptr)
+                return tresult(kResultFalse);
+            hasSidechain = plugIn->getType()->hasSidechainInput();
+            if (hasSidechain)
+                addAudioInput("Sidechain In", SpeakerArr::kMono, kAux, 0);
+            Linux::IRunLoop* runLoop = nullptr;
+            if (context != nullptr
+                && context->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) == kResultOk
+                && runLoop != nullptr)
+            {
+                hostRunLoop = ZvVst3HostRunLoop::attach(runLoop);
+                runLoop->release();
+            }
+            startTimer(100);
+            return tresult(kResultOk);
+        },
+        kResultFalse);
+}
+
+tresult PLUGIN_API ZvShellVST3::terminate()
+{
+    {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        stopTimer();
+    }
+    if (hostRunLoop != nullptr)
+    {
+        hostRunLoop->detach();
+        hostRunLoop->release();
+        hostRunLoop = nullptr;
+    }
+    return SingleComponentEffect::terminate();
+}
+
+int ZvShellVST3::getMainInputChannelCount() const
+{
+    const AudioBus* bus = getAudioInput(0);
+    return bus == nullptr ? 2 : bus->getChannelCount();
+}
+
+int ZvShellVST3::mapParameterId(std::uint32_t id) const
+{
+    if (plugIn == nullptr)
+        return -1;
+    const int index = plugIn->getParameterIndex(id);
+    if (index != -1)
+        return index;
+    return id < std::uint32_t(plugIn->getNumParameters()) ? int(id) : -1;
+}
+
+double ZvShellVST3::watchdogLimitSeconds(std::int32_t maxBlockSize, double sampleRate)
+{
+    if (!(sampleRate > 0.0))
+        return 0.1;
+    const float limit = float(double(float(2 * maxBlockSize)) / sampleRate);
+    return limit < 0.1f ? 0.1 : double(limit);
+}
+
+void ZvShellVST3::selectPlugInForChannels()
+{
+    const int index = getMainInputChannelCount() - 1;
+    if (index == typeIndex || typeGroup == nullptr)
+        return;
+    IVekPlugInType* type = typeGroup->getType(index);
+    if (type == nullptr)
+        return;
+    bool haveRecord = false;
+    ZvGenericPreset record;
+    if (plugIn != nullptr)
+    {
+        record = plugIn->getCurrentPreset(1);
+        haveRecord = true;
+    }
+    IVekPlugIn* created = type->instantiatePlugIn(&environment, &processingHost);
+    if (created == nullptr)
+        return;
+    typeIndex = index;
+    parameters.removeAll();
+    if (plugIn != nullptr)
+        plugIn->destroy();
+    plugIn = created;
+    plugIn->setProcessingHost(&processingHost);
+    if (haveRecord)
+        plugIn->applyPreset(record);
+    rebuildHostParameters();
+    plugIn->createDspState();
+    processingPending.store(false);
+    resetSequence();
+    lastAppliedState.clear();
+}
+
+void ZvShellVST3::rebuildHostParameters()
+{
+    parameters.removeAll();
+    const bool indexIds = plugIn->usesIndexParameterIds();
+    for (int i = 0; i < plugIn->getNumParameters(); ++i)
+        parameters.addParameter(new ZvVstParameter(plugIn, i, indexIds, plugIn->getParameterId(i)));
+}
+
+bool ZvShellVST3::resetSequence()
+{
+    if (plugIn == nullptr)
+        return true;
+    inReset.store(true);
+    if (inProcess.load())
+    {
+        inReset.store(false);
+        return false;
+    }
+    const double rate = processSetup.sampleRate;
+    plugIn->setSampleRate(rate);
+    plugIn->flushAllParameters();
+    plugIn->syncCoefficientQueue();
+    plugIn->resetDspState();
+    inReset.store(false);
+    return true;
+}
+
+void ZvShellVST3::runSetActiveStep()
+{
+    selectPlugInForChannels();
+    if (plugIn == nullptr)
+        return;
+    plugIn->activate();
+    processingPending.store(false);
+    resetSequence();
+    processingHost.setSampleRate(processSetup.sampleRate);
+    resetSequence();
+}
+
+tresult PLUGIN_API ZvShellVST3::setActive(TBool)
+{
+    return hostCall(__func__, 
+        [&] {
+            ZvVst3MessageThread::ScopedUiLock lock;
+            runSetActiveStep();
+            return tresult(kResultOk);
+        },
+        kResultFalse);
+}
+
+tresult PLUGIN_API ZvShellVST3::setupProcessing(ProcessSetup& setup)
+{
+    return hostCall(__func__, 
+        [&] {
+            ZvVst3MessageThread::ScopedUiLock lock;
+            processMode = setup.processMode;
+            return SingleComponentEffect::setupProcessing(setup);
+        },
+        kResultFalse);
+}
+
+tresult PLUGIN_API ZvShellVST3::setProcessing(TBool state)
+{
+    if (state)
+        return kResultOk;
+    // From the audio thread: no reset there; the message loop runs it on its next tick.
+    if (audioThread.load() == std::this_thread::get_id())
+    {
+        processingPending.store(false);
+        resetRequested.store(true);
+        return kResultOk;
+    }
+    return hostCall(__func__, 
+        [&] {
+            ZvVst3MessageThread::ScopedUiLock lock;
+            processingHost.setSampleRate(processSetup.sampleRate);
+            processingPending.store(false);
+            if (!resetSequence())
+                resetRequested.store(true);
+            return tresult(kResultOk);
+        },
+        kResultOk);
+}
+
+tresult ZvShellVST3::mainBusCheck(SpeakerArrangement a, SpeakerArrangement b)
+{
+    AudioBus* in = getAudioInput(0);
+    AudioBus* out = getAudioOutput(0);
+    if (in == nullptr || out == nullptr)
+        return kResultFalse;
+    const int32 na = SpeakerArr::getChannelCount(a);
+    const int32 nb = SpeakerArr::getChannelCount(b);
+    if (na == 1 && nb == 1)
+    {
+        if (in->getArrangement() == a)
+            return kResultOk;
+        in->setArrangement(a);
+        in->setName("Mono In");
+        out->setArrangement(b);
+        out->setName("Mono Out");
+        return kResultOk;
+    }
+    if (na == 2 && nb == 2)
+    {
+        in->setArrangement(a);
+        in->setName("Stereo In");
+        out->setArrangement(b);
+        out->setName("Stereo Out");
+        return kResultOk;
+    }
+    if (in->getChannelCount() == 2)
+        return kResultFalse;
+    in->setArrangement(SpeakerArr::kStereo);
+    in->setName("Stereo In");
+    out->setArrangement(SpeakerArr::kStereo);
+    out->setName("Stereo Out");
+    return kResultFalse;
+}
+
+tresult PLUGIN_API ZvShellVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                    SpeakerArrangement* outputs, int32 numOuts)
+{
+    return hostCall(__func__, 
+        [&] {
+            ZvVst3MessageThread::ScopedUiLock lock;
+            tresult result = kResultFalse;
+            if (inputs != nullptr && outputs != nullptr && numOuts == 1 && (numIns == 1 || numIns == 2))
+            {
+                result = mainBusCheck(inputs[0], outputs[0]);
+                if (result == kResultOk && numIns == 2 && SpeakerArr::getChannelCount(inputs[1]) > 3)
+                    result = kResultFalse;
+            }
+            runSetActiveStep();
+            if (processMode == kOffline)
+                runSetActiveStep();
+            return result;
+        },
+        kResultFalse);
+}
+
+tresult PLUGIN_API ZvShellVST3::canProcessSampleSize(int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+}
+
+uint32 PLUGIN_API ZvShellVST3::getLatencySamples()
+{
+    return hostValue(__func__, uint32(0), [&] {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        return plugIn == nullptr ? uint32(0) : uint32(std::max(0, plugIn->getLatencySamples()));
+    });
+}
+
+uint32 PLUGIN_API ZvShellVST3::getTailSamples()
+{
+    return hostValue(__func__, uint32(0), [&] {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        if (plugIn == nullptr)
+            return uint32(0);
+        const double tail = double(plugIn->getTailSamples()) * plugIn->getSampleRate();
+        return tail > 0.0 && tail < 4294967295.0 ? uint32(tail) : uint32(0);
+    });
+}
+
+uint32 PLUGIN_API ZvShellVST3::getProcessContextRequirements()
+{
+    return IProcessContextRequirements::kNeedTempo;
+}
+
+tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
+{
+    ZvFloatingPointGuard floatingPoint;
+    audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (data.processContext != nullptr && (data.processContext->state & ProcessContext::kTempoValid) != 0)
+        tempo.store(data.processContext->tempo, std::memory_order_relaxed);
+    if (data.numInputs <= 0 || data.numOutputs <= 0 || data.numSamples <= 0 || data.inputs == nullptr
+        || data.outputs == nullptr)
+        return kResultOk;
+
+    inProcess.store(true);
+    if (inReset.load() || plugIn == nullptr || typeIndex < 0)
+    {
+        inProcess.store(false);
+        clearOutputs(data);
+        return kResultOk;
+    }
+
+    if (processMode == kOffline && data.inputParameterChanges != nullptr)
+    {
+        IParameterChanges& changes = *data.inputParameterChanges;
+        const int32 queues = changes.getParameterCount();
+        for (int32 q = 0; q < queues; ++q)
+        {
+            IParamValueQueue* queue = changes.getParameterData(q);
+            if (queue == nullptr || queue->getPointCount() <= 0)
+                continue;
+            int32 offset = 0;
+            ParamValue value = 0.0;
+            if (queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk)
+                continue;
+            const int index = mapParameterId(queue->getParameterId());
+            if (index < 0 || !std::isfinite(value))
+                continue;
+            plugIn->setParameterValue(index, plugIn->normalizedToValue(index, std::clamp(value, 0.0, 1.0)));
+        }
+    }
+
+    const int32 channels = typeIndex + 1;
+    if (data.symbolicSampleSize != kSample32 || !hasChannels(data.inputs[0], channels)
+        || !hasChannels(data.outputs[0], channels))
+    {
+        inProcess.store(false);
+        clearOutputs(data);
+        return kResultOk;
+    }
+
+    float* sidechain = nullptr;
+    if (data.numInputs >= 2 && data.inputs[1].numChannels >= 1 && data.inputs[1].channelBuffers32 != nullptr)
+        sidechain = data.inputs[1].channelBuffers32[0];
+    float** in = data.inputs[0].channelBuffers32;
+    float** out = data.outputs[0].channelBuffers32;
+    float* inputArray[3] = {in[0], channels == 2 ? in[1] : sidechain, channels == 2 ? sidechain : nullptr};
+    float* outputArray[2] = {out[0], channels == 2 ? out[1] : nullptr};
+    const VekBufferDescriptor inputs{data.numSamples, channels, 0, inputArray};
+    const VekBufferDescriptor outputs{data.numSamples, channels, 0, outputArray};
+
+    lastBlockTicks.store(juce::Time::getHighResolutionTicks(), std::memory_order_relaxed);
+    processingPending.store(true);
+    plugIn->processReplacing(inputs, outputs);
+    inProcess.store(false);
+    return kResultOk;
+}
+
+void ZvShellVST3::timerCallback()
+{
+    ZvVst3MessageThread::ScopedUiLock lock;
+    if (resetRequested.exchange(false))
+    {
+        if (!resetSequence())
+            resetRequested.store(true);
+    }
+    if (!processingPending.load())
+        return;
+    const double limit = watchdogLimitSeconds(processSetup.maxSamplesPerBlock, processSetup.sampleRate);
+    const double seconds = juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks()
+                                                                    - lastBlockTicks.load());
+    if (seconds > limit && resetSequence())
+        processingPending.store(false);
+}
+
+void ZvShellVST3::checkLatency()
+{
+    if (getComponentHandler() == nullptr || plugIn == nullptr)
+        return;
+    const int latency = plugIn->getLatencySamples();
+    if (latency != reportedLatency)
+    {
+        reportedLatency = latency;
+        restartComponent(kLatencyChanged);
+    }
+}
+
+tresult ZvShellVST3::beginEdit(ParamID id)
+{
+    return SingleComponentEffect::beginEdit(ParamID(mapParameterId(id)));
+}
+
+tresult ZvShellVST3::performEdit(ParamID id, ParamValue valueNormalized)
+{
+    return SingleComponentEffect::performEdit(ParamID(mapParameterId(id)), valueNormalized);
+}
+
+tresult ZvShellVST3::endEdit(ParamID id)
+{
+    const tresult result = SingleComponentEffect::endEdit(ParamID(mapParameterId(id)));
+    checkLatency();
+    return result;
+}
+
+void ZvShellVST3::uiPerformEdit(std::uint32_t id, double plainValue)
+{
+    const int index = mapParameterId(id);
+    if (plugIn == nullptr || index < 0)
+        return;
+    const double normalized = plugIn->valueToNormalized(index, plainValue);
+    plugIn->setParameterValue(index, plugIn->normalizedToValue(index, normalized));
+    SingleComponentEffect::setParamNormalized(ParamID(index), normalized);
+    SingleComponentEffect::performEdit(ParamID(index), normalized);
+    lastAppliedState.clear();
+}
+
+ParamValue PLUGIN_API ZvShellVST3::getParamNormalized(ParamID id)
+{
+    return hostValue(__func__, ParamValue(0.0), [&] {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        const int index = mapParameterId(id);
+        return index < 0 ? 0.0 : plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
+    });
+}
+
+tresult PLUGIN_API ZvShellVST3::setParamNormalized(ParamID id, ParamValue value)
+{
+    return hostCall(__func__, 
+        [&] {
+            ZvVst3MessageThread::ScopedUiLock lock;
+            const int index = mapParameterId(id);
+            if (index < 0 || !std::isfinite(value))
+                return tresult(kResultFalse);
+            value = std::clamp(value, 0.0, 1.0);
+            plugIn->setParameterValue(index, plugIn->normalizedToValue(index, value));
+            lastAppliedState.clear();
+            return SingleComponentEffect::setParamNormalized(ParamID(index), value);
+        },
+        kResultFalse);
+}
+
+tresult PLUGIN_API ZvShellVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
+{
+    return hostCall(__func__, 
+        [&] {
+            ZvVst3MessageThread::ScopedUiLock lock;
+            const int index = mapParameterId(id);
+            if (index < 0 || string == nullptr)
+                return tresult(kResultFalse);
+            char text[256] = "<not-set>";
+            plugIn->formatValue(index, plugIn->normalizedToValue(index, std::clamp(valueNormalized, 0.0, 1.0)),
+                                text, int(sizeof text));
+            char unit[256] = {};
+            plugIn->getParameterUnit(index, unit, int(sizeof unit));
+            std::string shown = std::string(text) + " " + unit;
+            Zv::Vst3::utf8ToUtf16(shown, string, 128);
+            return tresult(kResultOk);
+        },
+        kResultFalse);
+}
+
+tresult PLUGIN_API ZvShellVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
+{
+    return hostCall(__func__, 
+        [&] {
+            ZvVst3MessageThread::ScopedUiLock lock;
+            if (plugIn == nullptr || string == nullptr)
+                return tresult(kResultFalse);
+            int index = plugIn->getParameterIndex(id);
+            if (index == -1)
+            {
+                if (id >= std::uint32_t(plugIn->getNumParameters()))
+                    return tresult(kResultFalse);
+                index = int(id);
+            }
+            // The texts this shell shows end in a blank when the unit is empty: compare without edge blanks.
+            const std::string text = trimmed(Zv::Vst3::utf16ToUtf8(string, 128));
+            double plain = 0.0;
+            IVekPlugIn* p = plugIn;
+            if (VekParseValueCallback parse = plugIn->getUserPointer(index))
+            {
+                const IVekParameterTextContext* context = plugIn->getType()->getParameterSet();
+                if (!parse(context, index, text.c_str(), &plain))
+                    return tresult(kResultFalse);
+            }
+            else if (const char* const* names = plugIn->getValueNames(index))
+            {
+                const float minimum = float(plugIn->getMinimum(index));
+                const float maximum = float(plugIn->getMaximum(index));
+                bool found = false;
+                bool namesEnded = false;
+                for (int i = 0; i <= int(maximum - minimum) && !found; ++i)
+                {
+                    namesEnded = namesEnded || names[i] == nullptr;
+                    // The value name, or the text this shell shows for the position (they may differ).
+                    char shown[256] = {};
+                    p->formatValue(index, double(i) + double(minimum), shown, int(sizeof shown));
+                    if ((!namesEnded && trimmed(names[i]) == text) || (shown[0] != 0 && trimmed(shown) == text))
+                    {
+                        plain = double(i) + double(minimum);
+                        found = true;
+                    }
+                }
+                if (!found)
+                    return tresult(kResultFalse);
+            }
+            else
+            {
+                char unit[256] = {};
+                plugIn->getParameterUnit(index, unit, int(sizeof unit));
+                std::string number = text;
+                if (unit[0] != 0)
+                    if (const auto at = number.find(unit); at != std::string::npos)
+                        number.erase(at);
+                const char* first = number.c_str();
+                char* end = nullptr;
+                std::strtod(first, &end);
+                if (end == first)
+                    return tresult(kResultFalse);
+                parseValueTextWithPrefix(number.c_str(), &plain);
+            }
+            if (!std::isfinite(plain))
+                return tresult(kResultFalse);
+            valueNormalized = plugIn->valueToNormalized(index, plain);
+            return tresult(kResultOk);
+        },
+        kResultFalse);
+}
+
+IPlugView* PLUGIN_API ZvShellVST3::createView(FIDString) { return nullptr; }
+
+tresult PLUGIN_API ZvShellVST3::openHelp(TBool) { return kResultFalse; }
+
+tresult PLUGIN_API ZvShellVST3::openAboutBox(TBool) { return kResultFalse; }
+
+tresult PLUGIN_API ZvShellVST3::getState(IBStream* state)
+{
+    return hostCall(__func__, 
+        [&] {
+            ZvVst3MessageThread::ScopedUiLock lock;
+            if (state == nullptr || plugIn == nullptr)
+                return tresult(kResultFalse);
+            const ZvGenericPreset record = plugIn->getCurrentPreset(1);
+            ::MemoryStream bytes(1024);
+            if (!record.writeToStream(bytes))
+                return tresult(kResultFalse);
+            const std::uint32_t length = bytes.length();
+            std::uint8_t header[8] = {0, 0, 0, 0, std::uint8_t(length), std::uint8_t(length >> 8),
+                                      std::uint8_t(length >> 16), std::uint8_t(length >> 24)};
+            int32 written = 0;
+            if (state->write(header, 8, &written) != kResultOk || written != 8)
+                return tresult(kResultFalse);
+            if (length != 0
+                && (state->write(const_cast<std::uint8_t*>(bytes.getBuffer()), int32(length), &written) != kResultOk
+                    || written != int32(length)))
+                return tresult(kResultFalse);
+            return tresult(kResultOk);
+        },
+        kResultFalse);
+}
+
+tresult PLUGIN_API ZvShellVST3::setState(IBStream* state)
+{
+    return hostCall(__func__, 
+        [&] {
+            ZvVst3MessageThread::ScopedUiLock lock;
+            return readState(state);
+        },
+        kResultFalse);
+}
+
+tresult PLUGIN_API ZvShellVST3::setComponentState(IBStream* state) { return setState(state); }
+
+bool ZvShellVST3::applyRecord(const ZvGenericPreset& record)
+{
+    if (!plugIn->acceptsPresetData(record))
+        return false;
+    logMessage(1, "==================================\n");
+    logMessage(1, "Setting from Generic Preset in VST3 stream\n");
+    plugIn->applyPreset(record);
+    return true;
+}
+
+tresult ZvShellVST3::readState(IBStream* stream)
+{
+    if (stream == nullptr || plugIn == nullptr)
+        return kResultFalse;
+    std::vector<std::uint8_t> bytes;
+    if (!readRemaining(stream, bytes))
+    {
+        logMessage(1, "ZvShellVST3::setState : the state cannot be read or is too large\n");
+        return kResultFalse;
+    }
+    if (!lastAppliedState.empty() && bytes == lastAppliedState)
+        return kResultOk;
+
+    Steinberg::MemoryStream memory(bytes.data(), int64(bytes.size()));
+    const tresult vst2 = loadVst2Chunk(&memory);
+    if (vst2 != kNotImplemented)
+    {
+        if (vst2 == kResultOk)
+            lastAppliedState = std::move(bytes);
+        return vst2;
+    }
+
+    if (bytes.size() < 8)
+        return kResultFalse;
+    const std::int32_t tag = std::int32_t(readLe32(bytes.data()));
+    const std::int32_t length = std::int32_t(readLe32(bytes.data() + 4));
+    if (tag < 0 || length < 0 || std::size_t(length) > bytes.size() - 8)
+    {
+        logMessage(1, "ZvShellVST3::setState : damaged state header (tag %d, length %d, %zu bytes)\n", tag, length,
+                   bytes.size());
+        return kResultFalse;
+    }
+    ::MemoryStream recordBytes(bytes.data() + 8, std::size_t(length));
+    ZvGenericPreset record;
+    if (!recordBytes.isOpen() || !record.readFromStream(recordBytes) || !applyRecord(record))
+    {
+        logMessage(1, "ZvShellVST3::setState : the preset record was refused\n");
+        return kResultFalse;
+    }
+    lastAppliedState = std::move(bytes);
+    return kResultOk;
+}
+
+tresult ZvShellVST3::loadVst2Chunk(IBStream* stream)
+{
+    Zv::Vst3::Vst2WrapperState wrapped;
+    const auto status = Zv::Vst3::tryReadVst2WrapperState(stream, wrapped);
+    if (status == Zv::Vst3::Vst2StateStatus::notVst2State)
+        return kNotImplemented;
+    if (status != Zv::Vst3::Vst2StateStatus::ok)
+    {
+        logMessage(1, "ZvShellVST3::setState : VST2 state refused (%s)\n", Zv::Vst3::describe(status));
+        return kResultFalse;
+    }
+    ZvVst2Chunk chunk;
+    const auto parsed = ZvVst2Chunk::tryParse(wrapped.chunk.data(), wrapped.chunk.size(), chunk);
+    if (parsed != ZvVst2Chunk::Status::ok)
+    {
+        logMessage(1, "ZvShellVST3::setState : VST2 chunk refused (%s)\n", ZvVst2Chunk::describe(parsed));
+        return kResultFalse;
+    }
+    for (const auto& r : chunk.records)
+        if (!std::isfinite(r.value))
+        {
+            logMessage(1, "ZvShellVST3::setState : VST2 chunk holds a value that is not a number\n");
+            return kResultFalse;
+        }
+    // The records hold normalized values (the VST2 getParameter); the plug-in takes plain ones.
+    for (const auto& r : chunk.records)
+    {
+        const int index = mapParameterId(r.id);
+        if (index < 0)
+            continue;
+        const double normalized = std::clamp(plugIn->mapPresetValue(r.value), 0.0, 1.0);
+        uiPerformEdit(r.id, plugIn->normalizedToValue(index, normalized));
+    }
+    return kResultOk;
+}

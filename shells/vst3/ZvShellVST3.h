@@ -1,0 +1,134 @@
+#pragma once
+
+// The object a VST3 host creates for the product: audio processor and edit controller in one. It owns the
+// framework objects (environment, processing host, the product's type group, one plug-in), picks the mono or
+// stereo type from the main input bus, passes blocks to the plug-in, maps VST3 parameters (ids are the
+// plug-in's parameter indices) onto the plug-in's, keeps the state as the preset record and runs the
+// processing watchdog.
+//
+// Threads: process() runs on the host's audio thread (no allocation, lock or log). Every other host call
+// runs on the host's UI side under the module's UI lock (ZvVst3MessageThread), serialised against the
+// module's message loop, which runs the watchdog timer. No exception leaves a host-facing operation.
+
+#include "core/IVekPlugIn.h"
+#include "core/VekPlugInEnvironment.h"
+#include "core/ZvShellPlugInProcessingHost.h"
+#include "platform/vst3/ZvVst3Platform.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class IVekPlugInTypeGroup;
+class ZvGenericPreset;
+class ZvVst3HostRunLoop;
+
+class ZvShellVST3 : public Steinberg::Vst::SingleComponentEffect, private juce::Timer
+{
+public:
+    ZvShellVST3();
+    ~ZvShellVST3() override;
+
+    ZV_VST3_OBJECT_METHODS(ZvShellVST3, SingleComponentEffect)
+
+    // Factory create function: a new shell as its IAudioProcessor face (null when construction fails).
+    static Steinberg::FUnknown* createInstance(void* context);
+
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    // true: nothing to do. false: reset; off the audio thread at once, from the audio thread on the message
+    // loop's next watchdog tick.
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    Steinberg::uint32 PLUGIN_API getTailSamples() override;
+    // Audio thread.
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    // Asks for the tempo.
+    Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override;
+
+    // Component and controller state share this signature (one object): getState writes the record;
+    // setState reads a record or a VST2 wrapper's state. A repeated setState with bytes equal to the last
+    // applied ones changes nothing.
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                     Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized) override;
+    // No editor yet: no view.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+    Steinberg::tresult PLUGIN_API openHelp(Steinberg::TBool onlyCheck) override;
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
+
+    // For the editor glue (UI thread).
+    Steinberg::tresult beginEdit(Steinberg::Vst::ParamID id);
+    Steinberg::tresult performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized);
+    Steinberg::tresult endEdit(Steinberg::Vst::ParamID id);
+    void uiPerformEdit(std::uint32_t id, double plainValue);
+    IVekPlugIn* getPlugIn() const { return plugIn; }
+    double getTempo() const { return tempo.load(std::memory_order_relaxed); }
+    double getHostSampleRate() const { return processSetup.sampleRate; }
+    int getMainInputChannelCount() const;
+    // The latency check after a gesture's end: tells the host when the plug-in's latency changed.
+    void checkLatency();
+
+    // The index of a host id or four-character id: the plug-in's index of the id, else the id itself when it
+    // is below the parameter count, else -1.
+    int mapParameterId(std::uint32_t id) const;
+
+    // The watchdog's limit in seconds: 2 x maximum block / sample rate, at least 0.1.
+    static double watchdogLimitSeconds(std::int32_t maxBlockSize, double sampleRate);
+
+private:
+    void timerCallback() override;
+
+    void selectPlugInForChannels();
+    void rebuildHostParameters();
+    void runSetActiveStep();
+    // Plug-in reset: sample rate, flush, queue sync, DSP state. Runs only while no block is processed;
+    // false (nothing done) when the audio thread is inside process().
+    bool resetSequence();
+    Steinberg::tresult mainBusCheck(Steinberg::Vst::SpeakerArrangement in, Steinberg::Vst::SpeakerArrangement out);
+    Steinberg::tresult readState(Steinberg::IBStream* stream);
+    // A VST2 wrapper's state: kResultOk applied, kResultFalse refused, kNotImplemented when not such a state.
+    Steinberg::tresult loadVst2Chunk(Steinberg::IBStream* stream);
+    bool applyRecord(const ZvGenericPreset& record);
+
+    VekPlugInEnvironment environment;
+    ZvShellPlugInProcessingHost processingHost;
+    IVekPlugInTypeGroup* typeGroup = nullptr;
+    IVekPlugIn* plugIn = nullptr;
+    std::atomic<std::int64_t> lastBlockTicks{0};
+    std::atomic<double> tempo{120.0};
+    std::int32_t processMode = 0;
+    std::int32_t reportedLatency = 0;
+    std::int32_t typeIndex = -1;
+    std::atomic<bool> processingPending{false};
+    bool hasSidechain = false;
+    bool usesMessageThread = false;
+    // The host context's run loop, when it offers one, serves the toolkit instead of the module's thread.
+    ZvVst3HostRunLoop* hostRunLoop = nullptr;
+
+    // The handshake that keeps a reset and a block apart (each side raises its flag, then looks at the other's).
+    std::atomic<bool> inProcess{false};
+    std::atomic<bool> inReset{false};
+    std::atomic<bool> resetRequested{false};
+    std::atomic<std::thread::id> audioThread{};
+    // The bytes of the last state applied, so that a second setState with the same bytes is skipped.
+    std::vector<std::uint8_t> lastAppliedState;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+// The module's own toolkit message loop. A Linux host pumps nothing of ours on its UI thread, so while no
+// host run loop serves us, a thread of the module runs the toolkit's loop (timers, posted messages, MIDI
+// deliveries). It is started by the first plug-in instance and stopped with the last one, and at the latest
+// by the module's exit; it opens no display connection, so creating instances while a host scans stays cheap.
+//
+// Host calls on the user-interface side and the loop's dispatches are serialised by one lock: host-facing
+// operations (not process) hold a ScopedUiLock for their duration; the loop holds it while it dispatches.
+
+#include <mutex>
+
+namespace Zv::Vst3
+{
+class ZvVst3MessageThread
+{
+public:
+    // Host's UI thread: one more user; the first starts the loop and waits until the message manager exists.
+    static void acquire();
+    // Host's UI thread: one user less; the last stops the loop (and deletes the message manager it made).
+    static void release();
+    // Module exit: stops the loop whatever the count says.
+    static void shutdown();
+    // Host's UI thread: a host run loop serves the toolkit from now on (ZvVst3HostRunLoop); the module's own
+    // thread stops while at least one is attached and starts again after the last one leaves (when the
+    // module still has users).
+    static void hostLoopAttached();
+    static void hostLoopDetached();
+    // Whether the loop thread runs, and whether the caller is that thread.
+    static bool isRunning();
+    static bool isLoopThread();
+
+    // Held by host-facing operations on the UI side; recursive, so nested host calls are fine.
+    class ScopedUiLock
+    {
+    public:
+        ScopedUiLock();
+        ~ScopedUiLock();
+        ScopedUiLock(const ScopedUiLock&) = delete;
+        ScopedUiLock& operator=(const ScopedUiLock&) = delete;
+
+    private:
+        std::unique_lock<std::recursive_mutex> lock;
+    };
+};
+}

@@ -1,0 +1,474 @@
+// The built bundles loaded through the toolkit's VST3 hosting, as a Linux host loads them, and compared with
+// the product plug-in driven in this process.
+#include "core/IVekPlugIn.h"
+#include "core/IVekPlugInType.h"
+#include "core/IVekPlugInTypeGroup.h"
+#include "core/VekPlugInEnvironment.h"
+#include "core/ZvShellPlugInProcessingHost.h"
+#include "core/product/ZvGrolt_PlugInTypeGroup.h"
+#include "shells/vst2/ZvVst2Chunk.h"
+#include "shells/vst3/ZvVst3ClassInfo.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <public.sdk/source/common/memorystream.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace zvhost
+{
+class IHostPluginCompatibility : public Steinberg::FUnknown
+{
+public:
+    virtual Steinberg::tresult PLUGIN_API getCompatibilityJSON(Steinberg::IBStream* stream) = 0;
+};
+}
+
+namespace
+{
+const Steinberg::TUID kCompatibilityIid = INLINE_UID(0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6);
+constexpr int kFrames = 256;
+constexpr double kRate = 48000.0;
+
+// Calls across the module border: the sanitizer's dynamic-type check cannot follow the plug-in's types.
+__attribute__((no_sanitize("vptr"))) Steinberg::tresult compatibilityJson(zvhost::IHostPluginCompatibility* o,
+                                                                          Steinberg::IBStream* stream)
+{
+    return o->getCompatibilityJSON(stream);
+}
+__attribute__((no_sanitize("vptr"))) void releaseObject(Steinberg::FUnknown* o) { o->release(); }
+__attribute__((no_sanitize("vptr"))) Steinberg::tresult setComponentState(Steinberg::Vst::IComponent* c,
+                                                                          Steinberg::IBStream* s)
+{
+    return c->setState(s);
+}
+__attribute__((no_sanitize("vptr"))) Steinberg::tresult valueByString(Steinberg::Vst::IComponent* c, int index,
+                                                                      const juce::String& text, double& out)
+{
+    Steinberg::Vst::IEditController* controller = nullptr;
+    if (c->queryInterface(Steinberg::Vst::IEditController::iid, reinterpret_cast<void**>(&controller))
+            != Steinberg::kResultOk
+        || controller == nullptr)
+        return Steinberg::kNoInterface;
+    Steinberg::Vst::String128 utf16{};
+    text.copyToUTF16(reinterpret_cast<juce::CharPointer_UTF16::CharType*>(utf16), sizeof utf16);
+    const auto result = controller->getParamValueByString(Steinberg::Vst::ParamID(index), utf16, out);
+    controller->release();
+    return result;
+}
+
+juce::File bundle(const char* path) { return juce::File(juce::String(path)); }
+
+juce::VST3PluginFormat& format()
+{
+    static juce::VST3PluginFormat instance;
+    return instance;
+}
+
+juce::PluginDescription describe(const juce::File& file)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format().findAllTypesForFile(found, file.getFullPathName());
+    EXPECT_EQ(found.size(), 1) << file.getFullPathName();
+    return found.isEmpty() ? juce::PluginDescription() : *found[0];
+}
+
+std::unique_ptr<juce::AudioPluginInstance> create(const juce::File& file = bundle(ZV_GROLT_VST3_BUNDLE))
+{
+    juce::String error;
+    auto instance = format().createInstanceFromDescription(describe(file), kRate, kFrames, error);
+    EXPECT_NE(instance, nullptr) << error;
+    return instance;
+}
+
+bool prepare(juce::AudioPluginInstance& instance, int channels)
+{
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(set);
+    layout.outputBuses.add(set);
+    if (!instance.setBusesLayout(layout))
+        return false;
+    instance.prepareToPlay(kRate, kFrames);
+    return true;
+}
+
+Steinberg::Vst::IComponent* component(juce::AudioPluginInstance& instance)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { found = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* found = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    return visitor.found;
+}
+
+// A low tone with a loud start, so that both envelope followers move.
+juce::AudioBuffer<float> testSignal(int channels, int block)
+{
+    juce::AudioBuffer<float> buffer(channels, kFrames);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < kFrames; ++i)
+        {
+            const double t = double(block * kFrames + i) / kRate;
+            buffer.setSample(c, i, float((block < 4 ? 0.8 : 0.2) * std::sin(2.0 * M_PI * 110.0 * t + c)));
+        }
+    return buffer;
+}
+
+// The product plug-in driven in this process the way the shell drives it.
+class Reference
+{
+public:
+    explicit Reference(int channels) : group(createGroltPlugInTypeGroup(&environment))
+    {
+        IVekPlugInType* type = group->getType(channels - 1);
+        plugIn = type->instantiatePlugIn(&environment, &host);
+        plugIn->setProcessingHost(&host);
+        plugIn->createDspState();
+        reset();
+        plugIn->activate();
+        reset();
+        host.setSampleRate(kRate);
+        reset();
+    }
+    ~Reference()
+    {
+        plugIn->destroy();
+        delete group;
+    }
+
+    void reset()
+    {
+        const double rate = kRate;
+        plugIn->setSampleRate(rate);
+        plugIn->flushAllParameters();
+        plugIn->syncCoefficientQueue();
+        plugIn->resetDspState();
+    }
+
+    void process(juce::AudioBuffer<float>& buffer)
+    {
+        const int n = buffer.getNumChannels();
+        float* in[3] = {buffer.getWritePointer(0), n == 2 ? buffer.getWritePointer(1) : nullptr, nullptr};
+        juce::AudioBuffer<float> out(n, buffer.getNumSamples());
+        float* outs[2] = {out.getWritePointer(0), n == 2 ? out.getWritePointer(1) : nullptr};
+        plugIn->processReplacing({buffer.getNumSamples(), n, 0, in}, {buffer.getNumSamples(), n, 0, outs});
+        buffer = out;
+    }
+
+    VekPlugInEnvironment environment;
+    ZvShellPlugInProcessingHost host{nullptr};
+    IVekPlugInTypeGroup* group;
+    IVekPlugIn* plugIn = nullptr;
+};
+
+int indexOf(IVekPlugIn& p, const char* name)
+{
+    for (int i = 0; i < p.getNumParameters(); ++i)
+        if (juce::String(p.getParameterNamePtr(i)) == name)
+            return i;
+    ADD_FAILURE() << "no parameter " << name;
+    return 0;
+}
+
+double maxDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double worst = 0.0;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max(worst, std::abs(double(a.getSample(c, i)) - double(b.getSample(c, i))));
+    return worst;
+}
+
+// Runs blocks through the hosted instance and the reference and returns the largest difference.
+double compareBlocks(juce::AudioPluginInstance& instance, Reference& reference, int channels, int blocks)
+{
+    double worst = 0.0, peak = 0.0;
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b)
+    {
+        auto hosted = testSignal(channels, b);
+        auto direct = testSignal(channels, b);
+        instance.processBlock(hosted, midi);
+        reference.process(direct);
+        worst = std::max(worst, maxDifference(hosted, direct));
+        peak = std::max(peak, double(hosted.getMagnitude(0, hosted.getNumSamples())));
+    }
+    EXPECT_GT(peak, 1e-3) << "the hosted plug-in gave silence";
+    return worst;
+}
+
+juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation(block);
+    return block;
+}
+
+void appendBigEndian(juce::MemoryBlock& b, uint32_t v)
+{
+    const uint8_t bytes[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    b.append(bytes, 4);
+}
+
+juce::MemoryBlock vst2State(const std::vector<std::uint8_t>& chunk)
+{
+    juce::MemoryBlock b;
+    b.append("VstW", 4);
+    appendBigEndian(b, 8);
+    appendBigEndian(b, 1);
+    appendBigEndian(b, 0);
+    b.append("CcnK", 4);
+    appendBigEndian(b, uint32_t(152 + chunk.size()));
+    b.append("FBCh", 4);
+    appendBigEndian(b, 2);
+    appendBigEndian(b, 0x5A766774);
+    appendBigEndian(b, 1);
+    appendBigEndian(b, 1);
+    appendBigEndian(b, 0);
+    const char reserved[124] = {};
+    b.append(reserved, sizeof reserved);
+    appendBigEndian(b, uint32_t(chunk.size()));
+    b.append(chunk.data(), chunk.size());
+    return b;
+}
+
+// The host's saved state with the component's bytes replaced.
+juce::MemoryBlock withComponentBytes(const juce::MemoryBlock& saved, const juce::MemoryBlock& bytes)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), int(saved.getSize()));
+    EXPECT_NE(xml, nullptr);
+    for (const char* child : {"IComponent", "IEditController"})
+        if (auto* e = xml->getChildByName(child))
+        {
+            e->deleteAllTextElements();
+            e->addTextElement(bytes.toBase64Encoding());
+        }
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary(*xml, out);
+    return out;
+}
+
+std::vector<float> valuesOf(juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+    for (auto* p : instance.getParameters())
+        values.push_back(p->getValue());
+    return values;
+}
+}
+
+TEST(ZvGroltVst3Host, DiscoveryFindsTheAudioClassInBothBundles)
+{
+    for (const char* path : {ZV_GROLT_VST3_BUNDLE, ZV_GROLT_COMBINED_BUNDLE})
+    {
+        ASSERT_TRUE(format().fileMightContainThisPluginType(bundle(path).getFullPathName())) << path;
+        const auto d = describe(bundle(path));
+        EXPECT_EQ(d.name, "Zv Grolt") << path;
+        EXPECT_EQ(d.manufacturerName, "Corvane") << path;
+        EXPECT_EQ(d.category, "Fx") << path;
+        EXPECT_EQ(d.version, "4.0.2.157") << path;
+        EXPECT_EQ(d.numInputChannels, 2) << path;
+        EXPECT_EQ(d.numOutputChannels, 2) << path;
+        EXPECT_FALSE(d.isInstrument) << path;
+    }
+}
+
+TEST(ZvGroltVst3Host, FactoryServesTheCompatibilityClass)
+{
+    auto instance = create();
+    ASSERT_NE(instance, nullptr);
+    const juce::String binary = bundle(ZV_GROLT_VST3_BUNDLE).getChildFile("Contents/x86_64-linux/ZvGrolt_v4_VST3.so")
+                                    .getFullPathName();
+    void* handle = dlopen(binary.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr) << "the host did not keep the module loaded";
+    using Get = Steinberg::IPluginFactory* (*)();
+    auto get = reinterpret_cast<Get>(dlsym(handle, "GetPluginFactory"));
+    ASSERT_NE(get, nullptr);
+    Steinberg::IPluginFactory* factory = get();
+    Steinberg::IPluginFactory* again = get();
+    EXPECT_EQ(again, factory);
+    releaseObject(again);
+
+    const Vst3ClassInfo expected = buildVst3ClassInfo();
+    ASSERT_EQ(factory->countClasses(), 2);
+    Steinberg::PClassInfo info{};
+    ASSERT_EQ(factory->getClassInfo(0, &info), Steinberg::kResultOk);
+    EXPECT_STREQ(info.category, "Audio Module Class");
+    char cid[33] = {};
+    Steinberg::FUID(info.cid).toString(cid);
+    EXPECT_EQ(std::string(cid), expected.classId);
+    ASSERT_EQ(factory->getClassInfo(1, &info), Steinberg::kResultOk);
+    EXPECT_STREQ(info.category, "Plugin Compatibility Class");
+    EXPECT_STREQ(info.name, "Zv Grolt");
+    Steinberg::FUID(info.cid).toString(cid);
+    EXPECT_STREQ(cid, "7A8EA518ECA240369AD492D170AD04FB");
+
+    void* object = nullptr;
+    ASSERT_EQ(factory->createInstance(reinterpret_cast<const char*>(info.cid),
+                                      reinterpret_cast<const char*>(kCompatibilityIid), &object),
+              Steinberg::kResultOk);
+    auto* compatibility = static_cast<zvhost::IHostPluginCompatibility*>(object);
+    Steinberg::MemoryStream stream;
+    ASSERT_EQ(compatibilityJson(compatibility, &stream), Steinberg::kResultOk);
+    EXPECT_EQ(std::string(stream.getData(), size_t(stream.getSize())), expected.compatibilityJson);
+    const auto parsed = juce::JSON::parse(juce::String(expected.compatibilityJson));
+    ASSERT_EQ(parsed.size(), 1);
+    EXPECT_EQ(parsed[0]["Old"].size(), 6);
+    releaseObject(compatibility);
+    releaseObject(factory);
+    dlclose(handle);
+}
+
+TEST(ZvGroltVst3Host, ParametersAndTheirTexts)
+{
+    auto instance = create();
+    ASSERT_NE(instance, nullptr);
+    Reference reference(2);
+    IVekPlugIn& p = *reference.plugIn;
+    auto& parameters = instance->getParameters();
+    ASSERT_EQ(parameters.size(), p.getNumParameters());
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        EXPECT_EQ(parameters[i]->getName(128), juce::String(p.getParameterNamePtr(i))) << i;
+        EXPECT_NEAR(parameters[i]->getDefaultValue(), p.valueToNormalized(i, p.getDefault(i)), 1e-6) << i;
+        // Whatever the plug-in shows, it reads back.
+        for (const float v : {0.0f, 0.4f, 1.0f})
+        {
+            const juce::String shown = parameters[i]->getText(v, 128);
+            double back = -1.0;
+            ASSERT_EQ(valueByString(component(*instance), i, shown, back), Steinberg::kResultOk)
+                << p.getParameterNamePtr(i) << ": \"" << shown << "\"";
+            EXPECT_EQ(parameters[i]->getText(float(back), 128), shown) << p.getParameterNamePtr(i);
+        }
+    }
+    const int gain = indexOf(p, "Output Gain");
+    double v = 0.0;
+    ASSERT_EQ(valueByString(component(*instance), gain, "3 dB", v), Steinberg::kResultOk);
+    EXPECT_NEAR(v, p.valueToNormalized(gain, 3.0), 1e-6);
+    EXPECT_EQ(valueByString(component(*instance), gain, "loud", v), Steinberg::kResultFalse);
+}
+
+TEST(ZvGroltVst3Host, ProcessingMatchesTheProductInMonoAndStereo)
+{
+    for (const int channels : {1, 2})
+    {
+        auto instance = create();
+        ASSERT_NE(instance, nullptr);
+        ASSERT_TRUE(prepare(*instance, channels));
+        EXPECT_EQ(instance->getMainBusNumInputChannels(), channels);
+        Reference reference(channels);
+        EXPECT_LT(compareBlocks(*instance, reference, channels, 8), 1e-6) << channels << " channel(s)";
+        instance->releaseResources();
+    }
+}
+
+TEST(ZvGroltVst3Host, AutomationFollowsTheHostInRealTimeAndOffline)
+{
+    for (const bool offline : {false, true})
+    {
+        auto instance = create();
+        ASSERT_NE(instance, nullptr);
+        instance->setNonRealtime(offline);
+        ASSERT_TRUE(prepare(*instance, 2));
+        Reference reference(2);
+        const int gain = indexOf(*reference.plugIn, "Output Gain");
+        const int wet = indexOf(*reference.plugIn, "Wet/Dry");
+        for (const auto& [index, value] : {std::pair{gain, 0.25f}, std::pair{wet, 0.9f}, std::pair{gain, 0.7f}})
+        {
+            instance->getParameters()[index]->setValueNotifyingHost(value);
+            reference.plugIn->setParameterValue(index, reference.plugIn->normalizedToValue(index, value));
+            EXPECT_LT(compareBlocks(*instance, reference, 2, 4), 1e-6) << (offline ? "offline " : "") << index;
+            EXPECT_NEAR(instance->getParameters()[index]->getValue(), value, 1e-6);
+        }
+        instance->releaseResources();
+    }
+}
+
+TEST(ZvGroltVst3Host, StateRestoresIntoAFreshInstance)
+{
+    juce::MemoryBlock saved;
+    std::vector<float> values;
+    {
+        auto first = create();
+        ASSERT_NE(first, nullptr);
+        auto& parameters = first->getParameters();
+        parameters[2]->setValueNotifyingHost(0.3f);
+        parameters[parameters.size() - 2]->setValueNotifyingHost(0.6f);
+        saved = stateOf(*first);
+        values = valuesOf(*first);
+    }
+    auto second = create();
+    ASSERT_NE(second, nullptr);
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+    const auto restored = valuesOf(*second);
+    ASSERT_EQ(restored.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR(restored[i], values[i], 1e-6) << i;
+}
+
+TEST(ZvGroltVst3Host, DamagedAndVst2States)
+{
+    auto instance = create();
+    ASSERT_NE(instance, nullptr);
+    Reference reference(2);
+    const int gain = indexOf(*reference.plugIn, "Output Gain");
+    instance->getParameters()[gain]->setValueNotifyingHost(0.3f);
+    const juce::MemoryBlock saved = stateOf(*instance);
+    const auto before = valuesOf(*instance);
+
+    std::vector<std::uint8_t> chunk;
+    ASSERT_TRUE(ZvVst2Chunk::write(chunk, {}, {{reference.plugIn->getParameterId(gain), 0.75}}, nullptr, 0));
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}});
+    const std::uint8_t oversized[8] = {0, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0x7F};
+    cases.push_back({"length beyond the stream", juce::MemoryBlock(oversized, 8)});
+    cases.push_back({"vst2 chunk cut", vst2State(std::vector<std::uint8_t>(chunk.begin(), chunk.begin() + 90))});
+    for (const auto& c : cases)
+    {
+        const auto state = withComponentBytes(saved, c.bytes);
+        instance->setStateInformation(state.getData(), int(state.getSize()));
+        EXPECT_EQ(valuesOf(*instance), before) << c.name;
+        Steinberg::MemoryStream stream(const_cast<void*>(c.bytes.getData()), Steinberg::TSize(c.bytes.getSize()));
+        EXPECT_EQ(setComponentState(component(*instance), &stream), Steinberg::kResultFalse) << c.name;
+    }
+
+    // A project saved with the VST2 version: its normalized 0.75 arrives as 0.75, not as 0.75 dB.
+    const auto carried = withComponentBytes(saved, vst2State(chunk));
+    auto fresh = create();
+    ASSERT_NE(fresh, nullptr);
+    fresh->setStateInformation(carried.getData(), int(carried.getSize()));
+    EXPECT_NEAR(fresh->getParameters()[gain]->getValue(), 0.75f, 1e-6);
+}
+
+TEST(ZvGroltVst3Host, BothModulesRunSideBySideInOneProcess)
+{
+    auto a = create(bundle(ZV_GROLT_VST3_BUNDLE));
+    auto b = create(bundle(ZV_GROLT_COMBINED_BUNDLE));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(prepare(*a, 2));
+    ASSERT_TRUE(prepare(*b, 1));
+    Reference stereo(2), mono(1);
+    EXPECT_LT(compareBlocks(*a, stereo, 2, 4), 1e-6);
+    EXPECT_LT(compareBlocks(*b, mono, 1, 4), 1e-6);
+    b->releaseResources();
+    b.reset();
+    EXPECT_LT(compareBlocks(*a, stereo, 2, 2), 1e-6) << "the first module after the second went";
+    a->releaseResources();
+}
