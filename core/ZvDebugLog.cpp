@@ -36,14 +36,34 @@ constinit char testStateFolder[PATH_MAX] = {};
 constinit std::FILE* logSecondOutput = nullptr;
 constinit std::uint32_t logSecondOutputMask = 0;
 
-// Built on first use and never destroyed: a line written from a late destructor must still find it.
+constinit std::atomic<bool> logLockLive { false };
+
+// Built on first use, so that a line from any static initialiser finds it; released only when the module goes.
 LogLock& logLock()
 {
     alignas(LogLock) static unsigned char storage[sizeof(LogLock)];
-    static LogLock* const lock = new (storage) LogLock();
+    static LogLock* const lock = [] {
+        auto* made = new (storage) LogLock();
+        logLockLive.store(true);
+        return made;
+    }();
     return *lock;
 }
 [[maybe_unused]] LogLock& logLockAtLoad = logLock();
+
+// When the module is unloaded (or the process ends) the log closes its file and frees its lock, so that a host
+// that loads and unloads the module to scan it keeps no memory or descriptor of ours. Lines written after that,
+// from a later static destructor, go nowhere.
+struct LogRelease
+{
+    ~LogRelease()
+    {
+        if (std::FILE* file = logFile.exchange(nullptr))
+            std::fclose(file);
+        if (logLockLive.exchange(false))
+            logLock().~LogLock();
+    }
+} logRelease;
 
 std::string homeFolder()
 {
@@ -205,6 +225,7 @@ void logMessage(int level, const char* format, ...)
     va_start(args, format);
     if (std::FILE* file = logFile.load(std::memory_order_acquire))
         writeLine(file, linePrefix, format, args);
+    if (logLockLive.load())
     {
         std::shared_lock guard(logLock());
         if (logSecondOutput != nullptr
@@ -248,6 +269,8 @@ void logPacket(const void* data, std::size_t bytes)
 
 void setLogSecondOutput(std::FILE* stream, std::uint32_t levelMask)
 {
+    if (!logLockLive.load())
+        return;
     std::unique_lock guard(logLock());
     logSecondOutput = stream;
     logSecondOutputMask = levelMask;

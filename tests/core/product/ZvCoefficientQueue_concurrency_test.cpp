@@ -37,6 +37,14 @@ int numberOf(const GroltCoefficients& set)
             return -1;
     return copy.sequence;
 }
+
+// The audio side never waits for the writer: when its take keeps losing the race it uses the set it used
+// last, which before its first take is the default set the queue starts with.
+bool isStartingDefault(const GroltCoefficients& set)
+{
+    const GroltCoefficients fresh{};
+    return std::memcmp(&set, &fresh, sizeof fresh) == 0;
+}
 }
 
 TEST(ZvCoefficientQueueConcurrency, NoSetIsTornAndOrderHolds)
@@ -58,7 +66,7 @@ TEST(ZvCoefficientQueueConcurrency, NoSetIsTornAndOrderHolds)
     {
         const GroltCoefficients& set = queue.currentSet();
         const int number = numberOf(set);
-        if (number < 0)
+        if (number < 0 && !(last == 0 && isStartingDefault(set)))
             ++torn;
         else if (number < last)
             ++disorder;
@@ -128,9 +136,10 @@ TEST(ZvCoefficientQueueConcurrency, ReplacingTheNewestRacesWithTakingIt)
         bool whole = true, ordered = true;
         while (previous != last)
         {
-            const int number = numberOf(queue.currentSet());
-            whole = whole && number > 0;
-            ordered = ordered && number >= previous;
+            const GroltCoefficients& set = queue.currentSet();
+            const int number = numberOf(set);
+            whole = whole && (number > 0 || (previous == 0 && isStartingDefault(set)));
+            ordered = ordered && (number < 0 || number >= previous);
             previous = number > 0 ? number : previous;
         }
         writer.join();
