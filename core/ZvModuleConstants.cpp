@@ -54,48 +54,48 @@ float powerOfTen(float exponent)
 }
 
 // A tick given by its exponent in tenths: level 10^(tenths / 10).
-struct TickSpec
+struct TickDefinition
 {
     int tenths;
     const char* label;
 };
 
-struct ScaleSpec
+struct ScaleDefinition
 {
     const char* name;
     std::int32_t flag;
     float top;       // exponents
     float bottom;
     float reference;
-    std::vector<TickSpec> ticks;
+    std::vector<TickDefinition> ticks;
 };
 
-std::vector<ScaleSpec> scaleSpecs()
+std::vector<ScaleDefinition> scaleDefinitions()
 {
-    std::vector<ScaleSpec> specs;
+    std::vector<ScaleDefinition> definitions;
 
     // Labels in dB below full scale: 10^(-label / 10).
-    ScaleSpec front { "Vek Front Panel", 1, 0.0f, -6.0f, -0.857f, {} };
-    for (const TickSpec t : { TickSpec { 0, "0" }, { 3, "3" }, { 6, "6" }, { 9, "9" }, { 12, "12" }, { 18, "18" },
+    ScaleDefinition front { "Vek Front Panel", 1, 0.0f, -6.0f, -0.857f, {} };
+    for (const TickDefinition t : { TickDefinition { 0, "0" }, { 3, "3" }, { 6, "6" }, { 9, "9" }, { 12, "12" }, { 18, "18" },
                               { 24, "24" }, { 30, "30" }, { 36, "36" }, { 42, "42" }, { 48, "48" }, { 54, "54" } })
         front.ticks.push_back({ -t.tenths, t.label });
-    specs.push_back(front);
+    definitions.push_back(front);
 
     // Every dB from +5 to -10, every 5 dB to -40, then -50; level 10^((dB + 6) / 10).
-    ScaleSpec din { "DIN PPM", 0, 1.1f, -4.4f, -0.857f, {} };
+    ScaleDefinition din { "DIN PPM", 0, 1.1f, -4.4f, -0.857f, {} };
     for (int dB = 5; dB >= -10; --dB)
     {
         const char* label = dB == 5 ? "5" : dB == 0 ? "0" : dB == -5 ? "-5" : dB == -10 ? "-10" : "";
         din.ticks.push_back({ dB + 6, label });
     }
-    for (const TickSpec t : { TickSpec { -15, "" }, { -20, "-20" }, { -25, "" }, { -30, "-30" }, { -35, "" },
+    for (const TickDefinition t : { TickDefinition { -15, "" }, { -20, "-20" }, { -25, "" }, { -30, "-30" }, { -35, "" },
                               { -40, "-40" }, { -50, "-50" } })
         din.ticks.push_back({ t.tenths + 6, t.label });
-    specs.push_back(din);
+    definitions.push_back(din);
 
     // Every dB from 0 to -20, then as labelled; level 10^(dB / 10). The second scale drops the signs.
-    ScaleSpec digital { "Digital PPM", 1, 0.0f, -6.0f, -0.857f, {} };
-    ScaleSpec digitalUnsigned { "Digital PPM", 1, 0.0f, -6.0f, -0.857f, {} };
+    ScaleDefinition digital { "Digital PPM", 1, 0.0f, -6.0f, -0.857f, {} };
+    ScaleDefinition digitalUnsigned { "Digital PPM", 1, 0.0f, -6.0f, -0.857f, {} };
     static const char* const marks[] = { "0", "-5", "-10", "-15", "-20" };
     static const char* const unsignedMarks[] = { "0", "5", "10", "15", "20" };
     for (int dB = 0; dB >= -20; --dB)
@@ -116,41 +116,41 @@ std::vector<ScaleSpec> scaleSpecs()
         digital.ticks.push_back({ row.dB, row.label });
         digitalUnsigned.ticks.push_back({ row.dB, row.unsignedLabel });
     }
-    specs.push_back(digital);
-    specs.push_back(digitalUnsigned);
+    definitions.push_back(digital);
+    definitions.push_back(digitalUnsigned);
 
-    specs.push_back({ "EBU PPM", 0, 1.4f, -1.4f, -1.1764706f,
+    definitions.push_back({ "EBU PPM", 0, 1.4f, -1.4f, -1.1764706f,
                       { { 12, "12" }, { 8, "8" }, { 4, "4" }, { 0, "Test" }, { -4, "-4" }, { -8, "-8" },
                         { -12, "-12" } } });
 
     // Every 2 dB from 10^1.4 down to 10^-1.4; label L at 10^((L + 8) / 10).
-    ScaleSpec ieeePpm { "IEEE PPM", 0, 1.6f, -1.6f, -0.857f, {} };
+    ScaleDefinition ieeePpm { "IEEE PPM", 0, 1.6f, -1.6f, -0.857f, {} };
     static const char* const ieeePpmLabels[] = { "", "4", "", "0", "", "-4", "", "Test",
                                                  "", "-12", "", "-16", "", "-20", "" };
     for (int i = 0; i < 15; ++i)
         ieeePpm.ticks.push_back({ 14 - 2 * i, ieeePpmLabels[i] });
-    specs.push_back(ieeePpm);
+    definitions.push_back(ieeePpm);
 
-    specs.push_back({ "IEEE VU", 0, 0.8f, -1.8f, -0.857f,
+    definitions.push_back({ "IEEE VU", 0, 0.8f, -1.8f, -0.857f,
                       { { 8, "" }, { 7, "3" }, { 6, "" }, { 5, "" }, { 4, "0" }, { 3, "" }, { 2, "" }, { 1, "-3" },
                         { -1, "-5" }, { -3, "-7" }, { -6, "-10" }, { -16, "-20" }, { -18, "" } } });
 
     // Every 3 dB from 10^1.8 down to 10^-3.6; label L at 10^((L + 6) / 10).
-    ScaleSpec nordic { "Nordic PPM", 0, 1.8f, -3.6f, -0.857f, {} };
+    ScaleDefinition nordic { "Nordic PPM", 0, 1.8f, -3.6f, -0.857f, {} };
     static const char* const nordicLabels[] = { "12",  "", "6",   "", "Test", "", "-6",  "", "-12", "",
                                                 "-18", "", "-24", "", "-30",  "", "-36", "", "-42" };
     for (int i = 0; i < 19; ++i)
         nordic.ticks.push_back({ 18 - 3 * i, nordicLabels[i] });
-    specs.push_back(nordic);
+    definitions.push_back(nordic);
 
     // Mark M at 10^((M - 4) * 0.4).
-    ScaleSpec uk { "UK PPM", 0, 1.4f, -1.4f, -1.1764706f, {} };
+    ScaleDefinition uk { "UK PPM", 0, 1.4f, -1.4f, -1.1764706f, {} };
     static const char* const ukLabels[] = { "7", "6", "5", "4", "3", "2", "1" };
     for (int mark = 7; mark >= 1; --mark)
         uk.ticks.push_back({ (mark - 4) * 4, ukLabels[7 - mark] });
-    specs.push_back(uk);
+    definitions.push_back(uk);
 
-    return specs;
+    return definitions;
 }
 
 struct Tables
@@ -175,19 +175,19 @@ const Tables& tables()
                       { std::pow(2.0f, 0.125f), powerOfTen(-0.6f), 1 },
                       { std::pow(2.0f, 0.0625f), powerOfTen(-0.3f), 1 } } };
 
-        const std::vector<ScaleSpec> specs = scaleSpecs();
-        for (std::size_t s = 0; s < specs.size() && s < t.scales.size(); ++s)
+        const std::vector<ScaleDefinition> definitions = scaleDefinitions();
+        for (std::size_t s = 0; s < definitions.size() && s < t.scales.size(); ++s)
         {
-            const ScaleSpec& spec = specs[s];
-            for (const TickSpec& tick : spec.ticks)
+            const ScaleDefinition& scale = definitions[s];
+            for (const TickDefinition& tick : scale.ticks)
                 t.ticks[s].push_back({ powerOfTen(float(tick.tenths) / 10.0f), tick.label });
             t.scales[s] = { t.ticks[s].data(),
-                            spec.flag,
+                            scale.flag,
                             std::int32_t(t.ticks[s].size()),
-                            double(powerOfTen(spec.top)),
-                            double(powerOfTen(spec.bottom)),
-                            double(powerOfTen(spec.reference)),
-                            spec.name };
+                            double(powerOfTen(scale.top)),
+                            double(powerOfTen(scale.bottom)),
+                            double(powerOfTen(scale.reference)),
+                            scale.name };
         }
         return t;
     }();

@@ -1,5 +1,6 @@
 // Loads the smoke bundle through the toolkit's VST3 hosting, as a host would, and through the raw factory of
 // the loaded module.
+#include "tests/support/Vst2WrapperState.h"
 #include "tests/platform/vst3/SmokePluginIds.h"
 
 #include <gtest/gtest.h>
@@ -283,33 +284,10 @@ juce::MemoryBlock withComponentBytes(const juce::MemoryBlock& saved, const juce:
     return out;
 }
 
-void appendBigEndian(juce::MemoryBlock& b, uint32_t v)
-{
-    const uint8_t bytes[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-    b.append(bytes, 4);
-}
-
-// A VST2 wrapper's state: "VstW" header, then a chunk bank holding `chunk`.
+// A VST2 wrapper's state holding `chunk`.
 juce::MemoryBlock vst2State(const juce::MemoryBlock& chunk, uint32_t declaredChunkSize)
 {
-    juce::MemoryBlock b;
-    b.append("VstW", 4);
-    appendBigEndian(b, 8);
-    appendBigEndian(b, 1);
-    appendBigEndian(b, 0);
-    b.append("CcnK", 4);
-    appendBigEndian(b, uint32_t(152 + chunk.getSize()));
-    b.append("FBCh", 4);
-    appendBigEndian(b, 2);
-    appendBigEndian(b, 0x5A767367);
-    appendBigEndian(b, 1);
-    appendBigEndian(b, 1);
-    appendBigEndian(b, 0);
-    const char reserved[124] = {};
-    b.append(reserved, sizeof reserved);
-    appendBigEndian(b, declaredChunkSize);
-    b.append(chunk.getData(), chunk.getSize());
-    return b;
+    return zvtest::vst2WrapperState(0x5A767367, chunk.getData(), chunk.getSize(), declaredChunkSize);
 }
 
 juce::MemoryBlock ownState(double value)

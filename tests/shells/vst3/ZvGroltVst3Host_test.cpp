@@ -1,5 +1,6 @@
 // The built bundles loaded through the toolkit's VST3 hosting, as a Linux host loads them, and compared with
 // the product plug-in driven in this process.
+#include "tests/support/Vst2WrapperState.h"
 #include "core/IVekPlugIn.h"
 #include "core/IVekPlugInType.h"
 #include "core/IVekPlugInTypeGroup.h"
@@ -215,32 +216,9 @@ juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
     return block;
 }
 
-void appendBigEndian(juce::MemoryBlock& b, uint32_t v)
-{
-    const uint8_t bytes[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-    b.append(bytes, 4);
-}
-
 juce::MemoryBlock vst2State(const std::vector<std::uint8_t>& chunk)
 {
-    juce::MemoryBlock b;
-    b.append("VstW", 4);
-    appendBigEndian(b, 8);
-    appendBigEndian(b, 1);
-    appendBigEndian(b, 0);
-    b.append("CcnK", 4);
-    appendBigEndian(b, uint32_t(152 + chunk.size()));
-    b.append("FBCh", 4);
-    appendBigEndian(b, 2);
-    appendBigEndian(b, 0x5A766774);
-    appendBigEndian(b, 1);
-    appendBigEndian(b, 1);
-    appendBigEndian(b, 0);
-    const char reserved[124] = {};
-    b.append(reserved, sizeof reserved);
-    appendBigEndian(b, uint32_t(chunk.size()));
-    b.append(chunk.data(), chunk.size());
-    return b;
+    return zvtest::vst2WrapperState(0x5A766774, chunk.data(), chunk.size(), std::uint32_t(chunk.size()));
 }
 
 // The host's saved state with the component's bytes replaced.
