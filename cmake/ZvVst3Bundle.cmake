@@ -1,9 +1,11 @@
-# VST3 bundles: zv_add_vst3_bundle(<target> NAME <bundle name> SOURCES ... LIBS ... [RESOURCES ...] [NO_INSTALL])
-# builds a MODULE library into <build>/vst3/<NAME>.vst3/Contents/<arch>-linux/<NAME>.so, copies the resource
-# files into Contents/Resources/, exports exactly GetPluginFactory, ModuleEntry and ModuleExit (checked after
-# every link with nm), and installs the bundle into ZV_VST3_INSTALL_DIR unless NO_INSTALL is given.
+# VST3 bundles: zv_add_vst3_bundle(<target> NAME <bundle name> SOURCES ... LIBS ... [RESOURCES ...]
+# [EXTRA_EXPORTS ...] [NO_INSTALL]) builds a MODULE library into <build>/vst3/<NAME>.vst3/Contents/<arch>-linux/
+# <NAME>.so, copies the resource files into Contents/Resources/, exports exactly GetPluginFactory, ModuleEntry and
+# ModuleExit plus the EXTRA_EXPORTS of a module that answers other formats too (checked after every link with nm),
+# and installs the bundle into ZV_VST3_INSTALL_DIR unless NO_INSTALL is given.
 #
-# Run as a script (cmake -DNM=<nm> -DMODULE=<file> -P ZvVst3Bundle.cmake) it performs that export check.
+# Run as a script (cmake -DNM=<nm> -DMODULE=<file> [-DEXPORTS=a,b] -P ZvVst3Bundle.cmake) it performs that
+# export check; EXPORTS defaults to the three VST3 entries.
 
 set(ZV_VST3_EXPORTS GetPluginFactory ModuleEntry ModuleExit)
 
@@ -24,7 +26,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endforeach()
   list(SORT found)
-  set(expected ${ZV_VST3_EXPORTS})
+  if(DEFINED EXPORTS)
+    string(REPLACE "," ";" expected "${EXPORTS}")
+  else()
+    set(expected ${ZV_VST3_EXPORTS})
+  endif()
   list(SORT expected)
   if(NOT found STREQUAL expected)
     message(FATAL_ERROR "${MODULE} exports [${found}], expected exactly [${expected}]")
@@ -36,7 +42,7 @@ set(ZV_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Folder into which the VST
 set(ZV_VST3_BUNDLE_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
 
 function(zv_add_vst3_bundle target)
-  cmake_parse_arguments(ARG "NO_INSTALL" "NAME" "SOURCES;LIBS;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_INSTALL" "NAME" "SOURCES;LIBS;RESOURCES;EXTRA_EXPORTS" ${ARGN})
   if(NOT ARG_NAME)
     message(FATAL_ERROR "zv_add_vst3_bundle(${target}): NAME is required")
   endif()
@@ -64,12 +70,14 @@ function(zv_add_vst3_bundle target)
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
 
-  # Everything but the three entry points stays inside the module, also what the static libraries bring.
+  # Everything but the entry points stays inside the module, also what the static libraries bring.
+  set(exports ${ZV_VST3_EXPORTS} ${ARG_EXTRA_EXPORTS})
   set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map")
-  list(JOIN ZV_VST3_EXPORTS "; " exported)
+  list(JOIN exports "; " exported)
+  list(JOIN exports "," exports_text)
   file(WRITE "${map}" "{\n  global: ${exported};\n  local: *;\n};\n")
   set(undefined)
-  foreach(symbol IN LISTS ZV_VST3_EXPORTS)
+  foreach(symbol IN LISTS exports)
     # Pulls the entry points out of the static libraries and makes a missing one a link error.
     list(APPEND undefined "LINKER:--undefined=${symbol}")
   endforeach()
@@ -78,7 +86,8 @@ function(zv_add_vst3_bundle target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
 
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${target}> -P "${ZV_VST3_BUNDLE_SCRIPT}"
+    COMMAND "${CMAKE_COMMAND}" -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${target}> "-DEXPORTS=${exports_text}"
+            -P "${ZV_VST3_BUNDLE_SCRIPT}"
     COMMENT "Checking the exports of ${ARG_NAME}.vst3"
     VERBATIM)
 
