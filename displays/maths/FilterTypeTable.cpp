@@ -139,15 +139,29 @@ BandShift bandShift(const FilterDesignRecord& r) noexcept
 
 // ---- Parametric and shelves
 
+bool flatGain(const FilterDesignRecord& r) noexcept
+{
+    return r.enabled == 0 || r.gain == 0.0f;
+}
+
+// The elliptic shelf or peak prototype of the record's gain u, its edge gains offset by the default amounts.
+int32_t gainPrototype(const FilterDesignRecord& r, double edge, int32_t order, double& gain, CoefficientMatrix& num,
+                      CoefficientMatrix& den)
+{
+    const double u = r.gain;
+    const double p = passbandOffset(u, r.ripple);
+    const double s = stopbandOffset(u, r.attenuation);
+    double ratio = 0.0;
+    return designEllipticPrototype(1.0, dbToGain(p), dbToGain(s) * dbToGain(u), dbToGain(u), edge, order, ratio, gain,
+                                   num, den);
+}
+
 int32_t parametricA(FilterDesignRecord& r)
 {
     if (r.sections == nullptr)
         return noSections;
-    if (r.enabled == 0 || r.gain == 0.0f)
-    {
-        passThrough(*r.sections, formSection);
-        return 0;
-    }
+    if (flatGain(r))
+        return passThrough(*r.sections, formSection), 0;
     double b0, b1, b2, a1, a2;
     designPeakingSection(r.frequency / fs, r.frequency / r.q / fs, r.gain, b0, b1, b2, a1, a2);
     return placeSingle(*r.sections, b0, b1, b2, a1, a2, formSection);
@@ -160,20 +174,12 @@ int32_t parametricB(FilterDesignRecord& r)
         return noSections;
     if (n == 1)
         return parametricA(r);
-    if (r.enabled == 0 || r.gain == 0.0f)
-    {
-        passThroughAll(r, formNormal);
-        return 0;
-    }
-    const double u = r.gain;
-    const double p = passbandOffset(u, r.ripple);
-    const double s = stopbandOffset(u, r.attenuation);
+    if (flatGain(r))
+        return passThroughAll(r, formNormal), 0;
     const auto shift = bandShift(r);
-    int32_t order = n;
-    double ratio = 0.0, gain = 0.0;
+    double gain = 0.0;
     CoefficientMatrix num, den;
-    int32_t rows = designEllipticPrototype(1.0, dbToGain(p), dbToGain(s) * dbToGain(u), dbToGain(u), 2.0 * shift.w,
-                                           order, ratio, gain, num, den);
+    int32_t rows = gainPrototype(r, 2.0 * shift.w, n, gain, num, den);
     if (rows <= 0)
         return -1;
     applyBandSquare(num, den, rows);
@@ -186,11 +192,8 @@ int32_t shelfA(FilterDesignRecord& r)
 {
     if (r.sections == nullptr)
         return noSections;
-    if (r.enabled == 0 || r.gain == 0.0f)
-    {
-        passThrough(*r.sections, formSection);
-        return 0;
-    }
+    if (flatGain(r))
+        return passThrough(*r.sections, formSection), 0;
     double b0, b1, b2, a1, a2;
     if (high)
     {
@@ -209,20 +212,11 @@ int32_t shelfB(FilterDesignRecord& r)
     const int32_t n = sectionCount(r);
     if (n == 0)
         return noSections;
-    if (r.enabled == 0 || r.gain == 0.0f)
-    {
-        passThroughAll(r, formNormal);
-        return 0;
-    }
-    const double u = r.gain;
-    const double p = passbandOffset(u, r.ripple);
-    const double s = stopbandOffset(u, r.attenuation);
-    const double edge = high ? r.frequency / fs : 0.5 - r.frequency / fs;
-    int32_t order = 2 * n;
-    double ratio = 0.0, gain = 0.0;
+    if (flatGain(r))
+        return passThroughAll(r, formNormal), 0;
+    double gain = 0.0;
     CoefficientMatrix num, den;
-    const int32_t rows = designEllipticPrototype(1.0, dbToGain(p), dbToGain(s) * dbToGain(u), dbToGain(u), edge,
-                                                 order, ratio, gain, num, den);
+    const int32_t rows = gainPrototype(r, high ? r.frequency / fs : 0.5 - r.frequency / fs, 2 * n, gain, num, den);
     if (rows <= 0)
         return -1;
     if (!high)

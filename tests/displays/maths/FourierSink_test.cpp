@@ -12,6 +12,9 @@
 #include <numbers>
 #include <vector>
 
+// Counts every allocation of the binary; the replacement pair is malloc/free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace
 {
 std::atomic<long> allocations{0};
