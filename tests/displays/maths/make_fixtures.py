@@ -63,7 +63,7 @@ def elliptic_lowpass():
         entry["x"] = grid
         entry["magnitude"] = [float(v) for v in np.abs(h)]
         cases.append(entry)
-    # The high-pass of the same specification, for the mirrored design.
+    # The high-pass with the same edges and ripples, for the mirrored design.
     b, a = signal.ellip(4, 0.5, 60.0, 2 * 1000.0 / FS, btype="high")
     _, h = signal.freqz(b, a, worN=2 * np.pi * np.array(grid))
     write("elliptic_lowpass.json", {"cases": cases,
