@@ -53,20 +53,11 @@ void toolkitRelease()
     }
 }
 
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // Typed text into a plain value: the parameter's own parser, else its value names (or the texts shown for
 // them), else a number with the unit stripped. False when the text is none of these.
 bool parseTypedText(IVekPlugIn& plugIn, int index, const std::string& typed, double& plain)
 {
-    const std::string text = trimmed(typed);
+    const std::string text = trimmedText(typed);
     if (VekParseValueCallback parse = plugIn.getUserPointer(index))
         return parse(plugIn.getType()->getParameterSet(), index, text.c_str(), &plain) && std::isfinite(plain);
     if (const char* const* names = plugIn.getValueNames(index))
@@ -79,7 +70,7 @@ bool parseTypedText(IVekPlugIn& plugIn, int index, const std::string& typed, dou
             namesEnded = namesEnded || names[i] == nullptr;
             char shown[256] = {};
             plugIn.formatValue(index, double(i) + minimum, shown, int(sizeof shown));
-            if ((!namesEnded && trimmed(names[i]) == text) || (shown[0] != 0 && trimmed(shown) == text))
+            if ((!namesEnded && trimmedText(names[i]) == text) || (shown[0] != 0 && trimmedText(shown) == text))
             {
                 plain = double(i) + minimum;
                 return true;
