@@ -71,3 +71,12 @@ std::uint32_t parameterIdFromName(const char* text)
     }
     return code;
 }
+
+std::string trimmedText(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}

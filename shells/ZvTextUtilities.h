@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Sets length bytes of buffer to 0.
 void clearMemory(void* buffer, std::size_t length);
@@ -21,6 +22,9 @@ char* fourCCToText(std::uint32_t code, char out[5]);
 // The first four characters packed most significant first; "MasterBypassID" gives 'mbyp'.
 // Text shorter than four characters packs what is there (missing bytes are 0).
 std::uint32_t parameterIdFromName(const char* text);
+
+// The text without leading and trailing blanks (space, tab, CR, LF). Allocates.
+std::string trimmedText(const std::string& text);
 
 // A four-character code from a literal: fourCC("mbyp").
 constexpr std::uint32_t fourCC(const char (&text)[5])

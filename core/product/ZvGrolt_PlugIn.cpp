@@ -2,6 +2,7 @@
 
 #include "core/VekStatus.h"
 #include "core/ZvDebugLog.h"
+#include "shells/aax/ZvShellAlgorithmContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,7 +93,13 @@ int ZvGrolt_PlugIn::processReplacing(const VekBufferDescriptor& inputs, const Ve
     return monoState ? process(*monoState, inputs, outputs) : 0;
 }
 
-int ZvGrolt_PlugIn::processAlgorithm(ZvShellAlgorithmContext*) { return 0; }
+int ZvGrolt_PlugIn::processAlgorithm(ZvShellAlgorithmContext* context)
+{
+    if (context == nullptr)
+        return 0;
+    return processAlgorithmFields(context->inputs, context->outputs, context->bufferLength, context->coefficients,
+                                  context->dspState, context->meterTaps);
+}
 
 int ZvGrolt_PlugIn::processAlgorithmFields(const float* const* inputs, float* const* outputs,
                                            const std::int32_t* sampleCount, const void* coefficientPacket,

@@ -41,8 +41,7 @@ public:
     int getSnapshotVersion() const override { return 0; }
 
     int processReplacing(const VekBufferDescriptor& inputs, const VekBufferDescriptor& outputs) override;
-    // The AAX context's layout belongs to the AAX shell, which is not in the core: this answers 0 and does
-    // nothing; the AAX algorithm passes the context's fields to processAlgorithmFields.
+    // Audio thread: processAlgorithmFields over the context's fields (shells/aax/ZvShellAlgorithmContext.h).
     int processAlgorithm(ZvShellAlgorithmContext* context) override;
     int initDspState(void* memory, std::size_t size) override;
     int getAnalysisBufferId() const override { return -1; }

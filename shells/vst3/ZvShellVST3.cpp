@@ -9,6 +9,7 @@
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
 #include "presets/ZvGenericPreset.h"
 #include "presets/ZvGenericPresetStream.h"
+#include "shells/ZvTextUtilities.h"
 #include "shells/vst2/ZvVst2Chunk.h"
 #include "shells/vst3/ZvVst3HostRunLoop.h"
 #include "shells/vst3/ZvVst3MessageThread.h"
@@ -149,15 +150,6 @@ bool readRemaining(IBStream* stream, std::vector<std::uint8_t>& out)
             return false;
         out.insert(out.end(), piece, piece + got);
     }
-}
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 // Clears every output channel the host passed (null buffers skipped).
@@ -685,7 +677,7 @@ tresult PLUGIN_API ZvShellVST3::getParamValueByString(ParamID id, TChar* string,
                 index = int(id);
             }
             // The texts this shell shows end in a blank when the unit is empty: compare without edge blanks.
-            const std::string text = trimmed(Zv::Vst3::utf16ToUtf8(string, 128));
+            const std::string text = trimmedText(Zv::Vst3::utf16ToUtf8(string, 128));
             double plain = 0.0;
             IVekPlugIn* p = plugIn;
             if (VekParseValueCallback parse = plugIn->getUserPointer(index))
@@ -706,7 +698,7 @@ tresult PLUGIN_API ZvShellVST3::getParamValueByString(ParamID id, TChar* string,
                     // The value name, or the text this shell shows for the position (they may differ).
                     char shown[256] = {};
                     p->formatValue(index, double(i) + double(minimum), shown, int(sizeof shown));
-                    if ((!namesEnded && trimmed(names[i]) == text) || (shown[0] != 0 && trimmed(shown) == text))
+                    if ((!namesEnded && trimmedText(names[i]) == text) || (shown[0] != 0 && trimmedText(shown) == text))
                     {
                         plain = double(i) + double(minimum);
                         found = true;
