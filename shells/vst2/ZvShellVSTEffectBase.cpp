@@ -227,7 +227,7 @@ void ZvShellVSTEffectBase::timerCallback()
         resetProcessing();
 }
 
-void ZvShellVSTEffectBase::open()
+void ZvShellVSTEffectBase::prepareForProcessing()
 {
     selectPlugInForChannels();
     resetPlugIn();
@@ -235,6 +235,11 @@ void ZvShellVSTEffectBase::open()
         setInitialDelay(plugIn->getLatencySamples());
     syncCoefficientQueue();
     updateProcessingSetup();
+}
+
+void ZvShellVSTEffectBase::open()
+{
+    prepareForProcessing();
     startTimer(100);
 }
 
@@ -244,12 +249,7 @@ void ZvShellVSTEffectBase::resume()
 {
     inputChannels = inputArrangement.channels();
     outputChannels = outputArrangement.channels();
-    selectPlugInForChannels();
-    resetPlugIn();
-    if (plugIn != nullptr)
-        setInitialDelay(plugIn->getLatencySamples());
-    syncCoefficientQueue();
-    updateProcessingSetup();
+    prepareForProcessing();
 }
 
 // --- Audio ------------------------------------------------------------------------------------------------

@@ -158,6 +158,8 @@ protected:
 
 private:
     void timerCallback() override;
+    // The steps open and resume share: plug-in choice, reset, latency, queue sync, processing setup.
+    void prepareForProcessing();
     bool applyOrQueue(std::int32_t index, float value);
     void setParameterLocked(std::int32_t index, float value);
     bool parseParameterText(std::int32_t index, const char* text, float& normalized);
