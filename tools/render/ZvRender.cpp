@@ -71,6 +71,9 @@ int renderVst2(const juce::File& module, juce::AudioBuffer<float>& audio, double
                     host->text(Zv::Vst2::EffectOpcode::getParamDisplay, index).c_str(),
                     host->text(Zv::Vst2::EffectOpcode::getParamLabel, index).c_str());
     }
+    // The render starts from the settings, as after a host's suspend and resume.
+    host->dispatch(Zv::Vst2::EffectOpcode::mainsChanged, 0, 0);
+    host->dispatch(Zv::Vst2::EffectOpcode::mainsChanged, 0, 1);
     juce::AudioBuffer<float> in(channels, kBlock), out(2, kBlock);
     for (int start = 0; start < audio.getNumSamples(); start += kBlock)
     {
