@@ -181,23 +181,15 @@ void ZvShellVSTEffectBase::resetSequenceNow()
     if (plugIn == nullptr)
         return;
     whileNotProcessing([&] {
-        const double rate = double(sampleRate);
-        plugIn->setSampleRate(rate);
-        plugIn->flushAllParameters();
-        plugIn->syncCoefficientQueue();
-        plugIn->resetDspState();
-        dspResetPending.store(false);
+        ZvShellResetGate::runMessagePart(*plugIn, double(sampleRate));
+        ZvShellResetGate::runDspPart(*plugIn);
     });
 }
 
 void ZvShellVSTEffectBase::resetSequenceBeforeNextBlock()
 {
-    if (plugIn == nullptr)
-        return;
-    const double rate = double(sampleRate);
-    plugIn->setSampleRate(rate);
-    plugIn->flushAllParameters();
-    dspResetPending.store(true);
+    if (plugIn != nullptr)
+        resetGate.reset(*plugIn, double(sampleRate));
 }
 
 void ZvShellVSTEffectBase::updateProcessingSetup()
@@ -214,17 +206,17 @@ void ZvShellVSTEffectBase::updateProcessingSetup()
 void ZvShellVSTEffectBase::timerCallback()
 {
     // The loop dispatches under the module's UI lock.
-    if (!anyPending.load() && !processingPending.load())
+    if (!anyPending.load() && !resetGate.isProcessingRunning() && !resetGate.isMessageResetOwed())
         return;
     const std::lock_guard<std::mutex> lock(stateLock);
     applyPendingValues();
-    if (!processingPending.load() || offline.load())
+    if (plugIn == nullptr)
         return;
+    resetGate.setOffline(offline.load());
     const double limit = watchdogLimitSeconds(blockSize, sampleRate);
-    const double seconds =
-        juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - lastBlockTicks.load());
-    if (seconds > limit)
-        resetProcessing();
+    const auto limitTicks = std::int64_t(limit * double(juce::Time::getHighResolutionTicksPerSecond()));
+    if (resetGate.serviceMessageThread(*plugIn, double(sampleRate), juce::Time::getHighResolutionTicks(), limitTicks))
+        processingPending.store(false);
 }
 
 void ZvShellVSTEffectBase::prepareForProcessing()
@@ -297,11 +289,7 @@ void ZvShellVSTEffectBase::processBlock(std::int32_t frames, std::int32_t, float
         clearFrom(0);
         return;
     }
-    if (dspResetPending.exchange(false))
-    {
-        plugIn->syncCoefficientQueue();
-        plugIn->resetDspState();
-    }
+    resetGate.beginBlock(*plugIn, lastBlockTicks.load(std::memory_order_relaxed));
     float* inputArray[3] = {inputs[0], channels == 2 ? inputs[1] : nullptr, nullptr};
     float* outputArray[2] = {outputs[0], channels == 2 ? outputs[1] : nullptr};
     const VekBufferDescriptor in{frames, channels, 0, inputArray};

@@ -14,11 +14,13 @@
 //   UI lock) and against the audio thread's parameter application (the state lock).
 // - the watchdog: the module's message loop, every 100 ms.
 // The plug-in is replaced and its DSP state reset only while no block runs: a block that meets such a change
-// leaves silence. A reset asked for by the watchdog designs on the message thread and resets the DSP state at
-// the start of the next block.
+// leaves silence. A reset asked for by the watchdog goes through the reset gate: it designs on the message
+// thread and resets the DSP state at the start of the next block; the watchdog is off while the host processes
+// offline.
 
 #include "core/IVekPlugIn.h"
 #include "core/VekPlugInEnvironment.h"
+#include "core/ZvShellResetGate.h"
 #include "core/ZvShellPlugInProcessingHost.h"
 #include "platform/vst2/ZvVst2Arrangement.h"
 #include "platform/vst2/ZvVst2Effect.h"
@@ -169,7 +171,7 @@ private:
     std::atomic<std::thread::id> audioThread{};
     std::atomic<bool> inProcess{false};
     std::atomic<bool> exclusive{false};
-    std::atomic<bool> dspResetPending{false};
+    ZvShellResetGate resetGate;
     std::atomic<bool> offline{false};
     std::atomic<double> tempo{120.0};
     std::unique_ptr<std::atomic<float>[]> shownValues;
