@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything, installs the plug-ins where Linux hosts look for them (~/.vst3), and renders a short demo
-# through the installed plug-in so that you hear it work.
+# Builds everything, installs the plug-ins where Linux hosts look for them (~/.vst3, ~/.vst), and renders a
+# short demo through the installed VST3 and VST2 plug-ins so that you hear both work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,5 +12,7 @@ cmake --install build/default
 
 demo="${XDG_CACHE_HOME:-$HOME/.cache}/zv-grolt-demo.wav"
 mkdir -p "$(dirname "$demo")"
+demo2="${XDG_CACHE_HOME:-$HOME/.cache}/zv-grolt-demo-vst2.wav"
 build/default/tools/render/zv_render "${HOME}/.vst3/ZvGrolt_v4_VST3.vst3" --demo "$demo" "Output Gain=-3 dB" "Wet/Dry=50"
-echo "Installed into ${HOME}/.vst3; demo rendered to ${demo}"
+build/default/tools/render/zv_render "${HOME}/.vst/ZvGrolt_v4_VST2.so" --demo "$demo2" "Output Gain=-3 dB" "Wet/Dry=50"
+echo "Installed into ${HOME}/.vst3 and ${HOME}/.vst; demos rendered to ${demo} (VST3) and ${demo2} (VST2)"

@@ -74,7 +74,10 @@ ZvVst2Chunk::Status ZvVst2Chunk::tryParse(const void* block, std::size_t byteSiz
         }
 
         const std::size_t trailerAt = kHeaderSize + kRecordSize * n;
-        if (chunk.header.trailerFlag != 0 && byteSize - trailerAt >= kTrailerWords)
+        // A block that announces a trailer but ends before its words was cut.
+        if (chunk.header.trailerFlag != 0 && byteSize - trailerAt < kTrailerWords)
+            return Status::trailerTruncated;
+        if (chunk.header.trailerFlag != 0)
         {
             const std::uint32_t length = readWord(bytes + trailerAt);
             const std::uint32_t tag = readWord(bytes + trailerAt + 4);

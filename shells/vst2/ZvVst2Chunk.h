@@ -55,7 +55,7 @@ public:
         tooShort,          // not even the header is there
         unknownMarker,     // the word at 64 is neither marker
         recordsTruncated,  // N records do not fit in the block
-        trailerTruncated   // the trailer's declared length runs past the block
+        trailerTruncated   // the trailer's words or its declared length run past the block
     };
 
     // What a block holds, in native byte order.

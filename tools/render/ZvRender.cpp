@@ -1,8 +1,10 @@
-// zv_render <bundle.vst3> <in.wav|--demo> <out.wav> [parameter=text ...]
-// Renders a WAV file offline through a VST3 bundle, as a host would: mono or stereo by the input's channel
-// count, parameters set by name (or index) from the texts the plug-in shows ("3 dB").
+// zv_render <bundle.vst3|module.so> <in.wav|--demo> <out.wav> [parameter=text ...]
+// Renders a WAV file offline through a VST3 bundle or a VST2 module, as a host would: mono or stereo by the
+// input's channel count, parameters set by name (or index) from the texts the plug-in shows ("3 dB").
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "tools/render/ZvVst2Host.h"
 
 #include <cmath>
 #include <cstdio>
@@ -34,6 +36,65 @@ juce::AudioBuffer<float> demoSignal(double rate)
     return buffer;
 }
 
+bool writeWav(const juce::File& output, const juce::AudioBuffer<float>& audio, double rate)
+{
+    output.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(output.createOutputStream().release(), rate, unsigned(audio.getNumChannels()), 24, {}, 0));
+    return writer != nullptr && writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+}
+
+// The VST2 path: our own host over the binary interface, offline process level.
+int renderVst2(const juce::File& module, juce::AudioBuffer<float>& audio, double rate, const juce::File& output,
+               int argc, char** argv)
+{
+    std::string error;
+    auto host = ZvVst2Host::load(module.getFullPathName().toStdString(), error);
+    if (host == nullptr)
+        return fail("cannot load the VST2 module: " + juce::String(error));
+    host->setProcessLevel(Zv::Vst2::ProcessLevel::offline);
+    const int channels = audio.getNumChannels();
+    if (!host->start(float(rate), kBlock, channels))
+        return fail("the plug-in refuses " + juce::String(channels) + " channel(s)");
+    for (int i = 4; i < argc; ++i)
+    {
+        const juce::String assignment(argv[i]);
+        const juce::String key = assignment.upToFirstOccurrenceOf("=", false, false).trim();
+        const juce::String text = assignment.fromFirstOccurrenceOf("=", false, false).trim();
+        int index = host->findParameter(key.toStdString());
+        if (index < 0 && key.containsOnly("0123456789") && key.getIntValue() < host->effect()->numParams)
+            index = key.getIntValue();
+        if (index < 0 || !assignment.contains("=") || !host->setParameterText(index, text.toStdString()))
+            return fail("unknown parameter assignment '" + assignment + "'");
+        std::printf("%s = %s %s\n", host->parameterName(index).c_str(),
+                    host->text(Zv::Vst2::EffectOpcode::getParamDisplay, index).c_str(),
+                    host->text(Zv::Vst2::EffectOpcode::getParamLabel, index).c_str());
+    }
+    // The render starts from the settings, as after a host's suspend and resume.
+    host->dispatch(Zv::Vst2::EffectOpcode::mainsChanged, 0, 0);
+    host->dispatch(Zv::Vst2::EffectOpcode::mainsChanged, 0, 1);
+    juce::AudioBuffer<float> in(channels, kBlock), out(2, kBlock);
+    for (int start = 0; start < audio.getNumSamples(); start += kBlock)
+    {
+        const int n = std::min(kBlock, audio.getNumSamples() - start);
+        float* inputs[2] = {in.getWritePointer(0), in.getWritePointer(channels - 1)};
+        float* outputs[2] = {out.getWritePointer(0), out.getWritePointer(1)};
+        for (int c = 0; c < channels; ++c)
+            in.copyFrom(c, 0, audio, c, start, n);
+        host->process(inputs, outputs, n);
+        for (int c = 0; c < channels; ++c)
+            audio.copyFrom(c, start, out, c, 0, n);
+    }
+    const std::string name = host->text(Zv::Vst2::EffectOpcode::getEffectName);
+    host.reset();
+    if (!writeWav(output, audio, rate))
+        return fail("cannot write " + output.getFullPathName());
+    std::printf("rendered %d samples at %g Hz through %s (VST2) into %s\n", audio.getNumSamples(), rate,
+                name.c_str(), output.getFullPathName().toRawUTF8());
+    return 0;
+}
+
 juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& instance, const juce::String& key)
 {
     auto& parameters = instance.getParameters();
@@ -50,7 +111,7 @@ int main(int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::fprintf(stderr, "usage: zv_render <bundle.vst3> <in.wav|--demo> <out.wav> [parameter=text ...]\n");
+        std::fprintf(stderr, "usage: zv_render <bundle.vst3|module.so> <in.wav|--demo> <out.wav> [parameter=text ...]\n");
         return 2;
     }
     juce::ScopedJuceInitialiser_GUI toolkit;
@@ -78,6 +139,9 @@ int main(int argc, char** argv)
         audio.setSize(int(reader->numChannels), int(reader->lengthInSamples));
         reader->read(&audio, 0, int(reader->lengthInSamples), 0, true, true);
     }
+
+    if (bundle.getFileExtension() == ".so")
+        return renderVst2(bundle, audio, rate, output, argc, argv);
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
@@ -127,11 +191,7 @@ int main(int argc, char** argv)
     instance->releaseResources();
     instance.reset();
 
-    output.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(output.createOutputStream().release(), rate, unsigned(channels), 24, {}, 0));
-    if (writer == nullptr || !writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()))
+    if (!writeWav(output, audio, rate))
         return fail("cannot write " + output.getFullPathName());
     std::printf("rendered %d samples at %g Hz through %s into %s\n", audio.getNumSamples(), rate,
                 found[0]->name.toRawUTF8(), output.getFullPathName().toRawUTF8());

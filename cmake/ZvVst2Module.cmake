@@ -1,0 +1,67 @@
+# VST2 modules: zv_add_vst2_module(<target> NAME <module name> [SOURCES ...] LIBS ... [RESOURCES ...]
+# [NO_INSTALL]) builds a MODULE library <build>/vst2/<NAME>.so with hidden visibility and a version script,
+# fails the build unless exactly VSTPluginMain and main are exported (checked after every link with nm),
+# copies the resource files into <NAME>.resources/ beside it, and installs it into ZV_VST2_INSTALL_DIR
+# unless NO_INSTALL is given. The export check is the VST3 bundles' script with the VST2 names.
+
+include_guard(GLOBAL)
+include(ZvVst3Bundle)
+
+set(ZV_VST2_EXPORTS VSTPluginMain main)
+set(ZV_VST2_INSTALL_DIR "$ENV{HOME}/.vst" CACHE PATH "Folder into which the VST2 modules are installed")
+
+function(zv_add_vst2_module target)
+  cmake_parse_arguments(ARG "NO_INSTALL" "NAME" "SOURCES;LIBS;RESOURCES" ${ARGN})
+  if(NOT ARG_NAME)
+    message(FATAL_ERROR "zv_add_vst2_module(${target}): NAME is required")
+  endif()
+  set(output_dir "${CMAKE_BINARY_DIR}/vst2")
+  # A module made only of static libraries still needs one source of its own.
+  set(stub "${CMAKE_CURRENT_BINARY_DIR}/${target}.module.cpp")
+  file(GENERATE OUTPUT "${stub}" CONTENT "// ${ARG_NAME}: the entry points come from its libraries.\n")
+  add_library(${target} MODULE ${ARG_SOURCES} "${stub}")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} zv_warnings)
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME "${ARG_NAME}"
+    SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY "${output_dir}"
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+
+  set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map")
+  list(JOIN ZV_VST2_EXPORTS "; " exported)
+  list(JOIN ZV_VST2_EXPORTS "," exports_text)
+  file(WRITE "${map}" "{\n  global: ${exported};\n  local: *;\n};\n")
+  set(undefined)
+  foreach(symbol IN LISTS ZV_VST2_EXPORTS)
+    list(APPEND undefined "LINKER:--undefined=${symbol}")
+  endforeach()
+  target_link_options(${target} PRIVATE
+    "LINKER:--version-script=${map}" "LINKER:--no-undefined" ${undefined})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
+
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${target}> "-DEXPORTS=${exports_text}"
+            -P "${ZV_VST3_BUNDLE_SCRIPT}"
+    COMMENT "Checking the exports of ${ARG_NAME}.so"
+    VERBATIM)
+
+  if(ARG_RESOURCES)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${output_dir}/${ARG_NAME}.resources"
+      COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${ARG_RESOURCES} "${output_dir}/${ARG_NAME}.resources/"
+      VERBATIM)
+  endif()
+
+  if(NOT ARG_NO_INSTALL)
+    install(TARGETS ${target} LIBRARY DESTINATION "${ZV_VST2_INSTALL_DIR}")
+    if(ARG_RESOURCES)
+      install(FILES ${ARG_RESOURCES} DESTINATION "${ZV_VST2_INSTALL_DIR}/${ARG_NAME}.resources")
+    endif()
+  endif()
+
+  set_target_properties(${target} PROPERTIES ZV_VST2_MODULE_FILE "${output_dir}/${ARG_NAME}.so")
+endfunction()

@@ -1,0 +1,728 @@
+#include "shells/vst2/ZvShellVSTEffectBase.h"
+
+#include "core/IVekPlugInType.h"
+#include "core/IVekPlugInTypeGroup.h"
+#include "core/ZvDebugLog.h"
+#include "core/ZvFloatingPointGuard.h"
+#include "core/ZvModuleConstants.h"
+#include "platform/vst3/ZvVst3ModuleEntry.h"
+#include "presets/ZvGenericPreset.h"
+#include "presets/ZvGenericPresetStream.h"
+#include "shells/ZvTextUtilities.h"
+#include "shells/vst2/ZvVst2Chunk.h"
+#include "shells/vst3/ZvVst3MessageThread.h"
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace Zv::Vst2;
+using Zv::Vst3::ZvVst3MessageThread;
+
+namespace
+{
+std::atomic<int> liveCount{0};
+
+constexpr std::intptr_t kBeef = 0xBEEF;
+// Tries of the state lock on the audio thread before a value waits for the next chance.
+constexpr int kAudioLockTries = 4096;
+
+// Bounded copy of at most `characters` characters, always terminated.
+void copyText(char* destination, const char* source, int characters)
+{
+    copyCString(destination, source == nullptr ? "" : source, std::size_t(characters) + 1, 3);
+}
+
+bool tryLockBriefly(std::mutex& m)
+{
+    for (int i = 0; i < kAudioLockTries; ++i)
+    {
+        if (m.try_lock())
+            return true;
+        _mm_pause();
+    }
+    return false;
+}
+}
+
+std::string shortenParameterName(const std::string& source, std::size_t limit)
+{
+    std::string name = source;
+    if (name.size() > limit && name.size() >= 10)
+        if (const auto at = name.find("Compressor"); at != std::string::npos)
+            name.replace(at, 10, "Cmp");
+    auto dropFromEnd = [&](auto isDropped) {
+        for (std::size_t i = name.size(); i-- > 0 && name.size() > limit;)
+            if (isDropped(name[i]))
+                name.erase(i, 1);
+    };
+    dropFromEnd([](char c) { return c == ' '; });
+    dropFromEnd([](char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; });
+    if (name.size() > limit)
+        name.resize(limit);
+    return name;
+}
+
+ZvShellVSTEffectBase::ZvShellVSTEffectBase(HostCallback host)
+    : ZvVst2Effect(host, 0, 0), processingHost(&processEnvironment())
+{
+    ZvVst3MessageThread::acquire();
+    usesMessageThread = true;
+    numPrograms = 1;
+    effect.numPrograms = 1;
+    effect.numInputs = 2;
+    effect.numOutputs = 2;
+    programsAreChunks();
+    canProcessReplacing();
+    setFormatFamilyName("vst");
+    liveCount.fetch_add(1);
+    VekHostCallbacks& callbacks = environment.getHostCallbacks();
+    callbacks.enabled = 1;
+    callbacks.tempo = [this] { return tempo.load(std::memory_order_relaxed); };
+}
+
+ZvShellVSTEffectBase::~ZvShellVSTEffectBase()
+{
+    {
+        ZvVst3MessageThread::ScopedUiLock uiLock;
+        const std::lock_guard<std::mutex> lock(stateLock);
+        stopTimer();
+        deleteEditor();
+        std::vector<std::uint8_t>().swap(chunkBuffer);
+        // The plug-in and its group go before the toolkit may shut down.
+        blockChannels.store(0);
+        if (plugIn != nullptr)
+            plugIn->destroy();
+        plugIn = nullptr;
+        delete typeGroup;
+        typeGroup = nullptr;
+        // A module that a VST3 host entered releases its objects at its exit.
+        if (liveCount.fetch_sub(1) == 1 && Zv::Vst3::moduleEntryCount() == 0)
+            releaseModuleObjects();
+    }
+    if (usesMessageThread)
+        ZvVst3MessageThread::release();
+}
+
+int ZvShellVSTEffectBase::liveInstances() { return liveCount.load(); }
+
+double ZvShellVSTEffectBase::watchdogLimitSeconds(std::int32_t size, float rate)
+{
+    if (!(rate > 0.0f))
+        return 0.1;
+    const float limit = float(2 * size) / rate;
+    return limit < 0.1f ? 0.1 : double(limit);
+}
+
+void ZvShellVSTEffectBase::sizeParameterBuffers(int count)
+{
+    parameterCount = std::max(0, count);
+    shownValues.reset(new std::atomic<float>[std::size_t(parameterCount)]);
+    pendingValues.reset(new std::atomic<float>[std::size_t(parameterCount)]);
+    pendingFlags.reset(new std::atomic<bool>[std::size_t(parameterCount)]);
+    for (int i = 0; i < parameterCount; ++i)
+    {
+        shownValues[std::size_t(i)].store(0.0f);
+        pendingValues[std::size_t(i)].store(0.0f);
+        pendingFlags[std::size_t(i)].store(false);
+    }
+}
+
+void ZvShellVSTEffectBase::postConstruct()
+{
+    ZvVst3MessageThread::ScopedUiLock uiLock;
+    const std::lock_guard<std::mutex> lock(stateLock);
+    selectPlugInForChannels();
+    setNumParameters(parameterCount);
+    numParams = parameterCount;
+}
+
+void ZvShellVSTEffectBase::buildSpeakerArrangements()
+{
+    inputArrangement.reset(effect.numInputs == 2 ? 2 : 1);
+    outputArrangement.reset(effect.numOutputs == 2 ? 2 : 1);
+}
+
+std::intptr_t ZvShellVSTEffectBase::dispatcher(std::int32_t opcode, std::int32_t index, std::intptr_t value,
+                                               void* ptr, float opt)
+{
+    // Opcodes that hosts send from the audio thread touch nothing guarded.
+    if (opcode == EffectOpcode::processEvents || opcode == EffectOpcode::startProcess
+        || opcode == EffectOpcode::stopProcess)
+        return ZvVst2Effect::dispatcher(opcode, index, value, ptr, opt);
+    try
+    {
+        ZvVst3MessageThread::ScopedUiLock uiLock;
+        const std::lock_guard<std::mutex> lock(stateLock);
+        applyPendingValues();
+        const std::intptr_t result = ZvVst2Effect::dispatcher(opcode, index, value, ptr, opt);
+        applyPendingValues();
+        return result;
+    }
+    catch (const std::exception& e)
+    {
+        logMessage(1, "ZvShellVST: opcode %d: exception: %s\n", int(opcode), e.what());
+    }
+    catch (...)
+    {
+        logMessage(1, "ZvShellVST: opcode %d: exception\n", int(opcode));
+    }
+    return 0;
+}
+
+// --- Reset sequence and watchdog ------------------------------------------------------------------------
+
+void ZvShellVSTEffectBase::resetSequenceNow()
+{
+    if (plugIn == nullptr)
+        return;
+    whileNotProcessing([&] {
+        ZvShellResetGate::runMessagePart(*plugIn, double(sampleRate));
+        ZvShellResetGate::runDspPart(*plugIn);
+    });
+}
+
+void ZvShellVSTEffectBase::resetSequenceBeforeNextBlock()
+{
+    if (plugIn != nullptr)
+        resetGate.reset(*plugIn, double(sampleRate));
+}
+
+void ZvShellVSTEffectBase::updateProcessingSetup()
+{
+    const double rate = double(sampleRate);
+    processingHost.setSampleRate(rate);
+    if (plugIn != nullptr)
+    {
+        plugIn->setSampleRate(rate);
+        plugIn->flushAllParameters();
+    }
+}
+
+void ZvShellVSTEffectBase::timerCallback()
+{
+    // The loop dispatches under the module's UI lock.
+    if (!anyPending.load() && !resetGate.isProcessingRunning() && !resetGate.isMessageResetOwed())
+        return;
+    const std::lock_guard<std::mutex> lock(stateLock);
+    applyPendingValues();
+    if (plugIn == nullptr)
+        return;
+    resetGate.setOffline(offline.load());
+    const double limit = watchdogLimitSeconds(blockSize, sampleRate);
+    const auto limitTicks = std::int64_t(limit * double(juce::Time::getHighResolutionTicksPerSecond()));
+    if (resetGate.serviceMessageThread(*plugIn, double(sampleRate), juce::Time::getHighResolutionTicks(), limitTicks))
+        processingPending.store(false);
+}
+
+void ZvShellVSTEffectBase::prepareForProcessing()
+{
+    selectPlugInForChannels();
+    resetPlugIn();
+    if (plugIn != nullptr)
+        setInitialDelay(plugIn->getLatencySamples());
+    syncCoefficientQueue();
+    updateProcessingSetup();
+}
+
+void ZvShellVSTEffectBase::open()
+{
+    prepareForProcessing();
+    startTimer(100);
+}
+
+void ZvShellVSTEffectBase::close() { stopTimer(); }
+
+void ZvShellVSTEffectBase::resume()
+{
+    inputChannels = inputArrangement.channels();
+    outputChannels = outputArrangement.channels();
+    prepareForProcessing();
+}
+
+// --- Audio ------------------------------------------------------------------------------------------------
+
+void ZvShellVSTEffectBase::processReplacing(float** inputs, float** outputs, std::int32_t frames)
+{
+    ZvFloatingPointGuard floatingPoint;
+    audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    const TimeInfo* time = getTimeInfo(TimeFlags::ppqPosValid | TimeFlags::tempoValid);
+    double newTempo = 120.0;
+    if (time != nullptr && (time->flags & TimeFlags::tempoValid) != 0 && std::isfinite(time->tempo)
+        && time->tempo > 0.0)
+        newTempo = time->tempo;
+    tempo.store(newTempo, std::memory_order_relaxed);
+    offline.store(getCurrentProcessLevel() == ProcessLevel::offline, std::memory_order_relaxed);
+
+    if (anyPending.load() && tryLockBriefly(stateLock))
+    {
+        applyPendingValues();
+        stateLock.unlock();
+    }
+    lastBlockTicks.store(juce::Time::getHighResolutionTicks(), std::memory_order_relaxed);
+    processingPending.store(true);
+    processBlock(frames, inputChannels, inputs, outputChannels, outputs);
+}
+
+void ZvShellVSTEffectBase::processBlock(std::int32_t frames, std::int32_t, float** inputs, std::int32_t,
+                                        float** outputs)
+{
+    if (frames <= 0 || outputs == nullptr)
+        return;
+    auto clearFrom = [&](int first) {
+        for (int c = std::max(0, first); c < effect.numOutputs; ++c)
+            if (outputs[c] != nullptr)
+                std::memset(outputs[c], 0, sizeof(float) * std::size_t(frames));
+    };
+    inProcess.store(true);
+    const int channels = blockChannels.load();
+    bool usable = !exclusive.load() && plugIn != nullptr && channels > 0 && inputs != nullptr;
+    for (int c = 0; usable && c < channels; ++c)
+        usable = inputs[c] != nullptr && outputs[c] != nullptr;
+    if (!usable)
+    {
+        inProcess.store(false);
+        clearFrom(0);
+        return;
+    }
+    resetGate.beginBlock(*plugIn, lastBlockTicks.load(std::memory_order_relaxed));
+    float* inputArray[3] = {inputs[0], channels == 2 ? inputs[1] : nullptr, nullptr};
+    float* outputArray[2] = {outputs[0], channels == 2 ? outputs[1] : nullptr};
+    const VekBufferDescriptor in{frames, channels, 0, inputArray};
+    const VekBufferDescriptor out{frames, channels, 0, outputArray};
+    plugIn->processReplacing(in, out);
+    processingPending.store(true);
+    inProcess.store(false);
+    clearFrom(channels);
+}
+
+// --- Parameters -------------------------------------------------------------------------------------------
+
+float ZvShellVSTEffectBase::normalizedToPlain(std::int32_t index, float normalized)
+{
+    return plugIn == nullptr ? 0.0f : float(plugIn->normalizedToValue(index, double(normalized)));
+}
+
+float ZvShellVSTEffectBase::plainToNormalized(std::int32_t index, float plain)
+{
+    return plugIn == nullptr ? 0.0f : float(plugIn->valueToNormalized(index, double(plain)));
+}
+
+void ZvShellVSTEffectBase::refreshShownValues()
+{
+    if (plugIn == nullptr || !shownValues)
+        return;
+    for (int i = 0; i < parameterCount; ++i)
+        if (!pendingFlags[std::size_t(i)].load())
+            shownValues[std::size_t(i)].store(plainToNormalized(i, float(plugIn->getParameterValue(i))));
+}
+
+void ZvShellVSTEffectBase::applyPendingValues()
+{
+    if (!anyPending.exchange(false) || plugIn == nullptr)
+        return;
+    for (int i = 0; i < parameterCount; ++i)
+        if (pendingFlags[std::size_t(i)].exchange(false))
+            setParameterLocked(i, pendingValues[std::size_t(i)].load());
+}
+
+void ZvShellVSTEffectBase::setParameterLocked(std::int32_t index, float value)
+{
+    if (!validIndex(index))
+        return;
+    plugIn->setParameterValue(index, double(normalizedToPlain(index, value)));
+    shownValues[std::size_t(index)].store(plainToNormalized(index, float(plugIn->getParameterValue(index))));
+}
+
+bool ZvShellVSTEffectBase::applyOrQueue(std::int32_t index, float value)
+{
+    pendingValues[std::size_t(index)].store(value);
+    pendingFlags[std::size_t(index)].store(true);
+    anyPending.store(true);
+    if (!tryLockBriefly(stateLock))
+        return false;
+    applyPendingValues();
+    stateLock.unlock();
+    return true;
+}
+
+void ZvShellVSTEffectBase::setParameter(std::int32_t index, float value)
+{
+    if (index < 0 || index >= parameterCount || !std::isfinite(value))
+        return;
+    value = std::clamp(value, 0.0f, 1.0f);
+    shownValues[std::size_t(index)].store(value);
+    if (audioThread.load() == std::this_thread::get_id() || inProcess.load())
+    {
+        applyOrQueue(index, value);
+        return;
+    }
+    ZvVst3MessageThread::ScopedUiLock uiLock;
+    const std::lock_guard<std::mutex> lock(stateLock);
+    applyPendingValues();
+    setParameterLocked(index, value);
+}
+
+float ZvShellVSTEffectBase::getParameter(std::int32_t index)
+{
+    if (index < 0 || index >= parameterCount || !shownValues)
+        return 0.0f;
+    return shownValues[std::size_t(index)].load();
+}
+
+int ZvShellVSTEffectBase::parameterIndexOfId(std::uint32_t id) const
+{
+    return plugIn == nullptr ? -1 : plugIn->getParameterIndex(id);
+}
+
+bool ZvShellVSTEffectBase::beginParameterEdit(std::uint32_t id)
+{
+    return beginEdit(parameterIndexOfId(storedIdToParameterId(id)));
+}
+
+bool ZvShellVSTEffectBase::endParameterEdit(std::uint32_t id)
+{
+    return endEdit(parameterIndexOfId(storedIdToParameterId(id)));
+}
+
+// --- Texts ------------------------------------------------------------------------------------------------
+
+void ZvShellVSTEffectBase::getProgramName(char* text)
+{
+    char name[kMaxProgramName];
+    std::snprintf(name, sizeof name, "Program %d", int(currentProgram));
+    copyText(text, name, kMaxProgramName - 1);
+}
+
+void ZvShellVSTEffectBase::getParameterLabel(std::int32_t index, char* text)
+{
+    *text = 0;
+    if (plugIn == nullptr)
+    {
+        copyText(text, "<no-plugin>", 8);
+        return;
+    }
+    if (!validIndex(index))
+        return;
+    char unit[256] = {};
+    plugIn->getParameterUnit(index, unit, int(sizeof unit));
+    copyText(text, unit, kMaxParameterText - 1);
+}
+
+void ZvShellVSTEffectBase::getParameterDisplay(std::int32_t index, char* text)
+{
+    *text = 0;
+    if (plugIn == nullptr)
+        formatParameterText(index, 0.0f, text);
+    else if (validIndex(index))
+        formatParameterText(index, getParameter(index), text);
+}
+
+void ZvShellVSTEffectBase::getParameterName(std::int32_t index, char* text)
+{
+    *text = 0;
+    if (plugIn == nullptr)
+    {
+        copyText(text, shortenParameterName("<no-plugin>", 7).c_str(), 8);
+        return;
+    }
+    if (!validIndex(index))
+        return;
+    copyText(text, shortenParameterName(plugIn->getParameterNamePtr(index), 7).c_str(), 8);
+}
+
+void ZvShellVSTEffectBase::formatParameterText(std::int32_t index, float normalized, char* text)
+{
+    *text = 0;
+    if (plugIn == nullptr)
+    {
+        copyText(text, "<no-plugin>", 8);
+        return;
+    }
+    if (!validIndex(index))
+        return;
+    const float plain = normalizedToPlain(index, normalized);
+    const char* const* names = plugIn->getValueNames(index);
+    if (names == nullptr)
+    {
+        char number[64];
+        std::snprintf(number, sizeof number, "%.2f", double(plain));
+        copyText(text, number, 6);
+        return;
+    }
+    const float minimum = float(plugIn->getMinimum(index));
+    const float maximum = float(plugIn->getMaximum(index));
+    const int v = int(plain);
+    const char* shown = "<out-of-range>";
+    if (float(v) >= minimum && float(v) <= maximum)
+    {
+        const int position = v - int(minimum);
+        int count = 0;
+        while (names[count] != nullptr && count <= position)
+            ++count;
+        if (position >= 0 && position < count)
+            shown = names[position];
+    }
+    copyText(text, shown, 8);
+}
+
+bool ZvShellVSTEffectBase::parseParameterText(std::int32_t index, const char* text, float& normalized)
+{
+    if (text == nullptr || !validIndex(index))
+        return false;
+    const double minimum = plugIn->getMinimum(index);
+    const double maximum = plugIn->getMaximum(index);
+    double plain = 0.0;
+    if (const char* const* names = plugIn->getValueNames(index))
+    {
+        const float fmin = float(minimum), fmax = float(maximum);
+        bool found = false;
+        for (int i = 0; i <= int(fmax - fmin) && names[i] != nullptr; ++i)
+            if (std::strncmp(text, names[i], 8) == 0)
+            {
+                plain = double(fmin) + i;
+                found = true;
+                break;
+            }
+        if (!found)
+            return false;
+    }
+    else
+    {
+        char* end = nullptr;
+        plain = std::strtod(text, &end);
+        if (end == text || !std::isfinite(plain))
+            return false;
+        plain = std::clamp(plain, std::min(minimum, maximum), std::max(minimum, maximum));
+    }
+    normalized = plainToNormalized(index, float(plain));
+    return std::isfinite(normalized);
+}
+
+bool ZvShellVSTEffectBase::string2parameter(std::int32_t index, char* text)
+{
+    float value = 0.0f;
+    if (!parseParameterText(index, text, value))
+        return false;
+    setParameterLocked(index, std::clamp(value, 0.0f, 1.0f));
+    return true;
+}
+
+bool ZvShellVSTEffectBase::canParameterBeAutomated(std::int32_t index)
+{
+    return validIndex(index) && plugIn->isAutomatable(index);
+}
+
+bool ZvShellVSTEffectBase::getParameterProperties(std::int32_t index, ParameterProperties* properties)
+{
+    if (!validIndex(index))
+        return false;
+    properties->flags = ParameterFlags::canRamp;
+    copyText(properties->label, plugIn->getParameterNamePtr(index), 63);
+    return true;
+}
+
+bool ZvShellVSTEffectBase::setBypass(bool on)
+{
+    if (plugIn == nullptr)
+        return false;
+    const int index = plugIn->getBypassIndex();
+    if (!validIndex(index))
+        return false;
+    setParameterLocked(index, on ? 1.0f : 0.0f);
+    return true;
+}
+
+std::int32_t ZvShellVSTEffectBase::getGetTailSize()
+{
+    if (tailValue < 0.0f)
+        return -1;
+    const double samples = double(tailValue) * double(sampleRate);
+    return samples < 2147483647.0 ? std::int32_t(samples) : 0;
+}
+
+bool ZvShellVSTEffectBase::getEffectName(char* text)
+{
+    copyText(text, effectName.c_str(), kMaxEffectName - 1);
+    return true;
+}
+
+bool ZvShellVSTEffectBase::getProductString(char* text)
+{
+    copyText(text, effectName.c_str(), kMaxVendorText - 1);
+    return true;
+}
+
+bool ZvShellVSTEffectBase::getVendorString(char* text)
+{
+    copyText(text, vendorName.c_str(), kMaxVendorText - 1);
+    return true;
+}
+
+std::int32_t ZvShellVSTEffectBase::getPlugCategory()
+{
+    return (effect.flags & EffectFlags::isSynth) != 0 ? kPlugCategorySynth : kPlugCategoryEffect;
+}
+
+std::int32_t ZvShellVSTEffectBase::canDo(char* text)
+{
+    static constexpr const char* refused[] = {"sendVstEvents",   "sendVstMidiEvent",   "receiveVstEvents",
+                                              "receiveVstMidiEvent", "receiveVstTimeInfo", "offline",
+                                              "midiProgramNames", "openCloseAnyThread"};
+    for (const char* r : refused)
+        if (std::strcmp(text, r) == 0)
+            return -1;
+    if (std::strcmp(text, "bypass") == 0)
+        return 1;
+    if (std::strcmp(text, "hasCockosExtensions") == 0)
+        return std::int32_t(0xBEEF0000u);
+    return 0;
+}
+
+std::intptr_t ZvShellVSTEffectBase::vendorSpecific(std::int32_t lArg, std::intptr_t lArg2, void* ptr, float opt)
+{
+    const bool inRange = lArg2 >= 0 && lArg2 < parameterCount;
+    const std::int32_t index = inRange ? std::int32_t(lArg2) : -1;
+    switch (lArg)
+    {
+    case EffectOpcode::getParamDisplay:
+        if (ptr == nullptr || !inRange)
+            return 0;
+        formatParameterText(index, opt, static_cast<char*>(ptr));
+        return kBeef;
+    case 8: // the integer-step question
+        return plugIn != nullptr && inRange && plugIn->getTaper(index) == kVekTaperStepped ? kBeef : 0;
+    case EffectOpcode::string2Parameter:
+    {
+        if (ptr == nullptr || !inRange)
+            return 0;
+        float value = 0.0f;
+        if (!parseParameterText(index, static_cast<const char*>(ptr), value))
+            return 0;
+        char number[64];
+        std::snprintf(number, sizeof number, "%f", double(value));
+        copyText(static_cast<char*>(ptr), number, kMaxParameterText - 1);
+        return kBeef;
+    }
+    default: return 0;
+    }
+}
+
+// --- Arrangements -----------------------------------------------------------------------------------------
+
+bool ZvShellVSTEffectBase::setSpeakerArrangement(SpeakerArrangement* input, SpeakerArrangement* output)
+{
+    if (input == nullptr || output == nullptr)
+        return false;
+    if (input->numChannels <= 0 || input->numChannels > effect.numInputs)
+        return false;
+    inputArrangement.copyFrom(input);
+    if (output->numChannels == inputArrangement.channels())
+    {
+        outputArrangement.copyFrom(output);
+        return true;
+    }
+    outputArrangement.copyFrom(inputArrangement);
+    return false;
+}
+
+bool ZvShellVSTEffectBase::getSpeakerArrangement(SpeakerArrangement** input, SpeakerArrangement** output)
+{
+    if (input != nullptr)
+        *input = inputArrangement.get();
+    if (output != nullptr)
+        *output = outputArrangement.get();
+    return true;
+}
+
+// --- Chunk ------------------------------------------------------------------------------------------------
+
+std::int32_t ZvShellVSTEffectBase::getChunkSize()
+{
+    std::size_t length = 0;
+    if (plugIn != nullptr)
+    {
+        ::MemoryStream bytes(128);
+        if (plugIn->getCurrentPreset(1).writeToStream(bytes))
+            length = bytes.length();
+    }
+    return std::int32_t(ZvVst2Chunk::sizeFor(std::size_t(parameterCount), length));
+}
+
+std::int32_t ZvShellVSTEffectBase::getChunk(void** data, bool)
+{
+    *data = nullptr;
+    ::MemoryStream bytes(128);
+    bool haveTrailer = false;
+    if (plugIn != nullptr)
+        haveTrailer = plugIn->getCurrentPreset(1).writeToStream(bytes);
+    std::vector<ZvVst2Chunk::Record> records(static_cast<std::size_t>(parameterCount));
+    for (int i = 0; i < parameterCount; ++i)
+        if (plugIn != nullptr)
+        {
+            records[std::size_t(i)].id = plugIn->getParameterId(i);
+            records[std::size_t(i)].value = double(plainToNormalized(i, float(plugIn->getParameterValue(i))));
+        }
+    ZvVst2Chunk::Header header;
+    header.manufacturerCode = manufacturerCode;
+    header.typeCode = typeCode;
+    header.trailerFlag = std::uint32_t(hasChunkTrailer());
+    if (!ZvVst2Chunk::write(chunkBuffer, header, records, haveTrailer ? bytes.getBuffer() : nullptr,
+                            haveTrailer ? bytes.length() : 0))
+        return 0;
+    *data = chunkBuffer.data();
+    return std::int32_t(chunkBuffer.size());
+}
+
+std::int32_t ZvShellVSTEffectBase::setChunk(void* data, std::int32_t byteSize, bool)
+{
+    if (data == nullptr || byteSize <= 0)
+        return 0;
+    ZvVst2Chunk chunk;
+    const auto status = ZvVst2Chunk::tryParse(data, std::size_t(byteSize), chunk);
+    if (status != ZvVst2Chunk::Status::ok)
+    {
+        logMessage(1, "ZvShellVST::setChunk : refused (%s)\n", ZvVst2Chunk::describe(status));
+        return 0;
+    }
+    if (plugIn == nullptr)
+        return 1;
+    if (!chunk.trailer.empty())
+    {
+        // A trailer that is there but cannot be read is a damaged chunk, not one to read by its records.
+        ::MemoryStream recordBytes(chunk.trailer.data(), chunk.trailer.size());
+        ZvGenericPreset record;
+        if (!recordBytes.isOpen() || !record.readFromStream(recordBytes) || !plugIn->acceptsPresetData(record))
+        {
+            logMessage(1, "ZvShellVST::setChunk : the preset record was refused\n");
+            return 0;
+        }
+        plugIn->willApplyPreset(record);
+        plugIn->applyPreset(record);
+    }
+    else
+    {
+        for (const auto& r : chunk.records)
+            if (!std::isfinite(r.value))
+            {
+                logMessage(1, "ZvShellVST::setChunk : a record holds a value that is not a number\n");
+                return 0;
+            }
+        // The records hold normalized values; the plug-in takes plain ones.
+        for (const auto& r : chunk.records)
+        {
+            const int index = plugIn->getParameterIndex(storedIdToParameterId(r.id));
+            if (!validIndex(index))
+                continue;
+            const double normalized = std::clamp(plugIn->mapPresetValue(r.value), 0.0, 1.0);
+            plugIn->setParameterValue(index, plugIn->normalizedToValue(index, normalized));
+        }
+    }
+    updateProcessingSetup();
+    refreshShownValues();
+    return 1;
+}
