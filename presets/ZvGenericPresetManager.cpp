@@ -19,24 +19,6 @@ std::string folderNameOrDefault(const std::string& name)
     return name.empty() ? std::string("Zv Smudgel") : name;
 }
 
-// Byte by byte, bytes signed, only A-Z folded; a prefix first.
-bool displayPathLess(const std::string& a, const std::string& b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        int x = static_cast<signed char>(a[i]);
-        int y = static_cast<signed char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z')
-            y += 'a' - 'A';
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
-}
-
 fs::path absoluteEnv(const char* name)
 {
     const char* value = std::getenv(name);
@@ -115,6 +97,23 @@ fs::path ZvGenericPresetManager::getFactoryRootPath() const
 fs::path ZvGenericPresetManager::getUserRootPath() const
 {
     return fixedUserRoot.empty() ? getUserPresetFolder(productFolderName) : fixedUserRoot;
+}
+
+bool ZvGenericPresetManager::displayPathLess(const std::string& a, const std::string& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        int x = static_cast<signed char>(a[i]);
+        int y = static_cast<signed char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
 }
 
 // --- Scan ---------------------------------------------------------------------------------------------------

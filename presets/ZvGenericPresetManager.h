@@ -113,6 +113,8 @@ public:
     SettingLocator getPresetLocator(int position) const;
     // List position of the preset whose file is at path; -1 when none.
     int findPresetIndexByPath(const std::string& path) const;
+    // The flat list's order: byte by byte, bytes signed, only A-Z folded to lower case; a prefix first.
+    static bool displayPathLess(const std::string& a, const std::string& b);
 
 private:
     std::unique_ptr<ZvPresetFolder> scanRoot(const std::filesystem::path& path, const char* name, bool factory);
