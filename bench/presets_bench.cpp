@@ -142,7 +142,7 @@ void presetFlatListSort(benchmark::State& state)
         state.PauseTiming();
         std::shuffle(paths.begin(), paths.end(), random);
         state.ResumeTiming();
-        std::stable_sort(paths.begin(), paths.end(), ZvGenericPresetManager::displayPathLess);
+        std::sort(paths.begin(), paths.end(), ZvGenericPresetManager::displayPathLess);
         benchmark::DoNotOptimize(paths.data());
     }
     state.SetComplexityN(state.range(0));

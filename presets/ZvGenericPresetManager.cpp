@@ -133,8 +133,13 @@ void ZvGenericPresetManager::rescan()
     roots.push_back(scanRoot(getFactoryRootPath(), "Factory Presets", true));
     roots.push_back(scanRoot(getUserRootPath(), "User Presets", false));
 
-    std::stable_sort(presets.begin(), presets.end(), [](const ZvPresetItem* a, const ZvPresetItem* b) {
-        return displayPathLess(a->getDisplayPath(), b->getDisplayPath());
+    // Equal display paths keep the order of the scan.
+    std::sort(presets.begin(), presets.end(), [](const ZvPresetItem* a, const ZvPresetItem* b) {
+        if (displayPathLess(a->getDisplayPath(), b->getDisplayPath()))
+            return true;
+        if (displayPathLess(b->getDisplayPath(), a->getDisplayPath()))
+            return false;
+        return a->getCreationIndex() < b->getCreationIndex();
     });
     for (std::size_t i = 0; i < presets.size(); ++i)
         presets[i]->setListPosition(static_cast<int>(i));

@@ -157,10 +157,13 @@ bool renameFileInFolder(const fs::path& folder, const std::string& oldName, cons
         return false;
     if (from == to)
         return true;
+    // The system refuses to replace an existing entry; file systems without that flag get a check first.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
     if (fs::exists(fs::symlink_status(to, ec)))
         return false;
-    // renameat2 with RENAME_NOREPLACE would close the gap between the check and the move; a plain link
-    // check is as far as the C library goes portably.
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 

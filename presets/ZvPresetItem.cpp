@@ -106,8 +106,10 @@ void ZvPresetFolder::addChild(std::unique_ptr<ZvPresetItem> child)
 
 void ZvPresetFolder::sortChildren()
 {
-    std::stable_sort(children.begin(), children.end(),
-                     [](const auto& a, const auto& b) { return a->getName() < b->getName(); });
+    // Equal names fall back to the file name, so the order never depends on the listing.
+    std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+        return a->getName() != b->getName() ? a->getName() < b->getName() : a->getFileName() < b->getFileName();
+    });
     presets.clear();
     folders.clear();
     for (const auto& child : children)
