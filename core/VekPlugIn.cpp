@@ -7,6 +7,7 @@
 #include "core/ZvCoefficientFlushers.h"
 #include "core/ZvDebugLog.h"
 #include "core/ZvIOConnectionControllers.h"
+#include "core/ZvModuleConstants.h"
 #include "core/ZvParameterValuesCoefficientFlusher.h"
 #include "presets/ZvPluginParameterTarget.h"
 
@@ -45,6 +46,7 @@ VekPlugIn::VekPlugIn(IVekPlugInType* plugInType, IVekPlugInProcessingHost* host,
     outputSlots.assign(static_cast<std::size_t>(numOutputs), 0);
     inputConnected.assign(static_cast<std::size_t>(numInputs), 0);
     outputConnected.assign(static_cast<std::size_t>(numOutputs), 0);
+    notePlugInCreated();
 }
 
 VekPlugIn::~VekPlugIn()
@@ -60,6 +62,7 @@ VekPlugIn::~VekPlugIn()
     parameterValues.reset();
     ioConnectionController.reset();
     editor = nullptr;
+    notePlugInDestroyed();
 }
 
 void VekPlugIn::destroy() { delete this; }

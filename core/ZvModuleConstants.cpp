@@ -2,6 +2,7 @@
 
 #include "core/VekPlugInEnvironment.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -40,6 +41,39 @@ void writeFormatText(FormatText& target, const char* text)
 constexpr int kMaxReleases = 32;
 constinit std::mutex releaseMutex;
 constinit ZvModuleRelease releases[kMaxReleases] = {};
+
+constexpr int kMaxLastPlugInHooks = 8;
+constinit ZvModuleRelease lastPlugInHooks[kMaxLastPlugInHooks] = {};
+constinit int lastPlugInHookCount = 0;
+constinit std::atomic<int> livePlugIns{0};
+
+// With releaseMutex held.
+bool addOnce(ZvModuleRelease* table, int& count, int capacity, ZvModuleRelease entry)
+{
+    if (entry == nullptr)
+        return false;
+    if (std::find(table, table + count, entry) != table + count)
+        return true;
+    if (count == capacity)
+        return false;
+    table[count++] = entry;
+    return true;
+}
+
+// Without the lock; a function that throws is skipped.
+void runEach(const ZvModuleRelease* list, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        try
+        {
+            list[i]();
+        }
+        catch (...)
+        {
+        }
+    }
+}
 constinit int releaseCount = 0;
 
 // --- Display colours ----------------------------------------------------------------------------------
@@ -227,16 +261,8 @@ void setFormatFamilyName(const char* text)
 
 bool registerModuleRelease(ZvModuleRelease release)
 {
-    if (release == nullptr)
-        return false;
     std::lock_guard<std::mutex> lock(releaseMutex);
-    for (int i = 0; i < releaseCount; ++i)
-        if (releases[i] == release)
-            return true;
-    if (releaseCount == kMaxReleases)
-        return false;
-    releases[releaseCount++] = release;
-    return true;
+    return addOnce(releases, releaseCount, kMaxReleases, release);
 }
 
 void releaseModuleObjects()
@@ -246,21 +272,37 @@ void releaseModuleObjects()
     {
         std::lock_guard<std::mutex> lock(releaseMutex);
         count = releaseCount;
-        for (int i = 0; i < count; ++i)
-            pending[i] = releases[i];
+        std::copy(releases, releases + count, pending);
         releaseCount = 0;
     }
     // The lock is not held while releasing: a release may make or register something.
-    for (int i = count - 1; i >= 0; --i)
+    std::reverse(pending, pending + count);
+    runEach(pending, count);
+}
+
+bool registerLastPlugInHook(ZvModuleRelease hook)
+{
+    std::lock_guard<std::mutex> lock(releaseMutex);
+    return addOnce(lastPlugInHooks, lastPlugInHookCount, kMaxLastPlugInHooks, hook);
+}
+
+void notePlugInCreated()
+{
+    livePlugIns.fetch_add(1);
+}
+
+void notePlugInDestroyed()
+{
+    if (livePlugIns.fetch_sub(1) != 1)
+        return;
+    ZvModuleRelease pending[kMaxLastPlugInHooks] = {};
+    int count = 0;
     {
-        try
-        {
-            pending[i]();
-        }
-        catch (...)
-        {
-        }
+        std::lock_guard<std::mutex> lock(releaseMutex);
+        count = lastPlugInHookCount;
+        std::copy(lastPlugInHooks, lastPlugInHooks + count, pending);
     }
+    runEach(pending, count);
 }
 
 std::uint32_t getSettableDisplayColour(int slot)

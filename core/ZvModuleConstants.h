@@ -39,6 +39,16 @@ bool registerModuleRelease(ZvModuleRelease release);
 // A release that throws is skipped; nothing escapes.
 void releaseModuleObjects();
 
+// --- The last live plug-in -------------------------------------------------------------------------------
+
+// Any thread: `hook` runs each time the module's last live plug-in goes (once, even when registered twice);
+// it stays registered. False when the table (8 entries) is full.
+bool registerLastPlugInHook(ZvModuleRelease hook);
+// The thread that makes or deletes a plug-in ([msg]): VekPlugIn counts itself; the hooks run on the
+// deleting thread when the count reaches 0. A hook that throws is skipped.
+void notePlugInCreated();
+void notePlugInDestroyed();
+
 // --- Constant texts and colours (ARGB) -----------------------------------------------------------------
 
 inline constexpr const char* kEditableComponentIdentifier = "EditableComponent"; // a toolkit identifier's text

@@ -1,0 +1,26 @@
+#include "presets/ZvGenericPresetFilter.h"
+
+#include "presets/ZvGenericPreset.h"
+
+#include <algorithm>
+
+ZvGenericPresetFilter::ZvGenericPresetFilter(std::uint32_t manufacturer, std::uint32_t product, std::uint32_t type)
+    : manufacturers{ manufacturer }, products{ product }, types{ type }
+{
+}
+
+bool ZvGenericPresetFilter::accept(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    StdFileStream stream(file);
+    ZvGenericPreset header;
+    if (!header.readHeaderFromStream(stream))
+        return false;
+    const auto in = [](const std::vector<std::uint32_t>& list, std::uint32_t code) {
+        return std::find(list.begin(), list.end(), code) != list.end();
+    };
+    return (anyManufacturer || in(manufacturers, header.getManufacturerCode()))
+        && (anyProduct || in(products, header.getProductCode())) && (anyType || in(types, header.getTypeCode()));
+}

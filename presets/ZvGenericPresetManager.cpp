@@ -1,0 +1,511 @@
+#include "presets/ZvGenericPresetManager.h"
+
+#include "core/ZvDebugLog.h"
+#include "presets/ZvPresetFileOperations.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kMaxFolderDepth = 16;
+const char* const kPresetsSubPath = "Corvane/ZvPresets";
+
+std::string folderNameOrDefault(const std::string& name)
+{
+    return name.empty() ? std::string("Zv Smudgel") : name;
+}
+
+fs::path absoluteEnv(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] == '/' ? fs::path(value) : fs::path();
+}
+
+bool sameEntry(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+}
+
+ZvGenericPresetManager::ZvGenericPresetManager(IteratorFactory factory, Filter* presetFilter)
+    : iteratorFactory(std::move(factory)), filter(presetFilter)
+{
+    setRecordWriter(nullptr);
+    setRevealer(nullptr);
+}
+
+ZvGenericPresetManager::~ZvGenericPresetManager() = default;
+
+void ZvGenericPresetManager::setRootPaths(const fs::path& factory, const fs::path& user)
+{
+    fixedFactoryRoot = factory;
+    fixedUserRoot = user;
+}
+
+void ZvGenericPresetManager::setRecordWriter(RecordWriter writer)
+{
+    recordWriter = writer ? std::move(writer)
+                          : RecordWriter([](const ZvGenericPreset& record, const fs::path& path) {
+                                return record.writeToFile(path);
+                            });
+}
+
+void ZvGenericPresetManager::setRevealer(Revealer newRevealer)
+{
+    revealer = newRevealer ? std::move(newRevealer) : Revealer(ZvPresetFileOperations::revealInFileBrowser);
+}
+
+fs::path ZvGenericPresetManager::getFactoryPresetFolder(const std::string& product)
+{
+    const fs::path tail = fs::path(kPresetsSubPath) / folderNameOrDefault(product);
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string list = dirs != nullptr && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    while (start <= list.size())
+    {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        std::error_code ec;
+        if (!entry.empty() && entry[0] == '/' && fs::is_directory(fs::path(entry) / tail, ec))
+            return fs::path(entry) / tail;
+        start = end + 1;
+    }
+    return fs::path("/usr/share") / tail;
+}
+
+fs::path ZvGenericPresetManager::getUserPresetFolder(const std::string& product)
+{
+    fs::path data = absoluteEnv("XDG_DATA_HOME");
+    if (data.empty())
+    {
+        const fs::path home = absoluteEnv("HOME");
+        data = (home.empty() ? fs::path("/") : home) / ".local/share";
+    }
+    return data / kPresetsSubPath / folderNameOrDefault(product);
+}
+
+fs::path ZvGenericPresetManager::getFactoryRootPath() const
+{
+    return fixedFactoryRoot.empty() ? getFactoryPresetFolder(productFolderName) : fixedFactoryRoot;
+}
+
+fs::path ZvGenericPresetManager::getUserRootPath() const
+{
+    return fixedUserRoot.empty() ? getUserPresetFolder(productFolderName) : fixedUserRoot;
+}
+
+bool ZvGenericPresetManager::displayPathLess(const std::string& a, const std::string& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        int x = static_cast<signed char>(a[i]);
+        int y = static_cast<signed char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// --- Scan ---------------------------------------------------------------------------------------------------
+
+void ZvGenericPresetManager::clear()
+{
+    presets.clear();
+    uidIndex.clear();
+    for (auto& list : categories)
+        list.clear();
+    roots.clear();
+}
+
+void ZvGenericPresetManager::rescan()
+{
+    clear();
+    roots.push_back(scanRoot(getFactoryRootPath(), "Factory Presets", true));
+    roots.push_back(scanRoot(getUserRootPath(), "User Presets", false));
+
+    // Equal display paths keep the order of the scan.
+    std::sort(presets.begin(), presets.end(), [](const ZvPresetItem* a, const ZvPresetItem* b) {
+        if (displayPathLess(a->getDisplayPath(), b->getDisplayPath()))
+            return true;
+        if (displayPathLess(b->getDisplayPath(), a->getDisplayPath()))
+            return false;
+        return a->getCreationIndex() < b->getCreationIndex();
+    });
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        presets[i]->setListPosition(static_cast<int>(i));
+
+    for (int source = 1; source <= 2; ++source)
+    {
+        ZvPresetFolder* root = roots[std::size_t(source - 1)].get();
+        auto& list = categories[source];
+        list.push_back(root);
+        for (int i = 0; i < root->getNumSubFolders(); ++i)
+            list.push_back(root->getSubFolder(i));
+        categories[0].insert(categories[0].end(), list.begin(), list.end());
+    }
+}
+
+std::unique_ptr<ZvPresetFolder> ZvGenericPresetManager::scanRoot(const fs::path& path, const char* name, bool factory)
+{
+    auto root = std::make_unique<ZvPresetFolder>(nullptr, name, path.string(), 0, factory);
+    ancestors.clear();
+    scanFolder(*root, path.string(), factory, 0);
+    return root;
+}
+
+void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::string& path, bool factory, int depth)
+{
+    struct stat info {};
+    if (!iteratorFactory || ::stat(path.c_str(), &info) != 0)
+        return;
+    const std::pair<std::uint64_t, std::uint64_t> id{ info.st_dev, info.st_ino };
+    if (depth > kMaxFolderDepth || std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end())
+    {
+        logMessage(1, "Preset scan: \"%s\" skipped (folder loop or too deep)\n", path.c_str());
+        return;
+    }
+    ancestors.push_back(id);
+
+    std::unique_ptr<ZvDirectoryIterator> iterator = iteratorFactory();
+    iterator->open(path);
+    std::string entry;
+    bool isDirectory = false;
+    while (iterator->next())
+    {
+        iterator->getCurrent(entry, isDirectory);
+        if (entry.empty() || entry == "." || entry == "..")
+            continue;
+        const std::string entryPath = path + "/" + entry;
+        if (isDirectory)
+        {
+            auto sub = std::make_unique<ZvPresetFolder>(nullptr, entry, entry, 0, factory);
+            ZvPresetFolder& subFolder = *sub;
+            folder.addChild(std::move(sub));
+            scanFolder(subFolder, entryPath, factory, depth + 1);
+            continue;
+        }
+        if (filter != nullptr && !filter->accept(entryPath))
+            continue;
+        const std::size_t cut = entry.find(kExtension);
+        auto item = std::make_unique<ZvPresetItem>(&folder, cut == std::string::npos ? entry : entry.substr(0, cut),
+                                                   entry, static_cast<int>(presets.size()) + 1, factory);
+        ZvPresetItem& added = *item;
+        folder.addChild(std::move(item));
+        presets.push_back(&added);
+        assignUID(added);
+    }
+    folder.sortChildren();
+    ancestors.pop_back();
+}
+
+void ZvGenericPresetManager::assignUID(ZvPresetItem& item)
+{
+    std::uint64_t id = item.getUID();
+    if (item.getLoad() != ZvPresetItem::Load::complete)
+        return; // unreadable, foreign or damaged: no id, never written
+    if (id == 0)
+    {
+        ZvGenericPreset record = *item.getPreset();
+        // Only a record read whole, of a version this code writes, is written back.
+        if (item.getLoadedVersion() <= ZvGenericPreset::kFormatVersion)
+        {
+            record.assignNewUID();
+            if (writeRecord(record, item.getPath()))
+                id = record.getUID();
+        }
+        if (id == 0)
+            id = record.makeContentUID();
+        item.setCachedUID(id);
+    }
+    uidIndex[id] = &item;
+}
+
+bool ZvGenericPresetManager::writeRecord(const ZvGenericPreset& record, const fs::path& path)
+{
+    try
+    {
+        return recordWriter(record, path);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+// --- Lookups ------------------------------------------------------------------------------------------------
+
+const std::vector<ZvPresetFolder*>& ZvGenericPresetManager::categoriesOf(int source) const
+{
+    static const std::vector<ZvPresetFolder*> none;
+    return source >= 0 && source <= 2 ? categories[source] : none;
+}
+
+ZvGenericPresetManager::CategoryInfo ZvGenericPresetManager::findCategory(int category) const
+{
+    if (category < 0)
+        return {};
+    const auto& list = categoriesOf(category >> 16);
+    const std::size_t index = std::size_t(category & 0xFFFF);
+    if (index >= list.size())
+        return {};
+    ZvPresetFolder* folder = list[index];
+    return { folder, folder->isFactory(), folder->getParent() == nullptr ? 1 : 2 };
+}
+
+ZvPresetItem* ZvGenericPresetManager::findItem(int category, int index) const
+{
+    if (category < 0)
+    {
+        const std::uint64_t id = (std::uint64_t(std::uint32_t(category)) << 32) | std::uint32_t(index);
+        const auto found = uidIndex.find(id);
+        return found != uidIndex.end() ? found->second : nullptr;
+    }
+    const CategoryInfo info = findCategory(category);
+    return info.folder != nullptr ? info.folder->getPresetChild(index) : nullptr;
+}
+
+int ZvGenericPresetManager::getNumCategories(int source)
+{
+    if (source == 0)
+        return static_cast<int>(categories[0].size());
+    return static_cast<int>(categoriesOf(source).size());
+}
+
+std::string ZvGenericPresetManager::getCategoryName(int category)
+{
+    const CategoryInfo info = findCategory(category);
+    if (info.folder == nullptr)
+        return {};
+    if (info.kind == 1)
+        return "\t" + (info.folder->getName().empty() ? std::string(info.factory ? "Factory" : "User")
+                                                      : info.folder->getName());
+    return "\t\t" + info.folder->getName();
+}
+
+int ZvGenericPresetManager::getNumEntriesInCategory(int category)
+{
+    const CategoryInfo info = findCategory(category);
+    return info.folder != nullptr ? info.folder->getNumChildren() : 0;
+}
+
+std::string ZvGenericPresetManager::getPresetName(int category, int index)
+{
+    const ZvPresetItem* item = findItem(category, index);
+    return item != nullptr ? item->getName() : std::string();
+}
+
+std::uint64_t ZvGenericPresetManager::getPresetUID(int category, int index)
+{
+    ZvPresetItem* item = findItem(category, index);
+    return item != nullptr ? item->getUID() : 0;
+}
+
+const ZvGenericPreset* ZvGenericPresetManager::getPreset(int category, int index)
+{
+    ZvPresetItem* item = findItem(category, index);
+    return item != nullptr ? item->getPreset() : nullptr;
+}
+
+std::string ZvGenericPresetManager::getSourceTypeName(int source)
+{
+    switch (source)
+    {
+    case 0: return "All";
+    case 1: return "Factory";
+    case 2: return "User";
+    default: return {};
+    }
+}
+
+SettingLocator ZvGenericPresetManager::getCategoryPosition(int source, const SettingLocator& locator)
+{
+    const ZvPresetItem* item = findItem(locator);
+    if (item == nullptr)
+        return locator;
+    const ZvPresetFolder* parent = item->getParent();
+    // Presets below the first folder level belong to no category.
+    if (parent != nullptr && parent->getParent() != nullptr && parent->getParent()->getParent() != nullptr)
+        return { locator.first, locator.second, false, locator.spare };
+    int sum = 0;
+    for (const ZvPresetItem* folder = parent; folder != nullptr; folder = folder->getParent())
+    {
+        sum += folder->getPositionInFolder();
+        if (folder->getParent() != nullptr)
+            continue;
+        if (folder->isFactory() && source == 2)
+            sum = 0;
+        if (!folder->isFactory() && source == 0)
+            sum += getNumCategories(1);
+        if (!folder->isFactory() && source == 1)
+            sum = 0;
+    }
+    return { sum, static_cast<std::uint32_t>(item->getPositionInFolder()), locator.valid, locator.spare };
+}
+
+ZvPresetItem* ZvGenericPresetManager::getPresetItem(int position) const
+{
+    return position >= 0 && position < getNumPresets() ? presets[std::size_t(position)] : nullptr;
+}
+
+const ZvGenericPreset* ZvGenericPresetManager::getPresetAt(int position)
+{
+    ZvPresetItem* item = getPresetItem(position);
+    return item != nullptr ? item->getPreset() : nullptr;
+}
+
+ZvPresetFolder* ZvGenericPresetManager::getRootFolder(int which) const
+{
+    return which >= 0 && std::size_t(which) < roots.size() ? roots[std::size_t(which)].get() : nullptr;
+}
+
+int ZvGenericPresetManager::getPresetListIndex(const SettingLocator& locator) const
+{
+    const ZvPresetItem* item = findItem(locator);
+    return item != nullptr ? item->getListPosition() : 0;
+}
+
+SettingLocator ZvGenericPresetManager::getPresetLocator(int position) const
+{
+    ZvPresetItem* item = getPresetItem(position);
+    return item != nullptr ? SettingLocator::fromUID(item->getUID()) : SettingLocator{};
+}
+
+int ZvGenericPresetManager::findPresetIndexByPath(const std::string& path) const
+{
+    for (const auto& root : roots)
+        if (ZvPresetItem* found = root->findByPath(path))
+            return found->getListPosition();
+    return -1;
+}
+
+// --- File operations ----------------------------------------------------------------------------------------
+
+bool ZvGenericPresetManager::revealPresetFile(int category, int index)
+{
+    const ZvPresetItem* item = findItem(category, index);
+    return item != nullptr && revealer(item->getPath());
+}
+
+bool ZvGenericPresetManager::deletePreset(int category, int index)
+{
+    const ZvPresetItem* item = findItem(category, index);
+    if (item == nullptr || !ZvPresetFileOperations::moveFileToTrash(item->getPath()))
+        return false;
+    rescan();
+    return true;
+}
+
+bool ZvGenericPresetManager::renamePreset(int category, int index, const std::string& newName)
+{
+    const ZvPresetItem* item = findItem(category, index);
+    if (item == nullptr || item->getParent() == nullptr)
+        return false;
+    const fs::path folder = item->getParent()->getPath();
+    const auto target = ZvPresetFileOperations::childPath(folder, newName, kExtension);
+    if (!target)
+        return false;
+    const fs::path current = item->getPath();
+    if (target->filename() == current.filename())
+        return true;
+    // Another preset of that name stays as it is.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(*target, ec)) && !sameEntry(*target, current))
+        return false;
+    if (!ZvPresetFileOperations::renameFileInFolder(folder, item->getFileName(), target->filename().string()))
+        return false;
+    rescan();
+    return true;
+}
+
+bool ZvGenericPresetManager::createCategory(const std::string& name)
+{
+    const fs::path userRoot = getUserRootPath();
+    const auto target = ZvPresetFileOperations::childPath(userRoot, name);
+    if (!target)
+        return false;
+    std::error_code ec;
+    fs::create_directories(userRoot, ec);
+    if (!ZvPresetFileOperations::createDirectory(*target))
+        return false;
+    rescan();
+    return true;
+}
+
+bool ZvGenericPresetManager::renameCategory(int category, const std::string& newName)
+{
+    const CategoryInfo info = findCategory(category);
+    if (info.kind != 2)
+        return false; // a root keeps its name
+    const fs::path parent = info.folder->getParent()->getPath();
+    const auto target = ZvPresetFileOperations::childPath(parent, newName);
+    if (!target || !ZvPresetFileOperations::renameFileInFolder(parent, info.folder->getFileName(),
+                                                               target->filename().string()))
+        return false;
+    rescan();
+    return true;
+}
+
+bool ZvGenericPresetManager::deleteCategory(int category)
+{
+    const CategoryInfo info = findCategory(category);
+    // Roots (every User preset) and Factory folders are never trashed.
+    if (info.kind != 2 || info.factory)
+        return false;
+    if (!ZvPresetFileOperations::moveFileToTrash(info.folder->getPath()))
+        return false;
+    rescan();
+    return true;
+}
+
+bool ZvGenericPresetManager::savePresetAs(int category, const std::string& name, const ZvGenericPreset& record)
+{
+    const CategoryInfo info = findCategory(category);
+    if (info.folder == nullptr)
+        return false;
+    const fs::path folder = info.folder->getPath();
+    const auto target = ZvPresetFileOperations::childPath(folder, name, kExtension);
+    if (!target)
+        return false;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+
+    ZvGenericPreset copy = record;
+    // An id that already names another preset (or none) becomes a new one.
+    if (const ZvPresetItem* owner = copy.getUID() != 0 ? findItem(SettingLocator::fromUID(copy.getUID())) : nullptr;
+        copy.getUID() == 0 || (owner != nullptr && !sameEntry(owner->getPath(), *target)))
+        copy.assignNewUID();
+    if (!writeRecord(copy, *target))
+        return false;
+    rescan();
+    return true;
+}
+
+bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGenericPreset& record)
+{
+    ZvPresetItem* item = findItem(category, index);
+    if (item == nullptr)
+        return false;
+    if (item->isFactory())
+    {
+        ZvGenericPreset copy = record;
+        copy.assignNewUID();
+        return savePresetAs(kUserRootCategory, item->getName() + " copy", copy);
+    }
+    ZvGenericPreset copy = record;
+    copy.setUID(item->getUID());
+    if (!writeRecord(copy, item->getPath()))
+        return false;
+    item->setPreset(copy);
+    rescan();
+    return true;
+}

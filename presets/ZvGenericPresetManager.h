@@ -1,0 +1,141 @@
+#pragma once
+
+#include "presets/IParamServer.h"
+#include "presets/ZvDirectoryIterator.h"
+#include "presets/ZvPresetItem.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The preset server: scans the Factory and User trees of .zvpreset files of one product into folders and
+// items, keeps the flat list in display order and the index by unique id, and carries out the file
+// operations of the preset commands. Every successful file operation rescans both trees, which deletes all
+// items: callers keep presets by locator (unique id) across operations. Records handed in are copied.
+// Threads: message thread only, every operation; no locks.
+class ZvGenericPresetManager : public IParamServer
+{
+public:
+    class Filter
+    {
+    public:
+        virtual ~Filter() = default;
+        virtual bool accept(const std::string& path) = 0;
+    };
+
+    using IteratorFactory = std::function<std::unique_ptr<ZvDirectoryIterator>()>;
+    // Writes a record to a file whole (temporary file and rename); false when it cannot.
+    using RecordWriter = std::function<bool(const ZvGenericPreset&, const std::filesystem::path&)>;
+    // Shows a path in the file browser; false when nothing was started.
+    using Revealer = std::function<bool(const std::filesystem::path&)>;
+
+    static constexpr int kUserRootCategory = 0x20000;
+    static constexpr const char* kExtension = ".zvpreset";
+
+    // No scan yet; a null factory lists nothing. The filter is not owned.
+    explicit ZvGenericPresetManager(IteratorFactory factory = PortableDirectoryIterator::create,
+                                    Filter* filter = nullptr);
+    ~ZvGenericPresetManager() override;
+
+    void setPresetFolderName(const std::string& name) { productFolderName = name; }
+    const std::string& getPresetFolderName() const { return productFolderName; }
+    void setFilter(Filter* newFilter) { filter = newFilter; }
+    // Fixed roots in place of the XDG ones (tests, other hosts); empty paths go back to the XDG roots.
+    void setRootPaths(const std::filesystem::path& factory, const std::filesystem::path& user);
+    void setRecordWriter(RecordWriter writer);
+    void setRevealer(Revealer revealer);
+
+    // $XDG_DATA_DIRS entry that holds Corvane/ZvPresets/<product>, else /usr/share/...; and
+    // $XDG_DATA_HOME/Corvane/ZvPresets/<product> (~/.local/share). "Zv Smudgel" for an empty name.
+    static std::filesystem::path getFactoryPresetFolder(const std::string& productFolderName);
+    static std::filesystem::path getUserPresetFolder(const std::string& productFolderName);
+    std::filesystem::path getFactoryRootPath() const;
+    std::filesystem::path getUserRootPath() const;
+
+    // --- IParamServer ---
+    int getNumCategories(int source) override;
+    std::string getCategoryName(int category) override;
+    int getNumEntriesInCategory(int category) override;
+    std::string getPresetName(int category, int index) override;
+    std::uint64_t getPresetUID(int category, int index) override;
+    bool revealPresetFile(int category, int index) override;
+    bool deletePreset(int category, int index) override;
+    bool renamePreset(int category, int index, const std::string& newName) override;
+    bool createCategory(const std::string& name) override;
+    bool renameCategory(int category, const std::string& newName) override;
+    bool deleteCategory(int category) override;
+    bool savePresetAs(int category, const std::string& name, const ZvGenericPreset& record) override;
+    bool savePreset(int category, int index, const ZvGenericPreset& record) override;
+    const ZvGenericPreset* getPreset(int category, int index) override;
+    int getNumSourceTypes() override { return 3; }
+    std::string getSourceTypeName(int source) override;
+    SettingLocator getCategoryPosition(int source, const SettingLocator& locator) override;
+    void refresh() override { rescan(); }
+    void rescan() override;
+
+    // --- The same by locator (category form or unique-id form) ---
+    const ZvGenericPreset* getPreset(const SettingLocator& locator) { return getPreset(locator.first, int(locator.second)); }
+    std::string getPresetName(const SettingLocator& locator) { return getPresetName(locator.first, int(locator.second)); }
+    bool savePreset(const SettingLocator& locator, const ZvGenericPreset& record)
+    {
+        return savePreset(locator.first, int(locator.second), record);
+    }
+    bool renamePreset(const SettingLocator& locator, const std::string& name)
+    {
+        return renamePreset(locator.first, int(locator.second), name);
+    }
+    bool deletePreset(const SettingLocator& locator) { return deletePreset(locator.first, int(locator.second)); }
+    bool revealPresetFile(const SettingLocator& locator) { return revealPresetFile(locator.first, int(locator.second)); }
+
+    // --- Tree and list ---
+    struct CategoryInfo
+    {
+        ZvPresetFolder* folder = nullptr;
+        bool factory = false;
+        int kind = 0; // 1 root, 2 first-level folder, 0 not found
+    };
+    void clear();
+    CategoryInfo findCategory(int category) const;
+    // The item of (category, index): by unique id when category is negative.
+    ZvPresetItem* findItem(int category, int index) const;
+    ZvPresetItem* findItem(const SettingLocator& locator) const { return findItem(locator.first, int(locator.second)); }
+    int getNumPresets() const { return static_cast<int>(presets.size()); }
+    ZvPresetItem* getPresetItem(int position) const;
+    const ZvGenericPreset* getPresetAt(int position);
+    ZvPresetFolder* getRootFolder(int which) const;
+    // The item's list position; 0 when the locator names none.
+    int getPresetListIndex(const SettingLocator& locator) const;
+    // {id high, id low, id != 0, 0}; all zero out of range.
+    SettingLocator getPresetLocator(int position) const;
+    // List position of the preset whose file is at path; -1 when none.
+    int findPresetIndexByPath(const std::string& path) const;
+    // The flat list's order: byte by byte, bytes signed, only A-Z folded to lower case; a prefix first.
+    static bool displayPathLess(const std::string& a, const std::string& b);
+
+private:
+    std::unique_ptr<ZvPresetFolder> scanRoot(const std::filesystem::path& path, const char* name, bool factory);
+    void scanFolder(ZvPresetFolder& folder, const std::string& path, bool factory, int depth);
+    void assignUID(ZvPresetItem& item);
+    bool writeRecord(const ZvGenericPreset& record, const std::filesystem::path& path);
+    const std::vector<ZvPresetFolder*>& categoriesOf(int source) const;
+
+    IteratorFactory iteratorFactory;
+    std::vector<std::unique_ptr<ZvPresetFolder>> roots;
+    std::vector<ZvPresetItem*> presets;
+    Filter* filter;
+    std::string productFolderName;
+    std::map<std::uint64_t, ZvPresetItem*> uidIndex;
+
+    std::filesystem::path fixedFactoryRoot;
+    std::filesystem::path fixedUserRoot;
+    RecordWriter recordWriter;
+    Revealer revealer;
+    // Category folders per source (0 all, 1 Factory, 2 User), built by the rescan.
+    std::vector<ZvPresetFolder*> categories[3];
+    // (device, inode) of the folders being scanned, outermost first: a link back into them is skipped.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ancestors;
+};

@@ -1,0 +1,207 @@
+#include "presets/ZvPresetFileOperations.h"
+
+#include "core/ZvDebugLog.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <fcntl.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace ZvPresetFileOperations
+{
+namespace
+{
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string percentEncoded(const std::string& path)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : path)
+    {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-'
+            || c == '_' || c == '.' || c == '~')
+            out += static_cast<char>(c);
+        else
+            out += { '%', hex[c >> 4], hex[c & 15] };
+    }
+    return out;
+}
+
+fs::path xdgDataHome()
+{
+    if (const char* value = std::getenv("XDG_DATA_HOME"); value != nullptr && value[0] == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    return fs::path(home != nullptr && home[0] == '/' ? home : "/") / ".local/share";
+}
+}
+
+std::optional<std::string> checkedEntryName(const std::string& name)
+{
+    std::size_t begin = 0, end = name.size();
+    while (begin < end && isSpace(name[begin]))
+        ++begin;
+    while (end > begin && isSpace(name[end - 1]))
+        --end;
+    std::string trimmed = name.substr(begin, end - begin);
+    if (trimmed.empty() || trimmed == "." || trimmed == "..")
+        return std::nullopt;
+    for (const unsigned char c : trimmed)
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
+            return std::nullopt;
+    return trimmed;
+}
+
+std::optional<fs::path> childPath(const fs::path& folder, const std::string& name, const std::string& suffix)
+{
+    const auto checked = checkedEntryName(name);
+    if (!checked || folder.empty())
+        return std::nullopt;
+    const std::string entry = *checked + suffix;
+    fs::path child = folder / entry;
+    if (child.parent_path() != folder || child.filename() != entry)
+        return std::nullopt;
+    return child;
+}
+
+bool createDirectory(const fs::path& path)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec)))
+        return false;
+    return fs::create_directories(path, ec) && !ec;
+}
+
+fs::path trashFolder()
+{
+    return xdgDataHome() / "Trash";
+}
+
+bool moveFileToTrash(const fs::path& path)
+{
+    std::error_code ec;
+    if (path.empty() || !fs::exists(fs::symlink_status(path, ec)))
+        return false;
+    const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+    const fs::path trash = trashFolder();
+    const fs::path files = trash / "files";
+    const fs::path info = trash / "info";
+    fs::create_directories(files, ec);
+    fs::create_directories(info, ec);
+    if (!fs::is_directory(files, ec) || !fs::is_directory(info, ec))
+    {
+        logMessage(1, "Trash: cannot make \"%s\"\n", trash.c_str());
+        return false;
+    }
+    ::chmod(trash.c_str(), 0700);
+
+    std::string base = absolute.filename().string();
+    if (base.empty())
+        return false;
+    char date[32] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    const std::string entry = "[Trash Info]\nPath=" + percentEncoded(absolute.string()) + "\nDeletionDate=" + date + "\n";
+
+    for (int attempt = 1; attempt < 10000; ++attempt)
+    {
+        const std::string name = attempt == 1 ? base : base + "." + std::to_string(attempt);
+        const fs::path infoFile = info / (name + ".trashinfo");
+        const fs::path target = files / name;
+        if (fs::exists(fs::symlink_status(target, ec)))
+            continue;
+        // The info file reserves the name.
+        const int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            logMessage(1, "Trash: cannot write \"%s\"\n", infoFile.c_str());
+            return false;
+        }
+        const bool written = ::write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+        ::close(fd);
+        if (written && ::rename(absolute.c_str(), target.c_str()) == 0)
+            return true;
+        logMessage(1, "Trash: cannot move \"%s\" to the trash\n", absolute.c_str());
+        ::unlink(infoFile.c_str());
+        return false;
+    }
+    return false;
+}
+
+bool renameFileInFolder(const fs::path& folder, const std::string& oldName, const std::string& newName)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return false;
+    const fs::path from = folder / oldName;
+    const fs::path to = folder / newName;
+    if (!fs::exists(fs::symlink_status(from, ec)))
+        return false;
+    if (from == to)
+        return true;
+    // The system refuses to replace an existing entry; file systems without that flag get a check first.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (fs::exists(fs::symlink_status(to, ec)))
+        return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+pid_t startProcess(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return -1;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+std::vector<std::string> revealCommand(const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path shown = fs::is_directory(path, ec) ? path : path.parent_path();
+    return { "xdg-open", shown.string() };
+}
+
+bool revealInFileBrowser(const fs::path& path)
+{
+    const pid_t pid = startProcess(revealCommand(path));
+    if (pid < 0)
+    {
+        logMessage(1, "Reveal: cannot start xdg-open for \"%s\"\n", path.c_str());
+        return false;
+    }
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+    }).detach();
+    return true;
+}
+}

@@ -1,0 +1,128 @@
+#include "presets/ZvPresetItem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+ZvPresetItem::ZvPresetItem(ZvPresetFolder* parentFolder, std::string itemName, std::string file, int index,
+                           bool isFactory)
+    : parent(parentFolder), name(std::move(itemName)), fileName(std::move(file)), creationIndex(index),
+      factory(isFactory)
+{
+    displayPath = factory ? "Factory > " : "User > ";
+    if (parent != nullptr)
+        displayPath += parent->getName() + " > ";
+    displayPath += name;
+}
+
+ZvPresetItem::~ZvPresetItem() = default;
+
+std::string ZvPresetItem::getPath() const
+{
+    return parent != nullptr ? parent->getPath() + "/" + fileName : fileName;
+}
+
+const ZvGenericPreset* ZvPresetItem::getPreset()
+{
+    if (cached)
+        return cached.get();
+    FILE* file = std::fopen(getPath().c_str(), "rb");
+    if (file == nullptr)
+        return nullptr;
+    StdFileStream stream(file);
+    auto record = std::make_unique<ZvGenericPreset>();
+    unsigned char head[8] = {};
+    if (stream.read(8, head) == 0)
+        loadedVersion = std::uint32_t(head[4]) | (std::uint32_t(head[5]) << 8) | (std::uint32_t(head[6]) << 16)
+            | (std::uint32_t(head[7]) << 24);
+    stream.seek(0);
+    if (record->readFromStream(stream))
+        load = Load::complete;
+    else
+    {
+        record = std::make_unique<ZvGenericPreset>();
+        load = Load::notARecord;
+    }
+    cached = std::move(record);
+    return cached.get();
+}
+
+std::uint64_t ZvPresetItem::getUID()
+{
+    const ZvGenericPreset* record = getPreset();
+    return record != nullptr ? record->getUID() : 0;
+}
+
+void ZvPresetItem::setPreset(const ZvGenericPreset& record)
+{
+    cached = std::make_unique<ZvGenericPreset>(record);
+    load = Load::complete;
+    loadedVersion = ZvGenericPreset::kFormatVersion;
+}
+
+void ZvPresetItem::setCachedUID(std::uint64_t id)
+{
+    if (cached)
+        cached->setUID(id);
+}
+
+ZvPresetItem* ZvPresetItem::findByPath(const std::string& path)
+{
+    return path == getFileName() ? this : nullptr;
+}
+
+ZvPresetItem* ZvPresetFolder::getChild(int index) const
+{
+    return index >= 0 && index < getNumChildren() ? children[std::size_t(index)].get() : nullptr;
+}
+
+ZvPresetItem* ZvPresetFolder::getPresetChild(int index) const
+{
+    return index >= 0 && std::size_t(index) < presets.size() ? presets[std::size_t(index)] : nullptr;
+}
+
+ZvPresetFolder* ZvPresetFolder::getSubFolder(int index) const
+{
+    return index >= 0 && std::size_t(index) < folders.size() ? folders[std::size_t(index)] : nullptr;
+}
+
+ZvPresetItem* ZvPresetFolder::findByPath(const std::string& path)
+{
+    const std::string& own = getFileName();
+    if (path.size() <= own.size() + 1 || path.compare(0, own.size(), own) != 0)
+        return nullptr;
+    const std::string rest = path.substr(own.size() + 1);
+    for (const auto& child : children)
+        if (ZvPresetItem* found = child->findByPath(rest))
+            return found;
+    return nullptr;
+}
+
+void ZvPresetFolder::addChild(std::unique_ptr<ZvPresetItem> child)
+{
+    child->setParent(this);
+    children.push_back(std::move(child));
+}
+
+void ZvPresetFolder::sortChildren()
+{
+    // Equal names fall back to the file name, so the order never depends on the listing.
+    std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+        return a->getName() != b->getName() ? a->getName() < b->getName() : a->getFileName() < b->getFileName();
+    });
+    presets.clear();
+    folders.clear();
+    for (const auto& child : children)
+    {
+        if (child->isFolder())
+        {
+            folders.push_back(static_cast<ZvPresetFolder*>(child.get()));
+            child->setPositionInFolder(static_cast<int>(folders.size()));
+        }
+        else
+        {
+            child->setPositionInFolder(static_cast<int>(presets.size()));
+            presets.push_back(child.get());
+        }
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "presets/ZvGenericPreset.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ZvPresetFolder;
+
+// One preset file of a scanned tree; its record is read on first use and cached. Items belong to their
+// folder and live until the manager's next rescan. Message thread.
+class ZvPresetItem
+{
+public:
+    // How the cached record was read.
+    enum class Load
+    {
+        notYet,     // not read, or the file could not be opened (tried again next time)
+        notARecord, // wrong magic, or a damaged or truncated record: cached empty, id 0
+        complete    // the whole record read and checked
+    };
+
+    ZvPresetItem(ZvPresetFolder* parent, std::string name, std::string fileName, int creationIndex, bool factory);
+    virtual ~ZvPresetItem();
+    ZvPresetItem(const ZvPresetItem&) = delete;
+    ZvPresetItem& operator=(const ZvPresetItem&) = delete;
+
+    virtual bool isFolder() const { return false; }
+    virtual int getNumChildren() const { return 0; }
+    virtual int getNumSubFolders() const { return 0; }
+    virtual ZvPresetItem* getChild(int) const { return nullptr; }
+    virtual ZvPresetItem* getPresetChild(int) const { return nullptr; }
+    const std::string& getFileName() const { return fileName; }
+    // parent's path + "/" + file name; a root's file name is its full path.
+    std::string getPath() const;
+    void setName(const std::string& text) { name = text; }
+    const std::string& getName() const { return name; }
+    const std::string& getDisplayPath() const { return displayPath; }
+    int getCreationIndex() const { return creationIndex; }
+    // The cached record's unique id (reading it), 0 when it cannot be read.
+    std::uint64_t getUID();
+    // The cached record, read on first call; nullptr while the file cannot be opened.
+    const ZvGenericPreset* getPreset();
+    // Replaces the cached record with a copy.
+    void setPreset(const ZvGenericPreset& record);
+    bool isUser() const { return !factory; }
+    bool isFactory() const { return factory; }
+    // This item when its file name equals path exactly.
+    virtual ZvPresetItem* findByPath(const std::string& path);
+
+    ZvPresetFolder* getParent() const { return parent; }
+    void setParent(ZvPresetFolder* folder) { parent = folder; }
+    int getListPosition() const { return listPosition; }
+    void setListPosition(int position) { listPosition = position; }
+    int getPositionInFolder() const { return positionInFolder; }
+    void setPositionInFolder(int position) { positionInFolder = position; }
+    Load getLoad() const { return load; }
+    // The format version of the file as read (valid when getLoad() is complete).
+    std::uint32_t getLoadedVersion() const { return loadedVersion; }
+    // Gives the cached record an id without touching the file.
+    void setCachedUID(std::uint64_t id);
+
+private:
+    ZvPresetFolder* parent;
+    std::string displayPath;
+    std::string name;
+    std::string fileName;
+    int creationIndex;
+    int listPosition = 0;
+    int positionInFolder = 0;
+    std::unique_ptr<ZvGenericPreset> cached;
+    bool factory;
+    Load load = Load::notYet;
+    std::uint32_t loadedVersion = 0;
+};
+
+// A folder of a scanned tree: owns its items and sub-folders.
+class ZvPresetFolder final : public ZvPresetItem
+{
+public:
+    using ZvPresetItem::ZvPresetItem;
+
+    bool isFolder() const override { return true; }
+    int getNumChildren() const override { return static_cast<int>(children.size()); }
+    int getNumSubFolders() const override { return static_cast<int>(folders.size()); }
+    ZvPresetItem* getChild(int index) const override;
+    // The index-th child that is not a folder (constant time).
+    ZvPresetItem* getPresetChild(int index) const override;
+    // The index-th sub-folder.
+    ZvPresetFolder* getSubFolder(int index) const;
+    // The child whose path is the rest of path after this folder's file name and one separator.
+    ZvPresetItem* findByPath(const std::string& path) override;
+
+    void addChild(std::unique_ptr<ZvPresetItem> child);
+    // Sorts the children by name (bytes unsigned, case counting) and numbers them: folders 1, 2, ...,
+    // presets 0, 1, ... apart.
+    void sortChildren();
+
+private:
+    std::vector<std::unique_ptr<ZvPresetItem>> children;
+    std::vector<ZvPresetItem*> presets;
+    std::vector<ZvPresetFolder*> folders;
+};

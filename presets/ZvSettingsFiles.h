@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+// The three per-user settings files: "VekConsole3d/VekConsole3d.prefs" (preset browser and colour
+// picker choices), "Zv Plugin Preferences/ZvShell.settings" (preference trees, display settings) and
+// "Zv Plugin Preferences/ZvPlugins.settings" (how the editor view draws), under $XDG_CONFIG_HOME
+// (~/.config). XML, case-sensitive keys, saved 3000 ms after the last change, written whole to a temporary
+// file and renamed. A file that cannot be read is kept aside as "<file>.bad" and the defaults are used.
+// Pending changes are saved when the module's last plug-in goes and at module exit.
+// Threads: message thread only, every operation.
+
+// One settings file.
+class ZvSettingsFile
+{
+public:
+    // Reads the file (moving a damaged one aside).
+    ZvSettingsFile(const std::filesystem::path& path, int millisecondsBeforeSaving = 3000);
+    ~ZvSettingsFile();
+
+    juce::PropertiesFile& properties() { return *file; }
+    const std::filesystem::path& getPath() const { return path; }
+    // Writes pending changes now; true when nothing was pending or the write succeeded.
+    bool saveIfNeeded() { return file->saveIfNeeded(); }
+
+private:
+    std::filesystem::path path;
+    std::unique_ptr<juce::PropertiesFile> file;
+};
+
+// $XDG_CONFIG_HOME when absolute, else ~/.config.
+std::filesystem::path settingsFolder();
+
+// Each makes sure the toolkit's message manager exists, creates its file on first use and keeps it until
+// module exit (a later call makes it again). Never null.
+juce::PropertiesFile* getAppPreferences();
+juce::PropertiesFile* getShellSettings();
+juce::PropertiesFile* getPluginsSettings();
+// The ZvPlugins file's boolean of key, or the default when the key is absent.
+bool getPluginsSettingBool(const juce::String& key, bool defaultValue);
+
+// "auto_apply_selected_preset" of the VekConsole3d file (default false), read by the preset selector and
+// stored by its "Audition on select" toggle.
+bool getAutoApplySelectedPreset();
+void setAutoApplySelectedPreset(bool on);
+// "global_color_picker" of the VekConsole3d file: 0, 1 or 2; anything else reads as 0.
+int getGlobalColorPicker();
+
+// Writes the pending changes of every open settings file.
+void saveAllSettings();
+// Saves and closes every open settings file (the module's exit release).
+void releaseSettingsFiles();
