@@ -427,14 +427,17 @@ public:
     virtual bool getDspFlagA() const = 0;
     virtual std::uint8_t getStateFlag() const = 0;
     virtual std::uint8_t getStateFlag2() const = 0;
-    // [msg] While the shell is not processing: make (replacing the queue), free, or reset the DSP state.
+    // [msg] While the shell is not processing: make (replacing the queue) or free the DSP state.
     virtual int createDspState() = 0;
     virtual int releaseDspState() = 0;
+    // [audio] at the start of a block (core/ZvShellResetGate.h), or [msg] while the shell is not processing:
+    // the DSP state back to its start. No allocation, no lock.
     virtual int resetDspState() = 0;
     // [any] Reserved answers (0).
     virtual int getDspQueryC() const = 0;
     virtual int getDspQueryD() const = 0;
-    // [msg] While the shell is not processing: the next block uses the newest waiting coefficient set.
+    // [audio] at the start of a block, or [msg] while the shell is not processing: the next block uses the
+    // newest waiting coefficient set. No allocation, no lock.
     virtual void syncCoefficientQueue() = 0;
     // [flush] A coefficient block (kind 0) for the audio thread: pushed into the queue when its size is the
     // queue's set size; ignored otherwise. Must not block.

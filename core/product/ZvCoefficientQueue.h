@@ -20,7 +20,8 @@ public:
     // Thread: the one that flushes parameters (one thread only).
     virtual void push(const void* set) noexcept = 0;
 
-    // Drops what waits: the next current() returns the newest pushed set. Thread: message, processing stopped.
+    // Drops what waits: the next current() returns the newest pushed set. Thread: audio (before a block), or
+    // message with processing stopped.
     virtual void sync() noexcept = 0;
 
     // Size in bytes of one set. Thread: any.
