@@ -66,9 +66,9 @@ TEST(ZvGrolt_PlugInConcurrency, TwoProducersNeverTearASetTheBlockTakes)
         {
         }
         // One more block after the producers ended, so a loaded machine still takes their last set.
-        for (bool last = false; !last;)
+        for (bool final = false; !final;)
         {
-            last = done.load();
+            final = done.load();
             plugIn->processReplacing({32, 1, 0, in}, {32, 1, 0, out});
             const Grolt<1, float>* state = plugIn->getMonoState();
             const std::int32_t sequence = state->coefficientSequence;
