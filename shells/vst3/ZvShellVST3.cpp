@@ -531,7 +531,7 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
             const int index = mapParameterId(queue->getParameterId());
             if (index < 0 || !std::isfinite(value))
                 continue;
-            plugIn->setParameterValue(index, plugIn->normalizedToValue(index, std::clamp(value, 0.0, 1.0)));
+            setFromNormalized(index, std::clamp(value, 0.0, 1.0));
         }
     }
 
@@ -589,6 +589,16 @@ tresult ZvShellVST3::endEdit(ParamID id)
     return result;
 }
 
+void ZvShellVST3::setFromNormalized(int index, double normalized)
+{
+    // A host that keeps normalized values in single precision echoes the current value back rounded: the
+    // plain value stays as it is.
+    const double current = plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
+    if (float(normalized) == float(current))
+        return;
+    plugIn->setParameterValue(index, plugIn->normalizedToValue(index, normalized));
+}
+
 void ZvShellVST3::uiPerformEdit(std::uint32_t id, double plainValue)
 {
     const int index = mapParameterId(id);
@@ -618,8 +628,8 @@ tresult PLUGIN_API ZvShellVST3::setParamNormalized(ParamID id, ParamValue value)
             if (index < 0 || !std::isfinite(value))
                 return tresult(kResultFalse);
             value = std::clamp(value, 0.0, 1.0);
-            plugIn->setParameterValue(index, plugIn->normalizedToValue(index, value));
-                    return SingleComponentEffect::setParamNormalized(ParamID(index), value);
+            setFromNormalized(index, value);
+            return SingleComponentEffect::setParamNormalized(ParamID(index), value);
         },
         kResultFalse);
 }

@@ -99,6 +99,8 @@ private:
     void selectPlugInForChannels();
     void rebuildHostParameters();
     void runSetActiveStep();
+    // Sets a parameter from a host's normalized value, unless it equals the current one in single precision.
+    void setFromNormalized(int index, double normalized);
     // Plug-in reset: sample rate and flush now, queue sync and DSP state before the next block.
     void resetSequence();
     Steinberg::tresult mainBusCheck(Steinberg::Vst::SpeakerArrangement in, Steinberg::Vst::SpeakerArrangement out);

@@ -568,3 +568,32 @@ TEST(ZvGroltVst3Host, EveryStateRestoreAppliesAndTypedTextsStayInRange)
         EXPECT_EQ(v, t.expected) << t.text;
     }
 }
+
+TEST(ZvGroltVst3Host, ARestoredStateEchoedBackInSinglePrecisionKeepsEveryValue)
+{
+    juce::MemoryBlock saved;
+    {
+        auto first = create();
+        ASSERT_NE(first, nullptr);
+        auto& parameters = first->getParameters();
+        parameters[2]->setValueNotifyingHost(0.3f);
+        parameters[5]->setValueNotifyingHost(0.71f);
+        saved = stateOf(*first);
+    }
+    auto second = create();
+    ASSERT_NE(second, nullptr);
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+    const juce::MemoryBlock restored = stateOf(*second);
+    Steinberg::Vst::IEditController* controller = nullptr;
+    ASSERT_EQ(component(*second)->queryInterface(Steinberg::Vst::IEditController::iid,
+                                                 reinterpret_cast<void**>(&controller)),
+              Steinberg::kResultOk);
+    // As a host that keeps single-precision values sends them back after a restore.
+    for (int i = 0; i < second->getParameters().size(); ++i)
+    {
+        const auto id = Steinberg::Vst::ParamID(i);
+        controller->setParamNormalized(id, double(float(controller->getParamNormalized(id))));
+    }
+    controller->release();
+    EXPECT_EQ(stateOf(*second), restored) << "an echoed value moved a plain value";
+}
