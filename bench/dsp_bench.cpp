@@ -1,6 +1,7 @@
 #include "core/product/Grolt.h"
 #include "core/product/GroltCoefficients.h"
 #include "core/product/ZvCoefficientQueue.h"
+#include "bench/GroltMultiPassBlock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@ std::vector<float> testSignal(int n, float phase)
 }
 
 template <int N>
-void GroltBlock(benchmark::State& bench)
+void runBlock(benchmark::State& bench, bool fused)
 {
     const int n = static_cast<int>(bench.range(0));
     GroltCoefficients set;
@@ -37,10 +38,26 @@ void GroltBlock(benchmark::State& bench)
     }
     for (auto _ : bench)
     {
-        Grolt<N, float>::process(state, inputs, outputs, set, n);
+        if (fused)
+            Grolt<N, float>::process(state, inputs, outputs, set, n);
+        else
+            multipass::groltMultiPassBlock<N>(state, inputs, outputs, set, n);
         benchmark::DoNotOptimize(outputs[0][n - 1]);
     }
     bench.SetItemsProcessed(bench.iterations() * n);
+}
+
+// The product's fused block, and the multi-pass block it replaced, side by side.
+template <int N>
+void GroltBlock(benchmark::State& bench)
+{
+    runBlock<N>(bench, true);
+}
+
+template <int N>
+void GroltMultiPassBlock(benchmark::State& bench)
+{
+    runBlock<N>(bench, false);
 }
 
 // A plain smoothed-gain loop over the same buffers: the floor that the block is compared with.
@@ -123,6 +140,8 @@ void QueueTakeNothingWaiting(benchmark::State& bench)
 
 BENCHMARK(GroltBlock<1>)->Name("GroltBlock/mono")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(GroltBlock<2>)->Name("GroltBlock/stereo")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(GroltMultiPassBlock<1>)->Name("GroltMultiPassBlock/mono")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(GroltMultiPassBlock<2>)->Name("GroltMultiPassBlock/stereo")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(ReferenceGainLoop<1>)->Name("ReferenceGainLoop/mono")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(ReferenceGainLoop<2>)->Name("ReferenceGainLoop/stereo")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(CoefficientDesign);

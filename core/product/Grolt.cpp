@@ -62,6 +62,19 @@ struct FollowerRun
         direction = d;
     }
 
+    float step(float level, float attack, float release) noexcept
+    {
+        const float diff = level - envelope;
+        const bool rising = diff > 0.0f;
+        direction += rising ? 1 : -1;
+        if (rising == (direction > 0))
+        {
+            const float next = envelope + (rising ? attack : release) * diff;
+            envelope = next > 0.0f ? next : 0.0f; // also takes a NaN back to 0
+        }
+        return envelope;
+    }
+
     void finish(GroltEnvelopeFollower& follower) const noexcept
     {
         constexpr std::int64_t hold = GroltEnvelopeFollower::holdSamples;
@@ -96,12 +109,62 @@ struct MeterRun
         }
     }
 
+    void step(float x) noexcept
+    {
+        const float a = std::fabs(x);
+        average = average + (a - average) * averageFactor;
+        meanSquare = x * x * meanSquareFactor + meanSquarePole * meanSquare;
+        const float decayed = peakDecay * peak;
+        peak = a > decayed ? a : decayed;
+    }
+
     // A NaN or infinite output sample must not freeze the meter.
     void finish(GroltLevelMeter& meter) const noexcept
     {
         storeShared(meter.average, std::isfinite(average) ? average : 0.0f);
         storeShared(meter.meanSquare, std::isfinite(meanSquare) ? meanSquare : 0.0f);
         storeShared(meter.peak, std::isfinite(peak) ? peak : 0.0f);
+    }
+};
+
+// An oscillator over one call; one step per sample, as GroltOscillator::process.
+struct OscillatorRun
+{
+    float s, c, span, sustain, limit, warpThree, warpHalf, renormThree, renormHalf;
+    float stepCosine = 0.0f;
+
+    OscillatorRun(const GroltOscillator& o, float attack, float sustainCoefficient) noexcept
+        : s(o.sine), c(o.cosine), span(attack - sustainCoefficient), sustain(sustainCoefficient), limit(o.limit),
+          warpThree(o.warpThree), warpHalf(o.warpHalf), renormThree(o.renormalisationThree),
+          renormHalf(o.renormalisationHalf)
+    {
+    }
+
+    float step(float pitchEnvelope) noexcept
+    {
+        float k = span * pitchEnvelope + sustain;
+        k = k < limit ? k : limit; // a NaN takes the bound
+        k = k > -limit ? k : -limit;
+        // cos w = k(3 - k^2)/2 written through d = 1 - k (exact in single precision), so that small steps
+        // keep their digits: 1 - cos w = d^2(3 - d)/2, sin w = sqrt((1 - cos w)(1 + cos w)).
+        const float d = 1.0f - k;
+        const float m = d * d * (warpThree - d) * warpHalf;
+        stepCosine = 1.0f - m;
+        const float stepSine = std::sqrt(m * (2.0f - m));
+        const float out = s;
+        const float rotatedSine = s * stepCosine + c * stepSine;
+        const float rotatedCosine = c * stepCosine - s * stepSine;
+        const float r = (renormThree - (rotatedSine * rotatedSine + rotatedCosine * rotatedCosine)) * renormHalf;
+        s = rotatedSine * r;
+        c = rotatedCosine * r;
+        return out;
+    }
+
+    float finish(GroltOscillator& o) const noexcept
+    {
+        o.sine = s;
+        o.cosine = c;
+        return stepCosine;
     }
 };
 
@@ -128,34 +191,10 @@ template void GroltEnvelopeFollower::process<2>(const float* const*, float*, flo
 float GroltOscillator::process(const float* pitchEnvelope, float* out, float attackCoefficient,
                                float sustainCoefficient, int n) noexcept
 {
-    const float span = attackCoefficient - sustainCoefficient;
-    float s = sine;
-    float c = cosine;
-    float stepCosine = 0.0f;
+    OscillatorRun run(*this, attackCoefficient, sustainCoefficient);
     for (int i = 0; i < n; ++i)
-    {
-        float k = span * pitchEnvelope[i] + sustainCoefficient;
-        k = k < limit ? k : limit; // a NaN takes the bound
-        k = k > -limit ? k : -limit;
-
-        // cos w = k(3 - k^2)/2 written through d = 1 - k (exact in single precision), so that small steps
-        // keep their digits: 1 - cos w = d^2(3 - d)/2, sin w = sqrt((1 - cos w)(1 + cos w)).
-        const float d = 1.0f - k;
-        const float m = d * d * (warpThree - d) * warpHalf;
-        stepCosine = 1.0f - m;
-        const float stepSine = std::sqrt(m * (2.0f - m));
-
-        out[i] = s;
-        const float rotatedSine = s * stepCosine + c * stepSine;
-        const float rotatedCosine = c * stepCosine - s * stepSine;
-        const float r = (renormalisationThree - (rotatedSine * rotatedSine + rotatedCosine * rotatedCosine))
-                        * renormalisationHalf;
-        s = rotatedSine * r;
-        c = rotatedCosine * r;
-    }
-    sine = s;
-    cosine = c;
-    return stepCosine;
+        out[i] = run.step(pitchEnvelope[i]);
+    return run.finish(*this);
 }
 
 void GroltLevelMeter::process(const float* const* channels, int n) noexcept
@@ -198,71 +237,50 @@ void Grolt<N, float>::process(Grolt& state, const float* const* inputs, float* c
     const float osc1Step = state.smoothingStep * set.osc1Gain;
     const float osc2Step = state.smoothingStep * set.osc2Gain;
 
+    // One pass per sample: both followers, both oscillators, the mix of every channel on one gain trajectory
+    // and the meters. Each input sample is read before the output sample at its index is written.
     FollowerRun amplitude(state.amplitudeFollower);
     FollowerRun pitch(state.pitchFollower);
     MeterRun meters[N];
     for (int ch = 0; ch < N; ++ch)
         meters[ch] = MeterRun(state.meters[ch]);
 
-    float gain = state.outputGain;
-    float wet = state.wet;
-    float osc1Gain = state.osc1Gain;
-    float osc2Gain = state.osc2Gain;
-    float osc1Cosine = 0.0f;
-    float osc2Cosine = 0.0f;
+    float g = state.outputGain;
+    float w = state.wet;
+    float a1 = state.osc1Gain;
+    float a2 = state.osc2Gain;
+    OscillatorRun osc1(state.osc1, set.osc1AttackCoefficient, set.osc1SustainCoefficient);
+    OscillatorRun osc2(state.osc2, set.osc2AttackCoefficient, set.osc2SustainCoefficient);
+    const float ampAttack = set.amplitudeAttack, ampRelease = set.amplitudeRelease;
+    const float pitchAttack = set.pitchAttack, pitchRelease = set.pitchRelease;
 
-    float amplitudeEnvelope[scratchSamples];
-    float pitchEnvelope[scratchSamples];
-    float osc1Out[scratchSamples];
-    float osc2Out[scratchSamples];
-
-    for (int start = 0; start < n; start += scratchSamples)
+    for (int i = 0; i < n; ++i)
     {
-        const int count = std::min(scratchSamples, n - start);
-        const float* in[N];
-        float* out[N];
+        float x[N];
+        for (int ch = 0; ch < N; ++ch)
+            x[ch] = inputs[ch][i];
+        float level = std::fabs(x[0]);
+        if constexpr (N == 2)
+            level = std::fmax(level, std::fabs(x[1])); // a NaN channel does not hide the other
+        const float env = amplitude.step(level, ampAttack, ampRelease);
+        const float pitchEnvelope = pitch.step(level, pitchAttack, pitchRelease);
+        const float o1 = osc1.step(pitchEnvelope);
+        const float o2 = osc2.step(pitchEnvelope);
+        const float tone = env * (a1 * o1 + a2 * o2);
         for (int ch = 0; ch < N; ++ch)
         {
-            in[ch] = inputs[ch] + start;
-            out[ch] = outputs[ch] + start;
+            const float y = g * ((1.0f - w) * x[ch] + w * tone);
+            outputs[ch][i] = y;
+            meters[ch].step(y);
         }
-
-        amplitude.run<N>(in, amplitudeEnvelope, set.amplitudeAttack, set.amplitudeRelease, count);
-        pitch.run<N>(in, pitchEnvelope, set.pitchAttack, set.pitchRelease, count);
-        osc1Cosine = state.osc1.process(pitchEnvelope, osc1Out, set.osc1AttackCoefficient,
-                                        set.osc1SustainCoefficient, count);
-        osc2Cosine = state.osc2.process(pitchEnvelope, osc2Out, set.osc2AttackCoefficient,
-                                        set.osc2SustainCoefficient, count);
-
-        // Every channel follows the same gain trajectory from the pass's start values; only the dry part
-        // differs. Each input sample is read before the output sample at its index is written.
-        float g = 0.0f, w = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        for (int ch = 0; ch < N; ++ch)
-        {
-            g = gain;
-            w = wet;
-            a1 = osc1Gain;
-            a2 = osc2Gain;
-            const float* x = in[ch];
-            float* y = out[ch];
-            for (int i = 0; i < count; ++i)
-            {
-                const float tone = amplitudeEnvelope[i] * (a1 * osc1Out[i] + a2 * osc2Out[i]);
-                y[i] = g * ((1.0f - w) * x[i] + w * tone);
-                g = pole * g + gainStep;
-                w = pole * w + wetStep;
-                a1 = pole * a1 + osc1Step;
-                a2 = pole * a2 + osc2Step;
-            }
-        }
-        gain = g;
-        wet = w;
-        osc1Gain = a1;
-        osc2Gain = a2;
-
-        for (int ch = 0; ch < N; ++ch)
-            meters[ch].run(out[ch], count);
+        g = pole * g + gainStep;
+        w = pole * w + wetStep;
+        a1 = pole * a1 + osc1Step;
+        a2 = pole * a2 + osc2Step;
     }
+    const float gain = g, wet = w, osc1Gain = a1, osc2Gain = a2;
+    const float osc1Cosine = osc1.finish(state.osc1);
+    const float osc2Cosine = osc2.finish(state.osc2);
 
     amplitude.finish(state.amplitudeFollower);
     pitch.finish(state.pitchFollower);

@@ -73,8 +73,6 @@ struct Grolt<N, float>
     // Meter values, in order: osc 1 cosine, osc 2 cosine, osc 1 level, osc 2 level, then per output channel
     // average, mean square, peak.
     static constexpr int meterValueCount = 4 + 3 * N;
-    // Samples processed per inner pass; a call of any length runs in passes of this size on fixed scratch.
-    static constexpr int scratchSamples = 256;
 
     float outputGain = 0.0f;  // current (smoothed) values of the four gains
     float wet = 0.0f;

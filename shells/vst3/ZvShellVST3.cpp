@@ -28,7 +28,7 @@ namespace
 {
 constexpr std::uint32_t kBypassId = 0x6D627970; // 'mbyp'
 // A host state larger than this is not ours.
-constexpr int64 kMaxStateBytes = int64(64) << 20;
+constexpr int64 kMaxStateBytes = int64(1) << 20;
 
 // Runs a host-facing operation; an exception is logged and answered with the format's failure code.
 void logFailure(const char* operation, const char* what) noexcept
@@ -321,9 +321,7 @@ void ZvShellVST3::selectPlugInForChannels()
         plugIn->applyPreset(record);
     rebuildHostParameters();
     plugIn->createDspState();
-    processingPending.store(false);
     resetSequence();
-    lastAppliedState.clear();
 }
 
 void ZvShellVST3::rebuildHostParameters()
@@ -334,23 +332,10 @@ void ZvShellVST3::rebuildHostParameters()
         parameters.addParameter(new ZvVstParameter(plugIn, i, indexIds, plugIn->getParameterId(i)));
 }
 
-bool ZvShellVST3::resetSequence()
+void ZvShellVST3::resetSequence()
 {
-    if (plugIn == nullptr)
-        return true;
-    inReset.store(true);
-    if (inProcess.load())
-    {
-        inReset.store(false);
-        return false;
-    }
-    const double rate = processSetup.sampleRate;
-    plugIn->setSampleRate(rate);
-    plugIn->flushAllParameters();
-    plugIn->syncCoefficientQueue();
-    plugIn->resetDspState();
-    inReset.store(false);
-    return true;
+    if (plugIn != nullptr)
+        resetGate.reset(*plugIn, processSetup.sampleRate);
 }
 
 void ZvShellVST3::runSetActiveStep()
@@ -359,7 +344,7 @@ void ZvShellVST3::runSetActiveStep()
     if (plugIn == nullptr)
         return;
     plugIn->activate();
-    processingPending.store(false);
+    resetGate.processingStopped();
     resetSequence();
     processingHost.setSampleRate(processSetup.sampleRate);
     resetSequence();
@@ -382,6 +367,7 @@ tresult PLUGIN_API ZvShellVST3::setupProcessing(ProcessSetup& setup)
         [&] {
             ZvVst3MessageThread::ScopedUiLock lock;
             processMode = setup.processMode;
+            resetGate.setOffline(processMode == kOffline);
             return SingleComponentEffect::setupProcessing(setup);
         },
         kResultFalse);
@@ -391,20 +377,19 @@ tresult PLUGIN_API ZvShellVST3::setProcessing(TBool state)
 {
     if (state)
         return kResultOk;
-    // From the audio thread: no reset there; the message loop runs it on its next tick.
+    // The DSP part of the reset runs before the next block, whichever thread asks; from the audio thread the
+    // message part waits for the message loop's next tick (or the setActive that usually follows).
+    resetGate.processingStopped();
     if (audioThread.load() == std::this_thread::get_id())
     {
-        processingPending.store(false);
-        resetRequested.store(true);
+        resetGate.requestReset();
         return kResultOk;
     }
     return hostCall(__func__, 
         [&] {
             ZvVst3MessageThread::ScopedUiLock lock;
             processingHost.setSampleRate(processSetup.sampleRate);
-            processingPending.store(false);
-            if (!resetSequence())
-                resetRequested.store(true);
+            resetSequence();
             return tresult(kResultOk);
         },
         kResultOk);
@@ -505,16 +490,25 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
         || data.outputs == nullptr)
         return kResultOk;
 
-    inProcess.store(true);
-    if (inReset.load() || plugIn == nullptr || typeIndex < 0)
+    if (plugIn == nullptr || typeIndex < 0)
     {
-        inProcess.store(false);
         clearOutputs(data);
         return kResultOk;
     }
 
+    const int32 channels = typeIndex + 1;
+    if (data.symbolicSampleSize != kSample32 || !hasChannels(data.inputs[0], channels)
+        || !hasChannels(data.outputs[0], channels))
+    {
+        clearOutputs(data);
+        return kResultOk;
+    }
+    resetGate.beginBlock(*plugIn, juce::Time::getHighResolutionTicks());
+
     if (processMode == kOffline && data.inputParameterChanges != nullptr)
     {
+        // Offline rendering may wait briefly: the values are set as the UI side sets them, under its lock.
+        ZvVst3MessageThread::ScopedUiLock lock;
         IParameterChanges& changes = *data.inputParameterChanges;
         const int32 queues = changes.getParameterCount();
         for (int32 q = 0; q < queues; ++q)
@@ -529,17 +523,8 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
             const int index = mapParameterId(queue->getParameterId());
             if (index < 0 || !std::isfinite(value))
                 continue;
-            plugIn->setParameterValue(index, plugIn->normalizedToValue(index, std::clamp(value, 0.0, 1.0)));
+            setFromNormalized(index, std::clamp(value, 0.0, 1.0));
         }
-    }
-
-    const int32 channels = typeIndex + 1;
-    if (data.symbolicSampleSize != kSample32 || !hasChannels(data.inputs[0], channels)
-        || !hasChannels(data.outputs[0], channels))
-    {
-        inProcess.store(false);
-        clearOutputs(data);
-        return kResultOk;
     }
 
     float* sidechain = nullptr;
@@ -552,28 +537,19 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
     const VekBufferDescriptor inputs{data.numSamples, channels, 0, inputArray};
     const VekBufferDescriptor outputs{data.numSamples, channels, 0, outputArray};
 
-    lastBlockTicks.store(juce::Time::getHighResolutionTicks(), std::memory_order_relaxed);
-    processingPending.store(true);
     plugIn->processReplacing(inputs, outputs);
-    inProcess.store(false);
     return kResultOk;
 }
 
 void ZvShellVST3::timerCallback()
 {
     ZvVst3MessageThread::ScopedUiLock lock;
-    if (resetRequested.exchange(false))
-    {
-        if (!resetSequence())
-            resetRequested.store(true);
-    }
-    if (!processingPending.load())
+    if (plugIn == nullptr)
         return;
     const double limit = watchdogLimitSeconds(processSetup.maxSamplesPerBlock, processSetup.sampleRate);
-    const double seconds = juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks()
-                                                                    - lastBlockTicks.load());
-    if (seconds > limit && resetSequence())
-        processingPending.store(false);
+    const auto limitTicks = std::int64_t(limit * double(juce::Time::getHighResolutionTicksPerSecond()));
+    resetGate.serviceMessageThread(*plugIn, processSetup.sampleRate, juce::Time::getHighResolutionTicks(),
+                                   limitTicks);
 }
 
 void ZvShellVST3::checkLatency()
@@ -605,6 +581,16 @@ tresult ZvShellVST3::endEdit(ParamID id)
     return result;
 }
 
+void ZvShellVST3::setFromNormalized(int index, double normalized)
+{
+    // A host that keeps normalized values in single precision echoes the current value back rounded: the
+    // plain value stays as it is.
+    const double current = plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
+    if (float(normalized) == float(current))
+        return;
+    plugIn->setParameterValue(index, plugIn->normalizedToValue(index, normalized));
+}
+
 void ZvShellVST3::uiPerformEdit(std::uint32_t id, double plainValue)
 {
     const int index = mapParameterId(id);
@@ -614,7 +600,6 @@ void ZvShellVST3::uiPerformEdit(std::uint32_t id, double plainValue)
     plugIn->setParameterValue(index, plugIn->normalizedToValue(index, normalized));
     SingleComponentEffect::setParamNormalized(ParamID(index), normalized);
     SingleComponentEffect::performEdit(ParamID(index), normalized);
-    lastAppliedState.clear();
 }
 
 ParamValue PLUGIN_API ZvShellVST3::getParamNormalized(ParamID id)
@@ -635,8 +620,7 @@ tresult PLUGIN_API ZvShellVST3::setParamNormalized(ParamID id, ParamValue value)
             if (index < 0 || !std::isfinite(value))
                 return tresult(kResultFalse);
             value = std::clamp(value, 0.0, 1.0);
-            plugIn->setParameterValue(index, plugIn->normalizedToValue(index, value));
-            lastAppliedState.clear();
+            setFromNormalized(index, value);
             return SingleComponentEffect::setParamNormalized(ParamID(index), value);
         },
         kResultFalse);
@@ -724,7 +708,8 @@ tresult PLUGIN_API ZvShellVST3::getParamValueByString(ParamID id, TChar* string,
             }
             if (!std::isfinite(plain))
                 return tresult(kResultFalse);
-            valueNormalized = plugIn->valueToNormalized(index, plain);
+            // A typed value beyond the range reads as its end.
+            valueNormalized = std::clamp(plugIn->valueToNormalized(index, plain), 0.0, 1.0);
             return tresult(kResultOk);
         },
         kResultFalse);
@@ -794,15 +779,11 @@ tresult ZvShellVST3::readState(IBStream* stream)
         logMessage(1, "ZvShellVST3::setState : the state cannot be read or is too large\n");
         return kResultFalse;
     }
-    if (!lastAppliedState.empty() && bytes == lastAppliedState)
-        return kResultOk;
 
     Steinberg::MemoryStream memory(bytes.data(), int64(bytes.size()));
     const tresult vst2 = loadVst2Chunk(&memory);
     if (vst2 != kNotImplemented)
     {
-        if (vst2 == kResultOk)
-            lastAppliedState = std::move(bytes);
         return vst2;
     }
 
@@ -823,7 +804,6 @@ tresult ZvShellVST3::readState(IBStream* stream)
         logMessage(1, "ZvShellVST3::setState : the preset record was refused\n");
         return kResultFalse;
     }
-    lastAppliedState = std::move(bytes);
     return kResultOk;
 }
 

@@ -13,6 +13,7 @@
 #include "core/IVekPlugIn.h"
 #include "core/VekPlugInEnvironment.h"
 #include "core/ZvShellPlugInProcessingHost.h"
+#include "core/ZvShellResetGate.h"
 #include "platform/vst3/ZvVst3Platform.h"
 
 #include <juce_events/juce_events.h>
@@ -40,8 +41,7 @@ public:
     Steinberg::tresult PLUGIN_API terminate() override;
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
-    // true: nothing to do. false: reset; off the audio thread at once, from the audio thread on the message
-    // loop's next watchdog tick.
+    // true: nothing to do. false: a reset owed before the next block (core/ZvShellResetGate.h); any thread.
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
                                                      Steinberg::int32 numIns,
@@ -56,8 +56,7 @@ public:
     Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override;
 
     // Component and controller state share this signature (one object): getState writes the record;
-    // setState reads a record or a VST2 wrapper's state. A repeated setState with bytes equal to the last
-    // applied ones changes nothing.
+    // setState reads a record or a VST2 wrapper's state (at most 1 MiB) and always applies it.
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
@@ -100,9 +99,10 @@ private:
     void selectPlugInForChannels();
     void rebuildHostParameters();
     void runSetActiveStep();
-    // Plug-in reset: sample rate, flush, queue sync, DSP state. Runs only while no block is processed;
-    // false (nothing done) when the audio thread is inside process().
-    bool resetSequence();
+    // Sets a parameter from a host's normalized value, unless it equals the current one in single precision.
+    void setFromNormalized(int index, double normalized);
+    // Plug-in reset: sample rate and flush now, queue sync and DSP state before the next block.
+    void resetSequence();
     Steinberg::tresult mainBusCheck(Steinberg::Vst::SpeakerArrangement in, Steinberg::Vst::SpeakerArrangement out);
     Steinberg::tresult readState(Steinberg::IBStream* stream);
     // A VST2 wrapper's state: kResultOk applied, kResultFalse refused, kNotImplemented when not such a state.
@@ -113,22 +113,16 @@ private:
     ZvShellPlugInProcessingHost processingHost;
     IVekPlugInTypeGroup* typeGroup = nullptr;
     IVekPlugIn* plugIn = nullptr;
-    std::atomic<std::int64_t> lastBlockTicks{0};
     std::atomic<double> tempo{120.0};
     std::int32_t processMode = 0;
     std::int32_t reportedLatency = 0;
     std::int32_t typeIndex = -1;
-    std::atomic<bool> processingPending{false};
     bool hasSidechain = false;
     bool usesMessageThread = false;
     // The host context's run loop, when it offers one, serves the toolkit instead of the module's thread.
     ZvVst3HostRunLoop* hostRunLoop = nullptr;
 
-    // The handshake that keeps a reset and a block apart (each side raises its flag, then looks at the other's).
-    std::atomic<bool> inProcess{false};
-    std::atomic<bool> inReset{false};
-    std::atomic<bool> resetRequested{false};
+    // Keeps resets out of playback and runs the watchdog (never in offline mode).
+    ZvShellResetGate resetGate;
     std::atomic<std::thread::id> audioThread{};
-    // The bytes of the last state applied, so that a second setState with the same bytes is skipped.
-    std::vector<std::uint8_t> lastAppliedState;
 };

@@ -65,8 +65,10 @@ TEST(ZvGrolt_PlugInConcurrency, TwoProducersNeverTearASetTheBlockTakes)
         while (ready.load() < 3)
         {
         }
-        while (!done.load())
+        // One more block after the producers ended, so a loaded machine still takes their last set.
+        for (bool final = false; !final;)
         {
+            final = done.load();
             plugIn->processReplacing({32, 1, 0, in}, {32, 1, 0, out});
             const Grolt<1, float>* state = plugIn->getMonoState();
             const std::int32_t sequence = state->coefficientSequence;

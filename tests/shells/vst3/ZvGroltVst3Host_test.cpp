@@ -20,9 +20,18 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <thread>
+
 #include <cmath>
 #include <memory>
 #include <vector>
+
+namespace juce
+{
+// The toolkit's Linux queue pump (juce_linux_Messaging.cpp).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 
 namespace zvhost
 {
@@ -449,4 +458,142 @@ TEST(ZvGroltVst3Host, BothModulesRunSideBySideInOneProcess)
     b.reset();
     EXPECT_LT(compareBlocks(*a, stereo, 2, 2), 1e-6) << "the first module after the second went";
     a->releaseResources();
+}
+
+namespace
+{
+// Renders blocks on an audio thread of its own while this thread runs the message loop, as a host's message
+// thread runs beside its audio thread; the host resets the plug-in on the audio thread before block
+// `resetAt` and processing goes on at once.
+std::vector<juce::AudioBuffer<float>> renderWithReset(bool offline, bool loadCores)
+{
+    constexpr int kBlocks = 40, kResetAt = 12;
+    std::vector<juce::AudioBuffer<float>> blocks;
+    auto instance = create();
+    if (instance == nullptr)
+        return blocks;
+    instance->setNonRealtime(offline);
+    instance->setPlayConfigDetails(2, 2, kRate, kFrames);
+    // A large maximum block keeps the watchdog's limit far above any stall of a loaded machine.
+    instance->prepareToPlay(kRate, 16384);
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    if (loadCores)
+        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+            load.emplace_back([&stop] {
+                volatile double x = 1.0;
+                while (!stop.load(std::memory_order_relaxed))
+                    x = x * 1.0000001 + 1e-9;
+            });
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        juce::MidiBuffer midi;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            if (b == kResetAt)
+                instance->reset();
+            auto buffer = testSignal(2, b % 4);
+            instance->processBlock(buffer, midi);
+            blocks.push_back(buffer);
+        }
+        done = true;
+    });
+    while (!done)
+        juce::dispatchNextMessageOnSystemQueue(true);
+    audio.join();
+    stop = true;
+    for (auto& t : load)
+        t.join();
+    instance->releaseResources();
+    return blocks;
+}
+}
+
+TEST(ZvGroltVst3Host, AHostResetBeforeImmediateProcessingGivesTheSameOutputEveryTime)
+{
+    for (const bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        const auto first = renderWithReset(offline, false);
+        ASSERT_EQ(first.size(), 40u);
+        for (size_t b = 0; b < first.size(); ++b)
+            EXPECT_GT(first[b].getMagnitude(0, kFrames), 1e-4f) << "block " << b << " is silent";
+        for (const bool load : {false, true, true})
+        {
+            const auto again = renderWithReset(offline, load);
+            ASSERT_EQ(again.size(), first.size());
+            for (size_t b = 0; b < first.size(); ++b)
+                ASSERT_EQ(maxDifference(again[b], first[b]), 0.0) << "block " << b << (load ? ", cores loaded" : "");
+        }
+    }
+}
+
+TEST(ZvGroltVst3Host, EveryStateRestoreAppliesAndTypedTextsStayInRange)
+{
+    auto instance = create();
+    ASSERT_NE(instance, nullptr);
+    Reference reference(2);
+    const int gain = indexOf(*reference.plugIn, "Output Gain");
+    auto& parameter = *instance->getParameters()[gain];
+    parameter.setValueNotifyingHost(0.3f);
+    const juce::MemoryBlock saved = stateOf(*instance);
+    instance->setStateInformation(saved.getData(), int(saved.getSize()));
+    // Offline automation moves the value; restoring the same bytes again must bring 0.3 back.
+    instance->setNonRealtime(true);
+    ASSERT_TRUE(prepare(*instance, 2));
+    parameter.setValue(0.8f);
+    juce::MidiBuffer midi;
+    auto buffer = testSignal(2, 0);
+    instance->processBlock(buffer, midi);
+    ASSERT_NEAR(instance->getParameters()[gain]->getValue(), 0.8f, 1e-6);
+    instance->setStateInformation(saved.getData(), int(saved.getSize()));
+    Steinberg::Vst::IEditController* controller = nullptr;
+    ASSERT_EQ(component(*instance)->queryInterface(Steinberg::Vst::IEditController::iid,
+                                                   reinterpret_cast<void**>(&controller)),
+              Steinberg::kResultOk);
+    EXPECT_NEAR(controller->getParamNormalized(Steinberg::Vst::ParamID(gain)), 0.3, 1e-6);
+    controller->release();
+    instance->releaseResources();
+
+    const struct
+    {
+        const char* text;
+        double expected;
+    } typed[] = {{"1000", 1.0}, {"1e300", 1.0}, {"-1e300", 0.0}, {"-1000 dB", 0.0}};
+    for (const auto& t : typed)
+    {
+        double v = -1.0;
+        ASSERT_EQ(valueByString(component(*instance), gain, t.text, v), Steinberg::kResultOk) << t.text;
+        EXPECT_EQ(v, t.expected) << t.text;
+    }
+}
+
+TEST(ZvGroltVst3Host, ARestoredStateEchoedBackInSinglePrecisionKeepsEveryValue)
+{
+    juce::MemoryBlock saved;
+    {
+        auto first = create();
+        ASSERT_NE(first, nullptr);
+        auto& parameters = first->getParameters();
+        parameters[2]->setValueNotifyingHost(0.3f);
+        parameters[5]->setValueNotifyingHost(0.71f);
+        saved = stateOf(*first);
+    }
+    auto second = create();
+    ASSERT_NE(second, nullptr);
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+    const juce::MemoryBlock restored = stateOf(*second);
+    Steinberg::Vst::IEditController* controller = nullptr;
+    ASSERT_EQ(component(*second)->queryInterface(Steinberg::Vst::IEditController::iid,
+                                                 reinterpret_cast<void**>(&controller)),
+              Steinberg::kResultOk);
+    // As a host that keeps single-precision values sends them back after a restore.
+    for (int i = 0; i < second->getParameters().size(); ++i)
+    {
+        const auto id = Steinberg::Vst::ParamID(i);
+        controller->setParamNormalized(id, double(float(controller->getParamNormalized(id))));
+    }
+    controller->release();
+    EXPECT_EQ(stateOf(*second), restored) << "an echoed value moved a plain value";
 }

@@ -1,0 +1,66 @@
+// The fused block against the multi-pass block it replaced (kept in bench/ as the benchmark's baseline): same
+// output and state, call by call, for block sizes around and beyond the old 256-sample passes.
+#include "bench/GroltMultiPassBlock.h"
+#include "core/product/GroltCoefficients.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+template <int N>
+void compareOverCalls(const std::vector<int>& sizes)
+{
+    GroltCoefficients set;
+    GroltParameters parameters;
+    computeGroltCoefficients(set, parameters);
+    set.sequence = 3;
+    Grolt<N, float> fused{}, multi{};
+    GroltState::init(fused);
+    GroltState::init(multi);
+    long t = 0;
+    for (std::size_t call = 0; call < sizes.size(); ++call)
+    {
+        const int n = sizes[call];
+        if (call == 4)
+        {
+            // A target change mid-run, so that the gains glide across calls.
+            set.outputGain *= 0.5f;
+            set.wet = 0.25f;
+            set.sequence = 4;
+        }
+        std::vector<float> in[N], outA[N], outB[N];
+        const float* inputs[N];
+        float *a[N], *b[N];
+        for (int ch = 0; ch < N; ++ch)
+        {
+            in[ch].resize(std::size_t(n));
+            for (int i = 0; i < n; ++i)
+                in[ch][std::size_t(i)] = float((t + i < 3000 ? 0.9 : 0.1) * std::sin(0.013 * double(t + i) + ch));
+            outA[ch].assign(std::size_t(n), 0.0f);
+            outB[ch].assign(std::size_t(n), 0.0f);
+            inputs[ch] = in[ch].data();
+            a[ch] = outA[ch].data();
+            b[ch] = outB[ch].data();
+        }
+        t += n;
+        Grolt<N, float>::process(fused, inputs, a, set, n);
+        multipass::groltMultiPassBlock<N>(multi, inputs, b, set, n);
+        for (int ch = 0; ch < N; ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_NEAR(outA[ch][std::size_t(i)], outB[ch][std::size_t(i)], 1e-6f)
+                    << "call " << call << ", channel " << ch << ", sample " << i;
+        ASSERT_EQ(std::memcmp(&fused, &multi, sizeof fused), 0) << "state after call " << call;
+    }
+}
+}
+
+TEST(GroltFusedBlock, MatchesTheMultiPassBlockInMonoAndStereo)
+{
+    const std::vector<int> sizes{0, 1, 32, 255, 256, 257, 1000, 4096, 7, 513, 64};
+    compareOverCalls<1>(sizes);
+    compareOverCalls<2>(sizes);
+}
