@@ -82,7 +82,10 @@ TEST_F(HistoryWidgetTest, MeterHistoryMenuAndSlots)
     history.SetDataSource(0, &record);
     history.ParameterChanged();
     const juce::Image image = paintWidget(history);
-    EXPECT_GT(image.getPixelAt(199, 49).getGreen(), 100); // the curve at the centre + 1 dB offset
+    // +1 dB (the offset) on the +-6 dB range lies at y = 50 - 50 / 6: stroked there, filled down to the centre.
+    EXPECT_GT(image.getPixelAt(190, 42).getGreen(), 150);
+    EXPECT_NEAR(image.getPixelAt(190, 47).getGreen(), 76, 10);
+    EXPECT_LT(image.getPixelAt(190, 60).getGreen(), 20);
     EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0);      // outside the rounded corner
 }
 
