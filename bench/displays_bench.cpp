@@ -5,11 +5,8 @@
 #include "displays/plot/ZvGraphPlotter.h"
 #include "displays/plot/ZvGraphicsDrawingTarget.h"
 
-#if __has_include("widgets/base/ZvWidget.h")
 #include "displays/histories/ZvPitchHistory.h"
 #include "displays/meters/ZvMeterWidget.h"
-#define ZV_BENCH_DISPLAY_WIDGETS 1
-#endif
 
 #include "core/IVekPlugIn.h"
 
@@ -66,7 +63,6 @@ void BM_PlotterGridAndCurve(benchmark::State& state)
 }
 BENCHMARK(BM_PlotterGridAndCurve);
 
-#ifdef ZV_BENCH_DISPLAY_WIDGETS
 // One meter tick: record copy, change test, and the repaint when it changed.
 void BM_ProductMeterTick(benchmark::State& state)
 {
@@ -120,5 +116,4 @@ void BM_ProductPitchHistoryTick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProductPitchHistoryTick);
-#endif
 }
