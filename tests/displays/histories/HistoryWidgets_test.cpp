@@ -50,11 +50,11 @@ TEST_F(HistoryWidgetTest, PitchHistoryDrawsALoudTraceAndHidesASilentOne)
 TEST_F(HistoryWidgetTest, MeterHistoryMenuAndSlots)
 {
     ManualClock clock;
+    RecordingController controller; // outlives the widget, which detaches from it
     ZvMeterHistory history(3.0);
     history.SetClock(clock.clock());
     history.setBounds(0, 0, 200, 100);
     history.SetShowBackground(true);
-    RecordingController controller;
     history.SetParameterID(0, 1);
     history.SetParameterController(&controller);
     {
@@ -92,10 +92,10 @@ TEST_F(HistoryWidgetTest, MeterHistoryMenuAndSlots)
 TEST_F(HistoryWidgetTest, DetectorThresholdDragStaysAtOrBelowZeroAndBoxesFollowHover)
 {
     ManualClock clock;
+    RecordingController controller;
     ZvDetectorGainHistory history(20.0);
     history.SetClock(clock.clock());
     history.setBounds(0, 0, 300, 102);
-    RecordingController controller;
     history.SetParameterID(0, 5);
     history.SetParameterController(&controller);
     history.SetParameterValue(4, 3, false);

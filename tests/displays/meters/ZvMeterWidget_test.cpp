@@ -87,8 +87,8 @@ TEST_F(ZvMeterWidgetTest, MarkerGeometryFollowsTheHeight)
 
 TEST_F(ZvMeterWidgetTest, RangeMenuSetsTheRangeSlot)
 {
-    ZvMeterWidget meter;
     RecordingController controller;
+    ZvMeterWidget meter;
     meter.SetParameterID(1, kRangeId);
     meter.SetParameterController(&controller);
     meter.SetWidgetBounds(0, 0, 14, 220);
