@@ -1,5 +1,6 @@
 #include "displays/ZvDisplayClock.h"
 
-#include <juce_core/juce_core.h>
+#include "widgets/base/ZvClock.h"
 
-double zvMonotonicSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
+// The widgets' clock, so that a clock a test installs there reaches the displays too.
+double zvMonotonicSeconds() { return ZvClock::nowMs() * 0.001; }

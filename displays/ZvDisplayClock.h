@@ -7,6 +7,7 @@
 
 #include <functional>
 
+
 using ZvDisplayClock = std::function<double()>;
 
 // Seconds since an arbitrary start, never going back.

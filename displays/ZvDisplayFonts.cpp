@@ -1,7 +1,6 @@
 #include "displays/ZvDisplayFonts.h"
 
-#include <juce_graphics/juce_graphics.h>
+#include "widgets/base/ZvWidgetSettings.h"
 
-// Until the widget library's font settings are linked in, the plain style and size 11.
-int zvDisplayFontStyleFlags() { return juce::Font::plain; }
-int zvDisplayWidgetFontSize() { return 11; }
+int zvDisplayFontStyleFlags() { return getDefaultFontStyleFlags(); }
+int zvDisplayWidgetFontSize() { return getWidgetFontSize(); }
