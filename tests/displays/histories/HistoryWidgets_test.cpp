@@ -1,0 +1,132 @@
+#include "../WidgetTestSupport.h"
+
+#include "displays/histories/ZvDetectorGainHistory.h"
+#include "displays/histories/ZvMeterHistory.h"
+#include "displays/histories/ZvPitchHistory.h"
+
+#include "core/IVekPlugIn.h"
+
+#include <cmath>
+
+using namespace displaytest;
+
+using HistoryWidgetTest = GuiTest;
+
+TEST_F(HistoryWidgetTest, PitchHistoryDrawsALoudTraceAndHidesASilentOne)
+{
+    ManualClock clock;
+    ZvPitchHistory history(3.0);
+    history.SetClock(clock.clock());
+    history.setBounds(0, 0, 502, 173);
+    history.SetSampleRate(44100.0);
+    history.ParameterChanged(); // no record: no point
+    EXPECT_TRUE(history.getModel().getPoints().empty());
+
+    VekMeterRecord record; // oscillator 1 at 220 Hz, loud; oscillator 2 at 110 Hz, silent
+    record.words[0] = float(std::cos(2 * 3.141592653589793 * 220 / 44100));
+    record.words[1] = 1.0f;
+    record.words[2] = float(std::cos(2 * 3.141592653589793 * 110 / 44100));
+    record.words[3] = 0.0f;
+    history.SetDataSource(0, &record);
+    for (int i = 0; i < 60; ++i)
+    {
+        history.ParameterChanged();
+        clock.advance(1.0 / 30);
+    }
+    const juce::Image image = paintWidget(history);
+    const auto isGreen = [](juce::Colour c) { return c.getGreen() > 200 && c.getRed() < 80 && c.getBlue() < 80; };
+    // 220 Hz lies at y = 86.5 on this height; the trace runs into the right edge.
+    EXPECT_TRUE(isGreen(image.getPixelAt(480, 86)));
+    EXPECT_TRUE(isGreen(image.getPixelAt(300, 86)));
+    EXPECT_FALSE(isGreen(image.getPixelAt(480, 120)));
+    // 110 Hz (y = 119.75) is silent: no yellow anywhere on its row.
+    for (int x = 0; x < 502; x += 7)
+    {
+        const juce::Colour c = image.getPixelAt(x, 120);
+        EXPECT_FALSE(c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 80) << x;
+    }
+}
+
+TEST_F(HistoryWidgetTest, MeterHistoryMenuAndSlots)
+{
+    ManualClock clock;
+    RecordingController controller; // outlives the widget, which detaches from it
+    ZvMeterHistory history(3.0);
+    history.SetClock(clock.clock());
+    history.setBounds(0, 0, 200, 100);
+    history.SetShowBackground(true);
+    history.SetParameterID(0, 1);
+    history.SetParameterController(&controller);
+    {
+        ScriptedMenu menu(7);
+        history.mouseDown(mouseAt(history, 10, 10));
+        EXPECT_EQ(menu.initialId, 4);
+        ASSERT_NE(menu.item(4), nullptr);
+        EXPECT_TRUE(menu.item(4)->isTicked);
+        EXPECT_TRUE(menu.item(9)->isTicked);
+        EXPECT_FALSE(menu.item(11)->isEnabled);
+        EXPECT_EQ(menu.item(1)->text, juce::String::fromUTF8("\xc2\xb1" "3 dB"));
+    }
+    EXPECT_TRUE(history.getModel().includeOutputGain);
+    EXPECT_EQ(controller.events, (std::vector<std::string>{ "begin 1", "end 1" }));
+    history.applyMenuResult(2);
+    EXPECT_DOUBLE_EQ(history.getModel().getDbScale(), 1.0 / 6);
+    history.applyMenuResult(9);
+    EXPECT_FALSE(history.getModel().autoSensitivity);
+    history.applyMenuResult(0);
+    history.applyMenuResult(11);
+    EXPECT_EQ(history.getModel().getRangeIndex(), 2);
+
+    VekMeterRecord record;
+    record.words[0] = 1.0f;
+    history.SetDataSource(0, &record);
+    history.ParameterChanged();
+    const juce::Image image = paintWidget(history);
+    // +1 dB (the offset) on the +-6 dB range lies at y = 50 - 50 / 6: stroked there, filled down to the centre.
+    EXPECT_GT(image.getPixelAt(190, 42).getGreen(), 150);
+    EXPECT_NEAR(image.getPixelAt(190, 47).getGreen(), 76, 10);
+    EXPECT_LT(image.getPixelAt(190, 60).getGreen(), 20);
+    EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0);      // outside the rounded corner
+}
+
+TEST_F(HistoryWidgetTest, DetectorThresholdDragStaysAtOrBelowZeroAndBoxesFollowHover)
+{
+    ManualClock clock;
+    RecordingController controller;
+    ZvDetectorGainHistory history(20.0);
+    history.SetClock(clock.clock());
+    history.setBounds(0, 0, 300, 102);
+    history.SetParameterID(0, 5);
+    history.SetParameterController(&controller);
+    history.SetParameterValue(4, 3, false);
+    history.SetParameterValue(0, -3.0, false);
+    history.SetParameterValue(0, -500.0, false);
+    EXPECT_DOUBLE_EQ(history.getThreshold(), -144.0); // clamped to the slot
+    history.SetParameterValue(0, -3.0, false);
+
+    VekMeterRecord record;
+    record.words[0] = 0.1f;
+    record.words[1] = 0.5f;
+    history.SetDataSource(0, &record);
+    history.ParameterChanged();
+    history.mouseEnter(mouseAt(history, 20, 20));
+    paintWidget(history); // lays out the hit areas
+    const float lineY = float(-100.0 / 24 * -3.0 + 2);
+    history.mouseMove(mouseAt(history, 250, lineY));
+    EXPECT_TRUE(history.isOverThreshold());
+    history.mouseDown(mouseAt(history, 250, lineY));
+    history.mouseDrag(mouseAt(history, 250, lineY - 40, {}, { 250, lineY }));
+    EXPECT_DOUBLE_EQ(history.getThreshold(), 0.0);
+    history.mouseUp(mouseAt(history, 250, lineY - 40));
+    EXPECT_EQ(controller.events.front(), "begin 5");
+    EXPECT_EQ(controller.events.back(), "end 5");
+
+    ScriptedMenu menu(13);
+    history.mouseMove(mouseAt(history, 250, 80));
+    history.mouseDown(mouseAt(history, 250, 80));
+    EXPECT_DOUBLE_EQ(history.getModel().historyLength, 10.0);
+    EXPECT_FALSE(menu.item(1000)->isEnabled);
+    history.mouseDown(mouseAt(history, 250, 80));
+    EXPECT_TRUE(menu.item(13)->isTicked);
+    EXPECT_TRUE(menu.item(3)->isTicked); // the range shown is the one ticked
+}

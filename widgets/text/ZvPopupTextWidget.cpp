@@ -1,0 +1,155 @@
+#include "widgets/text/ZvPopupTextWidget.h"
+
+#include "widgets/base/ZvWidget.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+std::vector<std::unique_ptr<ZvPopupTextWidget>>& liveEditors()
+{
+    static std::vector<std::unique_ptr<ZvPopupTextWidget>> editors;
+    return editors;
+}
+
+std::vector<std::unique_ptr<ZvPopupTextWidget>>& closedEditors()
+{
+    static std::vector<std::unique_ptr<ZvPopupTextWidget>> editors;
+    return editors;
+}
+} // namespace
+
+ZvPopupTextWidget::ZvPopupTextWidget(const juce::String& text, ZvWidget* widget, int slot)
+    : widget(widget), slot(slot), initialText(text)
+{
+    setSelectAllWhenFocused(true);
+    if (widget != nullptr)
+        setSize(sizeFor(widget->getLocalBounds()).getWidth(), sizeFor(widget->getLocalBounds()).getHeight());
+}
+
+ZvPopupTextWidget::~ZvPopupTextWidget()
+{
+    if (widget != nullptr && widget->GetOpenTextEditor() == this)
+        widget->SetOpenTextEditor(nullptr);
+}
+
+juce::Rectangle<int> ZvPopupTextWidget::sizeFor(juce::Rectangle<int> widgetBounds)
+{
+    const int w = juce::jlimit(60, 150, widgetBounds.getWidth());
+    const int wh = widgetBounds.getHeight();
+    const int h = wh <= 21 ? 22 : std::min(wh, 44);
+    return {0, 0, w, h};
+}
+
+ZvPopupTextWidget* ZvPopupTextWidget::open(const juce::String& text, ZvWidget* widget, int slot)
+{
+    auto editor = std::make_unique<ZvPopupTextWidget>(text, widget, slot);
+    auto* raw = editor.get();
+    liveEditors().push_back(std::move(editor));
+    raw->RunModal();
+    return raw;
+}
+
+void ZvPopupTextWidget::deleteClosedEditors() { closedEditors().clear(); }
+
+void ZvPopupTextWidget::RunModal()
+{
+    if (widget == nullptr)
+        return;
+    host = widget->getTopLevelComponent();
+    auto centre = widget->getLocalBounds().getCentre();
+    auto bounds = sizeFor(widget->getLocalBounds()).withCentre(centre);
+    if (host != widget)
+        bounds = host->getLocalArea(widget, bounds);
+    setBounds(bounds);
+    setFont(juce::Font(static_cast<float>(getHeight()) / 24.0f * 15.0f, juce::Font::plain));
+    if (host != widget)
+        host->addAndMakeVisible(this);
+    setText(initialText, false);
+    selectAll();
+    if (isShowing())
+        grabKeyboardFocus();
+    widget->SetOpenTextEditor(this);
+}
+
+void ZvPopupTextWidget::finish(int newResult)
+{
+    if (result != -1)
+        return;
+    result = newResult;
+    if (widget != nullptr && widget->GetOpenTextEditor() == this)
+        widget->SetOpenTextEditor(nullptr);
+    if (auto* parent = getParentComponent())
+        parent->removeChildComponent(this);
+    setVisible(false);
+    // Moved to the closed list; deleted later, never from inside its own key handling.
+    auto& live = liveEditors();
+    for (auto it = live.begin(); it != live.end(); ++it)
+        if (it->get() == this)
+        {
+            closedEditors().push_back(std::move(*it));
+            live.erase(it);
+            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+                juce::MessageManager::callAsync([] { deleteClosedEditors(); });
+            break;
+        }
+    if (onClosed)
+        onClosed(result);
+}
+
+void ZvPopupTextWidget::returnPressed()
+{
+    if (result != -1)
+        return;
+    auto* target = widget;
+    const auto text = getText();
+    finish(1);
+    if (target != nullptr)
+        target->SetValueFromText(text);
+}
+
+void ZvPopupTextWidget::escapePressed() { finish(0); }
+
+bool ZvPopupTextWidget::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getModifiers().isCtrlDown() && key.getTextCharacter() == '.')
+    {
+        escapePressed();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
+    {
+        auto* target = widget;
+        juce::Component::SafePointer<juce::Component> safeTarget(target);
+        returnPressed();
+        if (safeTarget != nullptr && target != nullptr)
+            target->MoveFocus(!key.getModifiers().isShiftDown());
+        return true;
+    }
+    if (key == juce::KeyPress::returnKey)
+    {
+        returnPressed();
+        return true;
+    }
+    if (key == juce::KeyPress::escapeKey)
+    {
+        escapePressed();
+        return true;
+    }
+    return juce::TextEditor::keyPressed(key);
+}
+
+// Without a modal loop a click elsewhere takes the focus away: that ends the edit as Escape would.
+void ZvPopupTextWidget::focusLost(FocusChangeType cause)
+{
+    juce::TextEditor::focusLost(cause);
+    if (result == -1 && isShowing())
+        escapePressed();
+}
+
+void ZvPopupTextWidget::widgetGoingAway()
+{
+    widget = nullptr;
+    finish(0);
+}
