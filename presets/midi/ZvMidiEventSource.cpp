@@ -83,9 +83,10 @@ int ZvMidiEventSource::routingKeyLocked() const
 {
     if (type < 0)
         return IZvMidiReceiver::kAllMessages;
+    const int channelPart = type == 6 || channel < 0 ? 0 : kRoutingChannelStride * (channel + 1);
     if (type >= 4)
-        return type * 128;
-    return index < 0 ? IZvMidiReceiver::kAllMessages : type * 128 + index;
+        return type * 128 + channelPart;
+    return index < 0 ? IZvMidiReceiver::kAllMessages : type * 128 + index + channelPart;
 }
 
 void ZvMidiEventSource::routingChanged()

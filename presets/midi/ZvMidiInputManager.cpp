@@ -58,11 +58,22 @@ void ZvMidiInputCallback::handleIncomingMidiMessage(juce::MidiInput*, const juce
 void ZvMidiInputCallback::deliver(const juce::MidiMessage& message)
 {
     std::shared_lock<sf::contention_free_shared_mutex<36, false>> shared(lock);
-    const int key = routingKeyOf(message.getRawData(), message.getRawDataSize());
+    const std::uint8_t* data = message.getRawData();
+    const int size = message.getRawDataSize();
+    const int key = routingKeyOf(data, size);
     if (key != IZvMidiReceiver::kAllMessages)
-        if (const auto found = routed.find(key); found != routed.end())
-            for (IZvMidiReceiver* receiver : found->second)
-                receiver->receiveMidiMessage(inputName, message);
+    {
+        // Receivers of this channel, then those of any channel.
+        const int channelKey = data[0] < 0xF0 ? key + kRoutingChannelStride * ((data[0] & 0x0F) + 1) : key;
+        for (const int k : {channelKey, key})
+        {
+            if (const auto found = routed.find(k); found != routed.end())
+                for (IZvMidiReceiver* receiver : found->second)
+                    receiver->receiveMidiMessage(inputName, message);
+            if (channelKey == key)
+                break;
+        }
+    }
     for (IZvMidiReceiver* receiver : unrouted)
         receiver->receiveMidiMessage(inputName, message);
 }

@@ -38,7 +38,9 @@ public:
 
 // Any thread: the routing key of a message: kind (0 note, 1 after touch, 2 controller, 3 program, 4 channel pressure,
 // 5 pitch wheel, 6 SysEx) times 128 plus its number (0 for kinds 4 to 6); kAllMessages for other messages.
+// A receiver of one channel c (0 to 15) adds kRoutingChannelStride * (c + 1) to the key.
 int routingKeyOf(const std::uint8_t* data, int size);
+constexpr int kRoutingChannelStride = 1024;
 
 struct ZvMidiDeviceInfo
 {
