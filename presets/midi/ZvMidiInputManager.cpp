@@ -210,8 +210,14 @@ bool ZvMidiInputManager::addReceiver(int index, IZvMidiReceiver* receiver)
 
 bool ZvMidiInputManager::addReceiverToAllInputs(IZvMidiReceiver* receiver)
 {
+    if (receiver == nullptr)
+        return false;
+    // Attached even without inputs, so that it leaves this list when it goes.
+    bool attached = false;
     for (int i = 0; i < static_cast<int>(devices.size()); ++i)
-        addReceiver(i, receiver);
+        attached = addReceiver(i, receiver) || attached;
+    if (!attached)
+        receiver->attachToInput(this, -1);
     receiversOfAllInputs.insert(receiver);
     return true;
 }
