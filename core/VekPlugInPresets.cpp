@@ -428,24 +428,27 @@ void VekPlugIn::updateParameterControllerMapFromProperty()
     }
     if (map.is_null() || ((map.is_object() || map.is_array()) && map.empty()))
         return;
-    // Deleting the targets revokes every message still queued for them.
-    deleteParameterTargets();
+    // The targets stay (widgets hold them); only their sources are replaced. A source that goes revokes every
+    // message still queued for its events.
+    for (ZvPluginParameterTarget* target : parameterTargets)
+        if (target != nullptr)
+            target->setEventSource(nullptr);
     const auto restore = [this](const std::string& name, const nlohmann::json& configuration) {
         ZvPluginParameterTarget* target = getParameterTargetById(parameterIdFromName(name.c_str()));
         if (target == nullptr)
             return;
-        std::unique_ptr<ZvGenericEventSourceBase> source = createEventSource(configuration);
+        std::unique_ptr<ZvGenericEventSource> source = createEventSource(configuration);
         if (!source)
             return;
         char parameterName[256] = {};
         getParameterName(target->getParameterIndex(), parameterName, static_cast<int>(sizeof parameterName));
-        source->setName(parameterName);
+        source->setDescription(parameterName);
         source->setEventListener(
-            "VekPlugIn::updateParameterControllerMapFromProperty::EventListener",
-            [target, token = target->getLifetimeToken()](int eventType, double value) {
+            [target, token = source->getLifetimeToken()](ZvGenericEventSource::EventType eventType, double value) {
                 postPortableMessage(new ZvAsyncPortableLambdaMessage(
                     token, [target, eventType, value] { target->handleEvent(eventType, value); }));
-            });
+            },
+            "VekPlugIn::updateParameterControllerMapFromProperty::EventListener");
         target->setEventSource(std::move(source));
     };
     try

@@ -5,6 +5,7 @@
 #include "core/ZvModuleConstants.h"
 #include "core/ZvParameterText.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
+#include "presets/midi/ZvMidiControl.h"
 #include "shells/ZvTextUtilities.h"
 #include "shells/aax/ZvAaxHostCall.h"
 #include "shells/aax/ZvShellAAXPH.h"
@@ -103,6 +104,7 @@ AAX_CEffectParameters* ZvShell_EffectParameters::Create()
 {
     try
     {
+        registerMidiControl();
         return new ZvShell_EffectParameters();
     }
     catch (...)

@@ -1,6 +1,7 @@
 // The module's VST2 entry: VSTPluginMain, and main for older Linux hosts that look for that name.
 #include "core/ZvDebugLog.h"
 #include "platform/vst2/ZvVst2Abi.h"
+#include "presets/midi/ZvMidiControl.h"
 #include "shells/vst2/ZvShellVST.h"
 
 using Zv::Vst2::Effect;
@@ -16,6 +17,7 @@ Effect* createForHost(HostCallback host)
     {
         if (host(nullptr, Zv::Vst2::HostOpcode::version, 0, 0, nullptr, 0.0f) == 0)
             return nullptr;
+        registerMidiControl();
         ZvShellVST* shell = createEffectInstance(host);
         return shell == nullptr ? nullptr : shell->getEffect();
     }

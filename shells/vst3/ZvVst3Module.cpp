@@ -7,6 +7,7 @@
 
 #include "core/ZvDebugLog.h"
 #include "core/ZvModuleConstants.h"
+#include "presets/midi/ZvMidiControl.h"
 
 #include <atomic>
 #include <mutex>
@@ -43,6 +44,7 @@ const FUID kCompatibilityClassId(0x7A8EA518, 0xECA24036, 0x9AD492D1, 0x70AD04FB)
 FUnknown* createVst3Processor(void* context)
 {
     setFormatPlatformName("vst3");
+    registerMidiControl();
     return ZvShellVST3::createInstance(context);
 }
 

@@ -1,6 +1,7 @@
 #include "core/VekPlugIn.h"
 
 #include "presets/ZvPluginParameterTarget.h"
+#include "tests/core/StubEventSource.h"
 #include "tests/core/PlugInTestSupport.h"
 #include "tests/core/ValuesTestSupport.h"
 #include "tests/support/MessageThreadFixture.h"
@@ -10,31 +11,14 @@
 #include <future>
 #include <memory>
 
-namespace
-{
-class ListenerSource : public ZvGenericEventSourceBase
-{
-public:
-    explicit ListenerSource(nlohmann::json c, EventListener* slot) : configuration(std::move(c)), slot(slot) {}
-    nlohmann::json toJson() const override { return configuration; }
-    void setEventListener(const std::string&, EventListener l) override { *slot = std::move(l); }
-    void setName(const std::string&) override {}
-    std::string getName() const override { return {}; }
-
-private:
-    nlohmann::json configuration;
-    EventListener* slot;
-};
-}
-
 // An event fired by a restored assignment reaches its target on the message thread, and a message still
-// queued when a later restore replaced the target is dropped.
+// queued when a later restore replaced its source is dropped.
 TEST(VekPlugInMidiMap, EventsReachOnlyLiveTargets)
 {
     zvtest::MessageThread messageThread;
-    ZvGenericEventSourceBase::EventListener listener;
-    eventSourceMaker() = [&listener](const nlohmann::json& c) -> std::unique_ptr<ZvGenericEventSourceBase> {
-        return std::make_unique<ListenerSource>(c, &listener);
+    ZvGenericEventSource::EventListener listener;
+    eventSourceMaker() = [&listener](const nlohmann::json& c) -> std::unique_ptr<ZvGenericEventSource> {
+        return std::make_unique<StubEventSource>(c, &listener);
     };
 
     valuestest::TestGroltSet set{ 1 };
@@ -48,7 +32,7 @@ TEST(VekPlugInMidiMap, EventsReachOnlyLiveTargets)
     plugIn.updateParameterControllerMapFromProperty();
     ASSERT_TRUE(listener);
 
-    listener(0, 1.0);
+    listener(ZvGenericEventSource::kSetValue, plugIn.getMaximum(index));
     messageThread.drain();
     EXPECT_DOUBLE_EQ(plugIn.getParameterValue(index), plugIn.getMaximum(index));
 
@@ -61,8 +45,8 @@ TEST(VekPlugInMidiMap, EventsReachOnlyLiveTargets)
     });
     holding.get_future().wait();
     auto stale = std::move(listener);
-    stale(0, 0.0);
-    plugIn.updateParameterControllerMapFromProperty(); // deletes the target the queued message names
+    stale(ZvGenericEventSource::kSetValue, plugIn.getMinimum(index));
+    plugIn.updateParameterControllerMapFromProperty(); // replaces the source the queued message came from
     release.set_value();
     messageThread.drain();
     EXPECT_DOUBLE_EQ(plugIn.getParameterValue(index), plugIn.getMaximum(index));

@@ -3,6 +3,7 @@
 #include "core/ParameterChangeList.h"
 #include "core/ZvDebugLog.h"
 #include "presets/ZvPluginParameterTarget.h"
+#include "tests/core/StubEventSource.h"
 #include "tests/core/PlugInTestSupport.h"
 #include "tests/core/ValuesTestSupport.h"
 
@@ -322,24 +323,13 @@ TEST_F(ValuesFixture, UndoTitlesAndEditorLifetime)
 
 namespace
 {
-class FakeSource : public ZvGenericEventSourceBase
-{
-public:
-    explicit FakeSource(nlohmann::json c) : configuration(std::move(c)) {}
-    nlohmann::json toJson() const override { return configuration; }
-    void setEventListener(const std::string&, EventListener l) override { listener = std::move(l); }
-    void setName(const std::string& n) override { name = n; }
-    std::string getName() const override { return name; }
-    nlohmann::json configuration;
-    EventListener listener;
-    std::string name;
-};
+using FakeSource = StubEventSource;
 
 struct SourceMakerScope
 {
     SourceMakerScope()
     {
-        eventSourceMaker() = [](const nlohmann::json& c) -> std::unique_ptr<ZvGenericEventSourceBase> {
+        eventSourceMaker() = [](const nlohmann::json& c) -> std::unique_ptr<ZvGenericEventSource> {
             if (!c.is_object() || !c.contains("cc"))
                 return nullptr;
             return std::make_unique<FakeSource>(c);
@@ -376,7 +366,7 @@ TEST_F(ValuesFixture, MidiMapSurvivesSnapshotOnAFreshPlugIn)
     EXPECT_EQ(restored->getEventSourceSlot()->toJson(), (nlohmann::json{ { "cc", 7 } }));
     char name[64] = {};
     fresh.getParameterName(valuestest::kWetDry, name, sizeof name);
-    EXPECT_EQ(restored->getEventSourceSlot()->getName(), name);
+    EXPECT_EQ(static_cast<StubEventSource*>(restored->getEventSourceSlot())->name, name);
 }
 
 TEST_F(ValuesFixture, MidiMapOddShapesAreReadSafely)
