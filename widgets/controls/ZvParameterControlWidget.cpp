@@ -309,7 +309,7 @@ void ZvParameterControlWidget::mouseDown(const juce::MouseEvent& e)
             dragging = true;
         }
     }
-    if (dragging && showReadout && readoutGuard == nullptr)
+    if (dragging && showReadout && readoutGuard == nullptr && getTopLevelComponent() != this)
     {
         readout = new ZvEphemeralReadout(*this, GetValueText(0), 60, 22, readoutBelow);
         readoutGuard = readout;
@@ -360,7 +360,7 @@ void ZvParameterControlWidget::mouseWheelMove(const juce::MouseEvent& e, const j
     const auto delta = static_cast<float>((dy - dx) * (e.mods.isCtrlDown() ? 0.02 : 0.2) * static_cast<double>(0.1f));
     NudgePosition(delta, wheel.isSmooth, wheel.isInertial);
     startTimer(300);
-    if (readoutGuard == nullptr && showReadout)
+    if (readoutGuard == nullptr && showReadout && getTopLevelComponent() != this)
     {
         readout = new ZvEphemeralReadout(*this, GetValueText(0), 60, 22, readoutBelow);
         readoutGuard = readout;
