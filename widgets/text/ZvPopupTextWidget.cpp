@@ -80,6 +80,8 @@ void ZvPopupTextWidget::finish(int newResult)
     result = newResult;
     if (widget != nullptr && widget->GetOpenTextEditor() == this)
         widget->SetOpenTextEditor(nullptr);
+    // A closed editor no longer knows its widget, which may go before the editor is deleted.
+    widget = nullptr;
     if (auto* parent = getParentComponent())
         parent->removeChildComponent(this);
     setVisible(false);

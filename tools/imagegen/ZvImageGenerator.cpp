@@ -1,0 +1,255 @@
+// Draws the widget library's images: lit, shaded knob film strips (16 x 17 cells, the pointer turning from
+// -135 to +135 degrees), the fader knob with its transparent margin, the lamp button's glass face and the
+// readout's glass slices. Usage: zv_imagegen <output folder>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <webp/encode.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+bool writeWebP(const juce::Image& image, const juce::File& file)
+{
+    const juce::Image::BitmapData bits(image, juce::Image::BitmapData::readOnly);
+    // Premultiplied ARGB back to straight BGRA for the encoder.
+    std::vector<uint8_t> straight(static_cast<size_t>(image.getWidth() * image.getHeight() * 4));
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt(x, y);
+            auto* p = &straight[static_cast<size_t>((y * image.getWidth() + x) * 4)];
+            p[0] = c.getBlue();
+            p[1] = c.getGreen();
+            p[2] = c.getRed();
+            p[3] = c.getAlpha();
+        }
+    WebPConfig config;
+    WebPConfigInit(&config);
+    WebPConfigLosslessPreset(&config, 1);
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.use_argb = 1;
+    picture.width = image.getWidth();
+    picture.height = image.getHeight();
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    bool ok = WebPPictureImportBGRA(&picture, straight.data(), image.getWidth() * 4) && WebPEncode(&config, &picture);
+    if (ok)
+        ok = file.replaceWithData(writer.mem, writer.size);
+    WebPPictureFree(&picture);
+    WebPMemoryWriterClear(&writer);
+    return ok;
+}
+
+bool writePng(const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream(image, out);
+}
+
+struct KnobLook
+{
+    juce::Colour body;
+    juce::Colour rim;
+    juce::Colour pointer;
+    bool brushed;
+    float size; // of the cell
+};
+
+void drawKnob(juce::Graphics& g, juce::Rectangle<float> cell, const KnobLook& look, float angle)
+{
+    const float d = cell.getWidth() * look.size;
+    const auto centre = cell.getCentre();
+    const auto outer = juce::Rectangle<float>(d, d).withCentre(centre);
+    // Soft shadow below the knob.
+    juce::Path shadowPath;
+    shadowPath.addEllipse(outer.translated(0.0f, d * 0.04f));
+    juce::DropShadow(juce::Colours::black.withAlpha(0.6f), juce::roundToInt(d * 0.08f), {0, juce::roundToInt(d * 0.03f)})
+        .drawForPath(g, shadowPath);
+    // Rim: a metal ring lit from the top.
+    g.setGradientFill(juce::ColourGradient(look.rim.brighter(0.9f), centre.x, outer.getY(), look.rim.darker(0.8f),
+                                           centre.x, outer.getBottom(), false));
+    g.fillEllipse(outer);
+    // Body: lit from the top left.
+    const auto body = outer.reduced(d * 0.07f);
+    juce::ColourGradient lit(look.body.brighter(0.55f), body.getX() + body.getWidth() * 0.3f,
+                             body.getY() + body.getHeight() * 0.22f, look.body.darker(0.6f), body.getRight(),
+                             body.getBottom(), true);
+    lit.addColour(0.45, look.body);
+    g.setGradientFill(lit);
+    g.fillEllipse(body);
+    if (look.brushed)
+    {
+        for (int i = 0; i < 24; ++i)
+        {
+            const float r = body.getWidth() * 0.5f * (0.15f + 0.85f * static_cast<float>(i) / 24.0f);
+            g.setColour(juce::Colours::white.withAlpha(i % 2 == 0 ? 0.05f : 0.025f));
+            g.drawEllipse(juce::Rectangle<float>(2 * r, 2 * r).withCentre(centre), 0.6f);
+        }
+    }
+    // Top cap with a specular highlight.
+    const auto cap = body.reduced(body.getWidth() * 0.12f);
+    g.setGradientFill(juce::ColourGradient(look.body.brighter(0.25f), centre.x, cap.getY(), look.body.darker(0.35f),
+                                           centre.x, cap.getBottom(), false));
+    g.fillEllipse(cap);
+    g.setColour(juce::Colours::black.withAlpha(0.35f));
+    g.drawEllipse(cap, std::max(1.0f, d * 0.012f));
+    juce::ColourGradient shine(juce::Colours::white.withAlpha(0.35f), centre.x, cap.getY(),
+                               juce::Colours::white.withAlpha(0.0f), centre.x, centre.y, false);
+    g.setGradientFill(shine);
+    g.fillEllipse(cap.withHeight(cap.getHeight() * 0.55f).reduced(cap.getWidth() * 0.12f, 0.0f));
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawEllipse(outer.reduced(0.5f), std::max(1.0f, d * 0.01f));
+    // Pointer from the cap's middle to the rim.
+    const float r1 = d * 0.14f;
+    const float r2 = d * 0.44f;
+    const float sx = std::sin(angle), sy = -std::cos(angle);
+    juce::Line<float> line(centre.x + sx * r1, centre.y + sy * r1, centre.x + sx * r2, centre.y + sy * r2);
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(line.withShortenedStart(-1.0f), std::max(2.0f, d * 0.065f));
+    g.setColour(look.pointer);
+    g.drawLine(line, std::max(1.5f, d * 0.04f));
+}
+
+juce::Image knobStrip(int cellSize, int frames, const KnobLook& look)
+{
+    const int columns = 16, rows = 17;
+    juce::Image image(juce::Image::ARGB, cellSize * columns, cellSize * rows, true);
+    juce::Graphics g(image);
+    for (int n = 0; n < frames; ++n)
+    {
+        const float p = static_cast<float>(n) / static_cast<float>(frames - 1);
+        const float angle = juce::degreesToRadians(-135.0f + 270.0f * p);
+        const juce::Rectangle<float> cell(static_cast<float>((n % columns) * cellSize),
+                                          static_cast<float>((n / columns) * cellSize), static_cast<float>(cellSize),
+                                          static_cast<float>(cellSize));
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(cell.toNearestInt());
+        drawKnob(g, cell, look, angle);
+    }
+    return image;
+}
+
+// 60 x 120 with a 42-row transparent margin above and below the visible cap.
+juce::Image faderKnob()
+{
+    const int w = 60, h = 120, margin = 42;
+    juce::Image image(juce::Image::ARGB, w, h, true);
+    juce::Graphics g(image);
+    const juce::Rectangle<float> cap(4.0f, static_cast<float>(margin), static_cast<float>(w - 8),
+                                     static_cast<float>(h - 2 * margin));
+    juce::Path capPath;
+    capPath.addRoundedRectangle(cap, 4.0f);
+    juce::DropShadow(juce::Colours::black.withAlpha(0.7f), 6, {0, 3}).drawForPath(g, capPath);
+    juce::ColourGradient grad(juce::Colour(0xfff0f0f0), 0.0f, cap.getY(), juce::Colour(0xff404040), 0.0f, cap.getBottom(), false);
+    grad.addColour(0.18, juce::Colour(0xffd0d0d0));
+    grad.addColour(0.46, juce::Colour(0xff8c8c8c));
+    grad.addColour(0.5, juce::Colour(0xff2a2a2a));
+    grad.addColour(0.54, juce::Colour(0xff9a9a9a));
+    grad.addColour(0.85, juce::Colour(0xff6a6a6a));
+    g.setGradientFill(grad);
+    g.fillPath(capPath);
+    for (int i = 1; i <= 3; ++i)
+    {
+        const float y = cap.getY() + cap.getHeight() * (0.5f + 0.16f * static_cast<float>(i) * (i % 2 ? 1 : -1));
+        g.setColour(juce::Colours::black.withAlpha(0.25f));
+        g.fillRect(cap.getX() + 5.0f, y, cap.getWidth() - 10.0f, 1.0f);
+        g.setColour(juce::Colours::white.withAlpha(0.25f));
+        g.fillRect(cap.getX() + 5.0f, y + 1.0f, cap.getWidth() - 10.0f, 1.0f);
+    }
+    g.setColour(juce::Colour(9, 25, 38));
+    g.fillRect(cap.getX() + 3.0f, cap.getCentreY() - 1.0f, cap.getWidth() - 6.0f, 2.0f);
+    g.setColour(juce::Colours::black.withAlpha(0.9f));
+    g.strokePath(capPath, juce::PathStrokeType(1.0f));
+    return image;
+}
+
+// A glass dome over the lamp: clear in the middle, a bezel and a highlight.
+juce::Image pushButton()
+{
+    const int s = 110;
+    juce::Image image(juce::Image::ARGB, s, s, true);
+    juce::Graphics g(image);
+    const auto b = juce::Rectangle<float>(static_cast<float>(s), static_cast<float>(s));
+    const auto bezel = b.reduced(4.0f);
+    juce::Path ring;
+    ring.addEllipse(bezel);
+    ring.addEllipse(bezel.reduced(s * 0.13f));
+    ring.setUsingNonZeroWinding(false);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xffd8d8d8), 0.0f, bezel.getY(), juce::Colour(0xff303030), 0.0f,
+                                           bezel.getBottom(), false));
+    g.fillPath(ring);
+    g.setColour(juce::Colours::black.withAlpha(0.8f));
+    g.drawEllipse(bezel, 1.5f);
+    g.drawEllipse(bezel.reduced(s * 0.13f), 1.0f);
+    const auto glass = bezel.reduced(s * 0.15f);
+    g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.55f), glass.getCentreX(), glass.getY(),
+                                           juce::Colours::white.withAlpha(0.0f), glass.getCentreX(), glass.getCentreY(), false));
+    g.fillEllipse(glass.withHeight(glass.getHeight() * 0.5f).reduced(glass.getWidth() * 0.15f, 1.0f));
+    g.setGradientFill(juce::ColourGradient(juce::Colours::black.withAlpha(0.0f), glass.getCentreX(), glass.getCentreY(),
+                                           juce::Colours::black.withAlpha(0.35f), glass.getRight(), glass.getBottom(), true));
+    g.fillEllipse(glass);
+    return image;
+}
+
+juce::Image glass(int w, int h, int part)
+{
+    juce::Image image(juce::Image::ARGB, w, h, true);
+    juce::Graphics g(image);
+    const float r = static_cast<float>(h) * 0.3f;
+    juce::Rectangle<float> area(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h) * 0.5f);
+    if (part == 0)
+        area = area.withTrimmedLeft(2.0f).withWidth(static_cast<float>(w) * 2.0f);
+    else if (part == 2)
+        area = area.withX(-static_cast<float>(w)).withWidth(static_cast<float>(w) * 2.0f - 2.0f);
+    g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.35f), 0.0f, 1.0f,
+                                           juce::Colours::white.withAlpha(0.05f), 0.0f, static_cast<float>(h) * 0.5f, false));
+    g.fillRoundedRectangle(area.translated(0.0f, 1.0f), r);
+    return image;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: zv_imagegen <output folder>\n");
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI gui;
+    const juce::File out(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
+    out.createDirectory();
+    const struct
+    {
+        const char* name;
+        int cell;
+        int frames;
+        KnobLook look;
+    } strips[] = {
+        {"knobs_alpha_128.webp", 128, 270, {juce::Colour(0xff2b2f33), juce::Colour(0xff8a9096), juce::Colour(0xffffffff), false, 0.78f}},
+        {"knob_array_light.webp", 64, 271, {juce::Colour(0xffc9ccd0), juce::Colour(0xff9aa0a6), juce::Colour(0xff202020), false, 0.8f}},
+        {"knob_array_dark.webp", 64, 271, {juce::Colour(0xff25282b), juce::Colour(0xff6d7378), juce::Colour(0xffffb040), false, 0.8f}},
+        {"knob_array_brushed.webp", 64, 271, {juce::Colour(0xff9ea3a8), juce::Colour(0xff6f7479), juce::Colour(0xff101010), true, 0.8f}},
+        {"medium_knob_array_dark.webp", 64, 271, {juce::Colour(0xff1e2124), juce::Colour(0xff5c6267), juce::Colour(0xff5ad0ff), false, 0.7f}},
+        {"medium_knob_array.webp", 64, 271, {juce::Colour(0xff7d8287), juce::Colour(0xff50555a), juce::Colour(0xffffffff), true, 0.7f}},
+        {"zv_knob_70_black_128.webp", 128, 271, {juce::Colour(0xff1b1d1f), juce::Colour(0xff70767c), juce::Colour(0xffffc040), false, 0.9f}},
+    };
+    bool ok = true;
+    for (const auto& s : strips)
+        ok = writeWebP(knobStrip(s.cell, s.frames, s.look), out.getChildFile(s.name)) && ok;
+    ok = writePng(faderKnob(), out.getChildFile("faderknob.png")) && ok;
+    ok = writePng(pushButton(), out.getChildFile("pushbutton.png")) && ok;
+    ok = writePng(glass(12, 28, 0), out.getChildFile("glass_left.png")) && ok;
+    ok = writePng(glass(16, 28, 1), out.getChildFile("glass_middle.png")) && ok;
+    ok = writePng(glass(12, 28, 2), out.getChildFile("glass_right.png")) && ok;
+    if (!ok)
+        std::fprintf(stderr, "zv_imagegen: could not write every image\n");
+    return ok ? 0 : 1;
+}

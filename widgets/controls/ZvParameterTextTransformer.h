@@ -1,0 +1,19 @@
+#pragma once
+
+// Formats values with engineering suffixes ("k", "M", "m", "u") and parses typed text back.
+//
+// Threads: message thread only.
+
+#include <juce_core/juce_core.h>
+
+class ZvParameterTextTransformer
+{
+public:
+    virtual ~ZvParameterTextTransformer() = default;
+
+    // Message thread: the value with `decimals` decimals and a suffix; infinity without one.
+    virtual juce::String valueToText(double value, int decimals);
+    // Message thread: the leading number (with "inf"), scaled by every suffix letter in the text from last to
+    // first; "," counts as "."; ok is set true.
+    virtual double textToValue(const juce::String& text, bool& ok);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+// The vertical fader: a knob image ("faderknob.png", or a drawn handle) travelling over a cached background
+// with the groove, ticks and scale numbers. Presses act only on the handle.
+//
+// Threads: message thread only.
+
+#include "widgets/controls/ZvParameterControlWidget.h"
+
+class ZvFaderWidget : public ZvParameterControlWidget
+{
+public:
+    ZvFaderWidget();
+
+    void SetDrawnHandle(bool on);
+    void SetTickAlpha(float alpha);
+    void SetScaleOnRight(bool on);
+    void SetShowTicks(bool on);
+
+    struct Geometry
+    {
+        float knobScale = 0; // a
+        int margin = 0;      // transparent margin of the knob image at that scale
+        int knobWidth = 0;
+        int knobHeight = 0;
+        int travel = 0;
+        juce::Rectangle<int> handle;
+    };
+    // Message thread: the geometry for the current size and position.
+    Geometry GetGeometry();
+    // Message thread: the tick values from the maximum down to the minimum.
+    std::vector<int> TickValues() const;
+    // Message thread: the text of the background cache key (every drawing input is in it).
+    juce::String BackgroundKey(float scale);
+
+    bool IsInteractive(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+    void resized() override { repaint(); }
+
+private:
+    juce::Image renderBackground(float scale);
+
+    juce::Image knob;
+    bool drawnHandle = false;
+    float tickAlpha = 1.0f;
+    bool scaleOnRight = false;
+    bool showTicks = true;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+// Images from the plug-in bundle's resource folder (WebP first, then the toolkit's formats), cached by the
+// file's full path; the box-filter down-scaler.
+//
+// Threads: message thread only.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstddef>
+
+// Message thread: the resource folder: the module file three folders up, then "Contents/Resources/".
+juce::File getResourceFolder();
+// Message thread: replaces the resource folder (tests and the tools); an empty file restores the module's.
+void setResourceFolderOverride(const juce::File& folder);
+// Message thread: the folder that belongs to a module file at `modulePath`.
+juce::File resourceFolderForModule(const juce::File& moduleFile);
+// Message thread: a child of the resource folder.
+juce::File getResourceFile(const juce::String& name);
+// Message thread: the decoded image, cached by full path; a missing or undecodable file gives a null image.
+juce::Image loadResourceImage(const juce::String& name);
+// Message thread: decodes any file this library understands (WebP, PNG, JPEG, GIF); null when none does.
+juce::Image loadImageFile(const juce::File& file);
+// Message thread: compiled-in resources by name; null and size 0 when not found.
+const void* getEmbeddedResource(const char* name, std::size_t& size);
+// Message thread: a new image scaled by the factors: stretched when either is 1 or more, else box-filtered.
+juce::Image scaleImageDown(const juce::Image& image, float sx, float sy);
