@@ -7,6 +7,12 @@
 #include "core/VekPlugInEnvironment.h"
 #include "core/ZvShellPlugInProcessingHost.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
+#include "presets/ZvGenericPreset.h"
+#include "presets/ZvGenericPresetStream.h"
+#include "presets/ZvPluginParameterTarget.h"
+#include "presets/midi/ZvMidiControl.h"
+#include "tests/core/product/GroltPlugInRig.h"
+#include "tests/presets/midi/ScriptedMidiBackend.h"
 #include "shells/vst2/ZvVst2Chunk.h"
 #include "shells/vst3/ZvVst3ClassInfo.h"
 
@@ -25,6 +31,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace juce
@@ -596,4 +603,96 @@ TEST(ZvGroltVst3Host, ARestoredStateEchoedBackInSinglePrecisionKeepsEveryValue)
     }
     controller->release();
     EXPECT_EQ(stateOf(*second), restored) << "an echoed value moved a plain value";
+}
+
+namespace
+{
+// The component's bytes as the shell frames them: 0, the record's length, the record.
+juce::MemoryBlock framedRecord(const ZvGenericPreset& record)
+{
+    ::MemoryStream bytes(1024);
+    EXPECT_TRUE(record.writeToStream(bytes));
+    const std::uint32_t length = bytes.length();
+    const std::uint8_t header[8] = {0, 0, 0, 0, std::uint8_t(length), std::uint8_t(length >> 8),
+                                    std::uint8_t(length >> 16), std::uint8_t(length >> 24)};
+    juce::MemoryBlock framed(header, 8);
+    framed.append(bytes.getBuffer(), length);
+    return framed;
+}
+
+// The record inside a host's saved state; false when the component's bytes are not a framed record.
+bool recordOf(const juce::MemoryBlock& saved, ZvGenericPreset& record)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), int(saved.getSize()));
+    const auto* element = xml == nullptr ? nullptr : xml->getChildByName("IComponent");
+    juce::MemoryBlock bytes;
+    if (element == nullptr || !bytes.fromBase64Encoding(element->getAllSubText()) || bytes.getSize() < 8)
+        return false;
+    const auto* b = static_cast<const std::uint8_t*>(bytes.getData());
+    const std::uint32_t length = std::uint32_t(b[4]) | std::uint32_t(b[5]) << 8 | std::uint32_t(b[6]) << 16
+                                 | std::uint32_t(b[7]) << 24;
+    if (b[0] != 0 || b[1] != 0 || b[2] != 0 || b[3] != 0 || length != bytes.getSize() - 8)
+        return false;
+    ::MemoryStream stream(b + 8, length);
+    return record.readFromStream(stream);
+}
+}
+
+TEST(ZvGroltVst3Host, AControllerAssignmentSurvivesTwoHostedInstances)
+{
+    registerMidiControl();
+    ScriptedMidi midi;
+    const std::uint32_t gainId = parameterIdFromName("gain");
+    const nlohmann::json fields = {{"Port", "Keys"}, {"Channel", 3}, {"Type", 2}, {"Index", 21}};
+
+    // The assignment, made in a product plug-in of this process and saved with its state.
+    juce::MemoryBlock assigned;
+    {
+        grolttest::PlugInRig rig(2);
+        ZvPluginParameterTarget* target = rig.plugIn->getParameterTargetById(gainId);
+        ASSERT_NE(target, nullptr);
+        auto source = createEventSource({{"source_type", "MIDI"}, {"fields", fields}});
+        ASSERT_NE(source, nullptr);
+        target->setEventSource(std::move(source));
+        assigned = framedRecord(rig.plugIn->getCurrentPreset(1));
+    }
+
+    // Restored into a hosted instance, saved by it, restored into a fresh one and saved again.
+    juce::MemoryBlock saved;
+    {
+        auto first = create();
+        ASSERT_NE(first, nullptr);
+        const auto state = withComponentBytes(stateOf(*first), assigned);
+        first->setStateInformation(state.getData(), int(state.getSize()));
+        saved = stateOf(*first);
+    }
+    auto second = create();
+    ASSERT_NE(second, nullptr);
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+    const juce::MemoryBlock resaved = stateOf(*second);
+
+    for (const juce::MemoryBlock* state : {&std::as_const(saved), &resaved})
+    {
+        SCOPED_TRACE(state == &saved ? "first instance" : "fresh instance");
+        ZvGenericPreset record;
+        ASSERT_TRUE(recordOf(*state, record));
+        grolttest::PlugInRig check(2);
+        check.plugIn->applyPreset(record);
+        int gainTargets = 0;
+        for (int i = 0; i < check.plugIn->getNumParameters(); ++i)
+        {
+            const ZvGenericEventSource* source = check.plugIn->getParameterTarget(i)->getEventSourceSlot();
+            if (check.plugIn->getParameterId(i) != gainId)
+            {
+                EXPECT_EQ(source, nullptr) << "parameter " << i << " gained an assignment";
+                continue;
+            }
+            ++gainTargets;
+            ASSERT_NE(source, nullptr) << "the assignment was lost";
+            const nlohmann::json restored = source->toJson()["fields"];
+            for (const char* field : {"Port", "Channel", "Type", "Index"})
+                EXPECT_EQ(restored.at(field), fields.at(field)) << field;
+        }
+        EXPECT_EQ(gainTargets, 1);
+    }
 }
