@@ -244,6 +244,8 @@ bool lookAndFeel(const juce::File& out, float scale)
 }
 } // namespace
 
+bool writeTextAndLEDPages(const juce::File& out); // ZvTextGallery.cpp
+
 int main(int argc, char** argv)
 {
     if (argc < 3)
@@ -261,6 +263,7 @@ int main(int argc, char** argv)
     for (float scale : {1.0f, 2.0f})
         ok = knobs(out, scale) && faders(out, scale) && buttons(out, scale) && lookAndFeel(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
+    ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();
     std::printf("gallery written to %s\n", out.getFullPathName().toRawUTF8());
     return ok ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "widgets/faders/ZvFaderWidget.h"
 
 #include "widgets/resources/ZvResources.h"
+#include "widgets/base/ZvWidgetSettings.h"
 #include "widgets/style/ZvStyleDrawing.h"
 
 #include <cmath>
@@ -91,9 +92,14 @@ juce::Image ZvFaderWidget::renderBackground(float scale)
     if (!showTicks)
         return image;
     const auto textColour = GetTextColor().withAlpha(0.85f);
-    const juce::Font font(std::max(7.0f, W * 0.14f));
-    g.setFont(font);
-    float lastNumberY = -1000.0f;
+    const float fontHeight = W * (drawnHandle ? 28.0f : 15.0f) / 90.0f;
+    labelRenderer.setColour(textColour);
+    labelRenderer.setFont(juce::Font(fontHeight, getDefaultFontStyleFlags()), scale);
+    const int nw = labelRenderer.getStringWidth("00");
+    const int nh = labelRenderer.getHeight();
+    const int na = labelRenderer.getAscent();
+    const int numberX = nw + (scaleOnRight ? static_cast<int>(W) - nw - 1 : 0);
+    float lastNumberY = -1.0e9f;
     bool numbersDone = false;
     const auto ticks = TickValues();
     for (size_t i = 0; i < ticks.size(); ++i)
@@ -107,19 +113,17 @@ juce::Image ZvFaderWidget::renderBackground(float scale)
         if (i % 2 != 0 || numbersDone)
             continue;
         const auto text = juce::String(std::abs(ticks[i]));
-        if (text.length() >= 3)
+        if (text.length() > 2)
         {
             numbersDone = true;
             continue;
         }
-        if (std::abs(y - lastNumberY) < font.getHeight() / 2.0f + 2.0f)
+        if (y - lastNumberY < static_cast<float>(nh) / 2.0f + 2.0f)
             continue;
         lastNumberY = y;
         g.setColour(textColour);
-        const float nx = scaleOnRight ? tx + tickLength + 2.0f : 0.0f;
-        const float nw = scaleOnRight ? W - nx : tx - 2.0f;
-        g.drawText(text, juce::Rectangle<float>(nx, y - font.getHeight() * 0.5f, std::max(0.0f, nw), font.getHeight()),
-                   scaleOnRight ? juce::Justification::centredLeft : juce::Justification::centredRight, false);
+        labelRenderer.drawText(g, text, numberX, static_cast<int>(y + static_cast<float>(na / 4)),
+                               juce::Justification::right, 0);
     }
     return image;
 }

@@ -6,6 +6,7 @@
 // Threads: message thread only.
 
 #include "widgets/controls/ZvParameterControlWidget.h"
+#include "widgets/text/ZvGlyphCache.h"
 
 class ZvFaderWidget : public ZvParameterControlWidget
 {
@@ -33,6 +34,9 @@ public:
     // Message thread: the text of the background cache key (every drawing input is in it).
     juce::String BackgroundKey(float scale);
 
+    // Message thread: the renderer of the scale numbers (set up by the last background render).
+    const ZvGlyphCacheEntry& GetLabelRenderer() const { return labelRenderer; }
+
     bool IsInteractive(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
@@ -42,6 +46,7 @@ private:
     juce::Image renderBackground(float scale);
 
     juce::Image knob;
+    ZvGlyphCacheEntry labelRenderer;
     bool drawnHandle = false;
     float tickAlpha = 1.0f;
     bool scaleOnRight = false;
