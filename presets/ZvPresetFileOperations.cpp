@@ -188,6 +188,19 @@ std::vector<std::string> revealCommand(const fs::path& path)
     return { "xdg-open", shown.string() };
 }
 
+namespace
+{
+void reapInBackground(pid_t pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+    }).detach();
+}
+}
+
 bool revealInFileBrowser(const fs::path& path)
 {
     const pid_t pid = startProcess(revealCommand(path));
@@ -196,12 +209,38 @@ bool revealInFileBrowser(const fs::path& path)
         logMessage(1, "Reveal: cannot start xdg-open for \"%s\"\n", path.c_str());
         return false;
     }
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-    }).detach();
+    reapInBackground(pid);
+    return true;
+}
+
+bool isOpenableWebAddress(const std::string& address)
+{
+    const bool secure = address.rfind("https://", 0) == 0;
+    if (!secure && address.rfind("http://", 0) != 0)
+        return false;
+    if (address.size() <= (secure ? 8u : 7u))
+        return false;
+    static const std::string allowed = "-._~:/?#[]@!$&'()*+,;=%";
+    for (const char c : address)
+    {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum && allowed.find(c) == std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+bool openWebAddress(const std::string& address)
+{
+    if (!isOpenableWebAddress(address))
+        return false;
+    const pid_t pid = startProcess({ "xdg-open", address });
+    if (pid < 0)
+    {
+        logMessage(1, "Link: cannot start xdg-open\n");
+        return false;
+    }
+    reapInBackground(pid);
     return true;
 }
 }

@@ -36,4 +36,9 @@ pid_t startProcess(const std::vector<std::string>& argv);
 std::vector<std::string> revealCommand(const std::filesystem::path& path);
 // Runs revealCommand(path) and reaps the child in the background. False when it could not be started.
 bool revealInFileBrowser(const std::filesystem::path& path);
+// True for an absolute http:// or https:// address made of RFC 3986 characters only.
+bool isOpenableWebAddress(const std::string& address);
+// Message thread: starts {"xdg-open", address} without a shell and reaps it in the background. False for an
+// address isOpenableWebAddress refuses, or when it could not be started.
+bool openWebAddress(const std::string& address);
 }

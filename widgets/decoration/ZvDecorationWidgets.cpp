@@ -2,21 +2,27 @@
 
 #include "widgets/base/ZvWidgetSettings.h"
 #include "widgets/resources/ZvResources.h"
+#include "presets/ZvPresetFileOperations.h"
+
+#include <utility>
 
 void ZvLabelWidget::SetURL(const juce::String& text)
 {
     const auto t = text.trim();
-    const bool web = t.startsWithIgnoreCase("https://") || t.startsWithIgnoreCase("http://");
-    const juce::URL url = web ? juce::URL(t) : juce::URL();
+    const bool web = ZvPresetFileOperations::isOpenableWebAddress(t.toStdString());
+    juce::URL url = web ? juce::URL(t) : juce::URL();
     if (url == link)
         return;
-    link = url;
+    // Moved, not copied: the toolkit's copy of an empty post-data block passes a null pointer to memcpy.
+    link = std::move(url);
     repaint();
 }
 
 std::function<void(const juce::URL&)>& ZvLabelWidget::linkOpener()
 {
-    static std::function<void(const juce::URL&)> opener = [](const juce::URL& url) { url.launchInDefaultBrowser(); };
+    static std::function<void(const juce::URL&)> opener = [](const juce::URL& url) {
+        ZvPresetFileOperations::openWebAddress(url.toString(true).toStdString());
+    };
     return opener;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/vst3/ZvVst3Platform.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/platform/vst3/SmokePluginIds.h"
 
 #include <gtest/gtest.h>
@@ -394,24 +395,12 @@ TEST(Vst3ModuleEntry, NestedEntriesRunTheExitHooksOnceAtTheLastExit)
     EXPECT_EQ(exitOrder, 2) << "hooks run once";
 }
 
-int threadCount()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task"))
-    {
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
-
 // A host's scan: load the module, enter it, build the factory, create and initialise the effect, take it
 // down again and unload. Nothing may stay behind: no thread, no mapping.
 TEST(Vst3Bundle, ScanLeavesNothingRunningAndTheModuleUnloads)
 {
     const std::string path = std::string(ZV_SMOKE_BUNDLE) + "/Contents/x86_64-linux/" + zvsmoke::kBundleName + ".so";
-    const int threadsBefore = threadCount();
+    const int threadsBefore = zvtest::threadCount();
     for (int round = 0; round < 2; ++round)
     {
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -438,7 +427,7 @@ TEST(Vst3Bundle, ScanLeavesNothingRunningAndTheModuleUnloads)
         EXPECT_EQ(component->release(), 0u);
         EXPECT_EQ(factory->release(), 0u);
         EXPECT_TRUE(exit());
-        EXPECT_EQ(threadCount(), threadsBefore);
+        EXPECT_EQ(zvtest::threadCountOnceExitsSettle(threadsBefore), threadsBefore);
 
         ASSERT_EQ(dlclose(module), 0);
         EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module stayed mapped";

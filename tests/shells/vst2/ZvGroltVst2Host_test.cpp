@@ -1,6 +1,7 @@
 // The built modules loaded by our own VST2 host the way a Linux host loads them (dlopen, the entry point,
 // the dispatcher, blocks on a separate audio thread), compared with the product driven in this process.
 #include "shells/vst2/ZvVst2Chunk.h"
+#include "tests/support/ThreadCount.h"
 #include "shells/vst3/ZvVst3ClassInfo.h"
 #include "tests/shells/vst2/GroltReference.h"
 #include "tests/support/Vst2WrapperState.h"
@@ -101,18 +102,6 @@ std::vector<std::uint8_t> otherByteOrder(std::vector<std::uint8_t> block)
     return block;
 }
 
-int threadCount()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task"))
-    {
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
-
 int mappingsOf(const std::string& needle)
 {
     std::ifstream maps("/proc/self/maps");
@@ -127,7 +116,7 @@ int mappingsOf(const std::string& needle)
 // first: a module that wrote a log line on a thread stays mapped until that thread ends.
 TEST(ZvGroltVst2Host, ScanLeavesNoThreadNoDisplayAndNoMapping)
 {
-    const int threadsBefore = threadCount();
+    const int threadsBefore = zvtest::threadCount();
     const int x11Before = mappingsOf("libX11");
     for (int round = 0; round < 2; ++round)
     {
@@ -139,7 +128,7 @@ TEST(ZvGroltVst2Host, ScanLeavesNoThreadNoDisplayAndNoMapping)
             for (int i = 0; i < host->effect()->numParams; ++i)
                 EXPECT_FALSE(host->text(EffectOpcode::getParamName, i).empty());
         }
-        EXPECT_EQ(threadCount(), threadsBefore);
+        EXPECT_EQ(zvtest::threadCountOnceExitsSettle(threadsBefore), threadsBefore);
         EXPECT_EQ(mappingsOf("libX11"), x11Before);
         EXPECT_EQ(dlopen(ZV_GROLT_VST2_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module stayed mapped";
     }

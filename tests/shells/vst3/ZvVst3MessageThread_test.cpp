@@ -1,4 +1,5 @@
 #include "shells/vst3/ZvVst3MessageThread.h"
+#include "tests/support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -13,18 +14,6 @@ using Zv::Vst3::ZvVst3MessageThread;
 
 namespace
 {
-int threadCount()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task"))
-    {
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
-
 // A timer that reports the thread it first ran on.
 class OneShot final : public juce::Timer
 {
@@ -40,7 +29,7 @@ public:
 
 TEST(ZvVst3MessageThread, RunsPostedWorkAndTimersOnItsOwnThreadAndStopsWithTheLastUser)
 {
-    const int before = threadCount();
+    const int before = zvtest::threadCount();
     for (int round = 0; round < 2; ++round)
     {
         ZvVst3MessageThread::acquire();
@@ -75,7 +64,8 @@ TEST(ZvVst3MessageThread, RunsPostedWorkAndTimersOnItsOwnThreadAndStopsWithTheLa
         ZvVst3MessageThread::release();
         EXPECT_FALSE(ZvVst3MessageThread::isRunning());
         EXPECT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
-        EXPECT_EQ(threadCount(), before) << "a thread is left running after round " << round;
+        EXPECT_EQ(zvtest::threadCountOnceExitsSettle(before), before)
+            << "a thread is left running after round " << round;
     }
 }
 
