@@ -212,8 +212,9 @@ public:
     virtual void clearUndo() = 0;
     virtual void clearRedo() = 0;
     virtual void clearUndoAndRedo() = 0;
-    virtual void undo() = 0;
-    virtual void redo() = 0;
+    // Values brought back without an editor gesture are added to `changes`.
+    virtual void undo(ParameterChangeList* changes = nullptr) = 0;
+    virtual void redo(ParameterChangeList* changes = nullptr) = 0;
     // The title of the step; "Unknown" when it has none.
     virtual std::string getUndoTitle() const = 0;
     virtual std::string getRedoTitle() const = 0;

@@ -328,13 +328,19 @@ void VekPlugIn::clearUndoHistory()
 }
 void VekPlugIn::undo()
 {
-    if (parameterValues)
-        parameterValues->undo();
+    if (!parameterValues)
+        return;
+    ParameterChangeList changes;
+    parameterValues->undo(&changes);
+    notifyChanges(changes, 0);
 }
 void VekPlugIn::redo()
 {
-    if (parameterValues)
-        parameterValues->redo();
+    if (!parameterValues)
+        return;
+    ParameterChangeList changes;
+    parameterValues->redo(&changes);
+    notifyChanges(changes, 0);
 }
 std::string VekPlugIn::getUndoTitle()
 {

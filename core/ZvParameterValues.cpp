@@ -562,7 +562,7 @@ void ZvParameterValues::recordParameterUndo(int index)
     beginUndoGroup();
     if (activeSnapshot == -2 && !blending)
     {
-        undoManager.addCommand(std::make_unique<ZvSetSnapshotBlendCommand>(this, blendX));
+        undoManager.addCommand(std::make_unique<ZvSetSnapshotBlendCommand>(this));
         activeSnapshot = -1;
     }
     undoManager.addCommand(std::make_unique<ZvSetPluginParameterCommand>(this, index, getParameterValue(index)));
@@ -598,6 +598,29 @@ void ZvParameterValues::reapplyPreset(const ZvGenericPreset& preset)
 {
     if (undoHandler)
         undoHandler->presetReapplied(preset);
+}
+
+void ZvParameterValues::undo(ParameterChangeList* changes)
+{
+    ChangeListScope scope(*this, changes);
+    undoManager.undo();
+}
+
+void ZvParameterValues::redo(ParameterChangeList* changes)
+{
+    ChangeListScope scope(*this, changes);
+    undoManager.redo();
+}
+
+void ZvParameterValues::reapplyBlendState(int active, float x, float y, const std::vector<double>& values)
+{
+    undoManager.addCommand(std::make_unique<ZvSetSnapshotBlendCommand>(this));
+    applyValueVector(values, currentChanges);
+    blendX = x;
+    blendY = y;
+    activeSnapshot = (active == -2 && !isSnapshotPopulated(-2)) || active >= getNumSnapshots() ? -1 : active;
+    // The next move after this one starts a step of its own.
+    recordNextBlend = true;
 }
 
 void ZvParameterValues::reapplyBlend(float x)

@@ -175,8 +175,8 @@ public:
     void clearUndo() override { undoManager.clearUndo(); }
     void clearRedo() override { undoManager.clearRedo(); }
     void clearUndoAndRedo() override { undoManager.clear(); }
-    void undo() override { undoManager.undo(); }
-    void redo() override { undoManager.redo(); }
+    void undo(ParameterChangeList* changes = nullptr) override;
+    void redo(ParameterChangeList* changes = nullptr) override;
     std::string getUndoTitle() const override;
     std::string getRedoTitle() const override;
 
@@ -202,6 +202,10 @@ public:
     void reapplyParameter(int index, double value) override;
     void reapplyPreset(const ZvGenericPreset& preset) override;
     void reapplyBlend(float x) override;
+    // Undo of a blend move: records the state it replaces, then brings back the values, the active snapshot
+    // and the blend position. Message thread.
+    void reapplyBlendState(int active, float x, float y, const std::vector<double>& values);
+    const std::vector<double>& getCurrentValues() const { return currentValues; }
     void recordParameterUndo(int index) override;
 
     void resetComparisonExclusions() override;

@@ -87,7 +87,7 @@ void ZvParameterValues::selectSnapshot(int index, int mode, ParameterChangeList*
             return;
         if (recordNextBlend)
         {
-            undoManager.addCommand(std::make_unique<ZvSetSnapshotBlendCommand>(this, blendX));
+            undoManager.addCommand(std::make_unique<ZvSetSnapshotBlendCommand>(this));
             recordNextBlend = false;
         }
         // Active is not -2 here, so the blend is re-applied at the stored position.
@@ -199,7 +199,7 @@ void ZvParameterValues::setSnapshotBlend(float x, float y, ParameterChangeList* 
         return;
     if (recordNextBlend)
     {
-        undoManager.addCommand(std::make_unique<ZvSetSnapshotBlendCommand>(this, blendX));
+        undoManager.addCommand(std::make_unique<ZvSetSnapshotBlendCommand>(this));
         recordNextBlend = false;
     }
     activeSnapshot = -2;

@@ -65,15 +65,18 @@ void ZvSetPluginPresetCommand::dump() const
     std::fprintf(stderr, "%32s\n", title.c_str());
 }
 
-ZvSetSnapshotBlendCommand::ZvSetSnapshotBlendCommand(ZvParameterValues* values, float x)
-    : TezCommand(values), blendX(x)
+ZvSetSnapshotBlendCommand::ZvSetSnapshotBlendCommand(ZvParameterValues* values)
+    : TezCommand(values), blendX(values ? values->getSnapshotBlend(0) : 0.5f),
+      blendY(values ? values->getSnapshotBlend(1) : 0.5f), activeSnapshot(values ? values->getActiveSnapshot() : -1)
 {
+    if (values)
+        this->values = values->getCurrentValues();
 }
 
 void ZvSetSnapshotBlendCommand::apply(TezUndoManager&)
 {
     if (directObject)
-        directObject->reapplyBlend(blendX);
+        directObject->reapplyBlendState(activeSnapshot, blendX, blendY, values);
 }
 
 void ZvSetSnapshotBlendCommand::getTitle(std::string& out) const

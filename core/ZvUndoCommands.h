@@ -7,6 +7,7 @@
 #include "presets/ZvGenericPreset.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Zv
 {
@@ -51,19 +52,25 @@ private:
     std::uint64_t presetId;
 };
 
-// The blend position before a blend move. Title "Set Snapshot Blend Amount".
+// The values, active snapshot and blend position before a blend move; applying it records the state it
+// replaces, so that redo brings the move back. Title "Set Snapshot Blend Amount".
 class ZvSetSnapshotBlendCommand : public TezCommand
 {
 public:
-    ZvSetSnapshotBlendCommand(ZvParameterValues* values, float blendX);
+    explicit ZvSetSnapshotBlendCommand(ZvParameterValues* values);
 
     void apply(TezUndoManager& manager) override;
     void getTitle(std::string& out) const override;
     void dump() const override;
 
     float getBlend() const { return blendX; }
+    int getActiveSnapshot() const { return activeSnapshot; }
+    const std::vector<double>& getValues() const { return values; }
 
 private:
     float blendX;
+    float blendY;
+    int activeSnapshot;
+    std::vector<double> values;
 };
 }

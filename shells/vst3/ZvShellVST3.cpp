@@ -26,6 +26,23 @@ using Zv::Vst3::ZvVst3MessageThread;
 
 namespace
 {
+// Calls f(id, value) with each queue's last point, finite and clamped to 0..1.
+template <typename F> void forEachLastPoint(IParameterChanges& changes, F&& f)
+{
+    const int32 queues = changes.getParameterCount();
+    for (int32 q = 0; q < queues; ++q)
+    {
+        IParamValueQueue* queue = changes.getParameterData(q);
+        if (queue == nullptr || queue->getPointCount() <= 0)
+            continue;
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk || !std::isfinite(value))
+            continue;
+        f(queue->getParameterId(), std::clamp(value, 0.0, 1.0));
+    }
+}
+
 constexpr std::uint32_t kBypassId = 0x6D627970; // 'mbyp'
 // A host state larger than this is not ours.
 constexpr int64 kMaxStateBytes = int64(1) << 20;
@@ -505,25 +522,24 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
     }
     resetGate.beginBlock(*plugIn, juce::Time::getHighResolutionTicks());
 
-    if (processMode == kOffline && data.inputParameterChanges != nullptr)
+    if (data.inputParameterChanges != nullptr)
     {
-        // Offline rendering may wait briefly: the values are set as the UI side sets them, under its lock.
-        ZvVst3MessageThread::ScopedUiLock lock;
-        IParameterChanges& changes = *data.inputParameterChanges;
-        const int32 queues = changes.getParameterCount();
-        for (int32 q = 0; q < queues; ++q)
+        if (processMode == kOffline)
         {
-            IParamValueQueue* queue = changes.getParameterData(q);
-            if (queue == nullptr || queue->getPointCount() <= 0)
-                continue;
-            int32 offset = 0;
-            ParamValue value = 0.0;
-            if (queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk)
-                continue;
-            const int index = mapParameterId(queue->getParameterId());
-            if (index < 0 || !std::isfinite(value))
-                continue;
-            setFromNormalized(index, std::clamp(value, 0.0, 1.0));
+            // Offline rendering may wait briefly: the values are set as the UI side sets them, under its lock.
+            ZvVst3MessageThread::ScopedUiLock lock;
+            forEachLastPoint(*data.inputParameterChanges, [&](ParamID id, ParamValue value) {
+                const int index = mapParameterId(id);
+                if (index >= 0)
+                    setFromNormalized(index, value);
+            });
+        }
+        else
+        {
+            // Real time: the message thread sets what the host sends only here.
+            forEachLastPoint(*data.inputParameterChanges, [&](ParamID id, ParamValue value) {
+                postedValues.post(mapParameterId(id), value);
+            });
         }
     }
 
@@ -546,6 +562,7 @@ void ZvShellVST3::timerCallback()
     ZvVst3MessageThread::ScopedUiLock lock;
     if (plugIn == nullptr)
         return;
+    takePostedValues();
     const double limit = watchdogLimitSeconds(processSetup.maxSamplesPerBlock, processSetup.sampleRate);
     const auto limitTicks = std::int64_t(limit * double(juce::Time::getHighResolutionTicksPerSecond()));
     resetGate.serviceMessageThread(*plugIn, processSetup.sampleRate, juce::Time::getHighResolutionTicks(),
@@ -591,6 +608,19 @@ void ZvShellVST3::setFromNormalized(int index, double normalized)
     plugIn->setParameterValue(index, plugIn->normalizedToValue(index, normalized));
 }
 
+void ZvShellVST3::takePostedValues()
+{
+    if (plugIn == nullptr)
+        return;
+    // A value the host also sent through setParamNormalized equals the current one and changes nothing.
+    postedValues.drain([&](int index, double normalized) {
+        if (index >= plugIn->getNumParameters())
+            return;
+        setFromNormalized(index, normalized);
+        SingleComponentEffect::setParamNormalized(ParamID(index), normalized);
+    });
+}
+
 void ZvShellVST3::uiPerformEdit(std::uint32_t id, double plainValue)
 {
     const int index = mapParameterId(id);
@@ -606,6 +636,7 @@ ParamValue PLUGIN_API ZvShellVST3::getParamNormalized(ParamID id)
 {
     return hostValue(__func__, ParamValue(0.0), [&] {
         ZvVst3MessageThread::ScopedUiLock lock;
+        takePostedValues();
         const int index = mapParameterId(id);
         return index < 0 ? 0.0 : plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
     });
@@ -617,6 +648,9 @@ tresult PLUGIN_API ZvShellVST3::setParamNormalized(ParamID id, ParamValue value)
         [&] {
             ZvVst3MessageThread::ScopedUiLock lock;
             const int index = mapParameterId(id);
+            // What process() posted for this parameter is older than this call.
+            postedValues.discard(index);
+            takePostedValues();
             if (index < 0 || !std::isfinite(value))
                 return tresult(kResultFalse);
             value = std::clamp(value, 0.0, 1.0);
@@ -728,6 +762,7 @@ tresult PLUGIN_API ZvShellVST3::getState(IBStream* state)
             ZvVst3MessageThread::ScopedUiLock lock;
             if (state == nullptr || plugIn == nullptr)
                 return tresult(kResultFalse);
+            takePostedValues();
             const ZvGenericPreset record = plugIn->getCurrentPreset(1);
             ::MemoryStream bytes(1024);
             if (!record.writeToStream(bytes))

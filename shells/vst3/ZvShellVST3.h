@@ -15,6 +15,7 @@
 #include "core/ZvShellPlugInProcessingHost.h"
 #include "core/ZvShellResetGate.h"
 #include "platform/vst3/ZvVst3Platform.h"
+#include "shells/vst3/ZvVst3ParameterMailbox.h"
 
 #include <juce_events/juce_events.h>
 
@@ -101,6 +102,8 @@ private:
     void runSetActiveStep();
     // Sets a parameter from a host's normalized value, unless it equals the current one in single precision.
     void setFromNormalized(int index, double normalized);
+    // Sets and flushes what real-time process() posted since the last call; under the UI lock.
+    void takePostedValues();
     // Plug-in reset: sample rate and flush now, queue sync and DSP state before the next block.
     void resetSequence();
     Steinberg::tresult mainBusCheck(Steinberg::Vst::SpeakerArrangement in, Steinberg::Vst::SpeakerArrangement out);
@@ -125,4 +128,6 @@ private:
     // Keeps resets out of playback and runs the watchdog (never in offline mode).
     ZvShellResetGate resetGate;
     std::atomic<std::thread::id> audioThread{};
+    // Real-time parameter changes from process(), taken on the message tick or at the next UI-side call.
+    ZvVst3ParameterMailbox postedValues;
 };

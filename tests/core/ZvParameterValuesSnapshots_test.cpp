@@ -299,10 +299,13 @@ TEST(ZvParameterValuesSnapshots, MovingTheBlendRecordsOneStepPerUndoGroup)
 
     f.values->undo();
     EXPECT_FLOAT_EQ(f.values->getSnapshotBlend(0), 0.6f);
+    // Back to B, active before the first move, not the blend at its old position.
     f.values->undo();
     EXPECT_FLOAT_EQ(f.values->getSnapshotBlend(0), 0.5f);
-    EXPECT_DOUBLE_EQ(f.values->getParameterValue(kOutputGain), 5.0);
+    EXPECT_EQ(f.values->getActiveSnapshot(), 1);
+    EXPECT_DOUBLE_EQ(f.values->getParameterValue(kOutputGain), 10.0);
     f.values->redo();
+    EXPECT_EQ(f.values->getActiveSnapshot(), -2);
     EXPECT_FLOAT_EQ(f.values->getSnapshotBlend(0), 0.6f);
     EXPECT_DOUBLE_EQ(f.values->getParameterValue(kOutputGain), 6.0);
 }
@@ -319,7 +322,7 @@ TEST(ZvParameterValuesSnapshots, GestureFromTheBlendRecordsTheBlendFirst)
     EXPECT_EQ(f.values->getActiveSnapshot(), -2);
     EXPECT_FLOAT_EQ(f.values->getSnapshotBlend(0), 0.3f);
     EXPECT_DOUBLE_EQ(f.values->getParameterValue(kWetDry), 100.0);
-    EXPECT_EQ(f.editor.calls, (std::vector<std::string>{ "parameter 13", "blend" }));
+    EXPECT_EQ(f.editor.calls, (std::vector<std::string>{ "parameter 13" }));
 }
 
 TEST(ZvParameterValuesSnapshots, PackedRecordsRoundTripAndCompare)

@@ -343,3 +343,49 @@ TEST(ZvGrolt_PlugInType, OwnEditorComesFromTheInstalledFactory)
     rig.type->createEditor(1, rig.plugIn);
     EXPECT_EQ(seenPlugIn, nullptr);
 }
+
+TEST(ZvGrolt_PlugIn, UndoOfABlendMoveBringsBackTheActiveSnapshotAndRedoMovesAgain)
+{
+    PlugInRig rig(2);
+    IVekPlugIn& p = *rig.plugIn;
+    const auto freq = [&] { return p.getParameterValueById(fourCC("afre")); };
+    const auto gain = [&] { return p.getParameterValueById(fourCC("gain")); };
+    rig.set("afre", 400.0);
+    rig.set("gain", 6.0);
+    p.selectSnapshot(1, 2);
+    p.selectSnapshot(-1, 0);
+    rig.set("afre", 100.0);
+    rig.set("gain", -6.0);
+    p.selectSnapshot(0, 2);
+    p.clearUndoHistory();
+    ASSERT_EQ(p.getActiveSnapshot(), 0);
+
+    p.beginUndoGroup();
+    p.setSnapshotBlend(0.8f, 0.8f);
+    p.endUndoGroup();
+    ASSERT_EQ(p.getActiveSnapshot(), -2);
+    const double movedFreq = freq();
+    const double movedGain = gain();
+    EXPECT_NEAR(movedGain, 3.6, 1e-5);
+    EXPECT_GT(movedFreq, 200.0);
+    EXPECT_EQ(p.getUndoTitle(), "Undo Set Snapshot Blend Amount");
+
+    for (int round = 0; round < 2; ++round)
+    {
+        p.undo();
+        EXPECT_EQ(p.getActiveSnapshot(), 0) << round;
+        EXPECT_DOUBLE_EQ(freq(), 100.0) << round;
+        EXPECT_DOUBLE_EQ(gain(), -6.0) << round;
+        EXPECT_FLOAT_EQ(p.getSnapshotBlend(0), 0.5f) << round;
+        EXPECT_FALSE(p.canUndo()) << round;
+        EXPECT_EQ(p.getRedoTitle(), "Redo Set Snapshot Blend Amount") << round;
+
+        p.redo();
+        EXPECT_EQ(p.getActiveSnapshot(), -2) << round;
+        EXPECT_DOUBLE_EQ(freq(), movedFreq) << round;
+        EXPECT_DOUBLE_EQ(gain(), movedGain) << round;
+        EXPECT_FLOAT_EQ(p.getSnapshotBlend(0), 0.8f) << round;
+        EXPECT_FALSE(p.canRedo()) << round;
+        EXPECT_EQ(p.getUndoTitle(), "Undo Set Snapshot Blend Amount") << round;
+    }
+}

@@ -696,3 +696,45 @@ TEST(ZvGroltVst3Host, AControllerAssignmentSurvivesTwoHostedInstances)
         EXPECT_EQ(gainTargets, 1);
     }
 }
+
+// The toolkit's host sends a value set off its message thread only through process()'s queue.
+TEST(ZvGroltVst3Host, RealTimeChangesSentOnlyInTheQueueAreHeardAndANewerSetWins)
+{
+    auto instance = create();
+    ASSERT_NE(instance, nullptr);
+    instance->setNonRealtime(false);
+    ASSERT_TRUE(prepare(*instance, 2));
+    Reference reference(2);
+    Steinberg::Vst::IEditController* controller = nullptr;
+    ASSERT_EQ(component(*instance)->queryInterface(Steinberg::Vst::IEditController::iid,
+                                                   reinterpret_cast<void**>(&controller)),
+              Steinberg::kResultOk);
+    const int gain = indexOf(*reference.plugIn, "Output Gain");
+    const int wet = indexOf(*reference.plugIn, "Wet/Dry");
+    const struct
+    {
+        int index;
+        float queued;
+        double setAfter; // < 0: none; else set on the message thread after the block that carried the queue
+    } cases[] = {{gain, 0.25f, -1.0}, {wet, 0.9f, -1.0}, {gain, 0.7f, -1.0}, {gain, 0.2f, 0.6f}, {wet, 0.3f, 0.3f}};
+    juce::MidiBuffer midi;
+    for (const auto& c : cases)
+    {
+        std::thread([&] { instance->getParameters()[c.index]->setValue(c.queued); }).join();
+        auto carrying = testSignal(2, 0);
+        auto direct = testSignal(2, 0);
+        instance->processBlock(carrying, midi);
+        reference.process(direct);
+        // Set on the message thread, the host sends it both ways: to setParamNormalized now, in the queue next.
+        if (c.setAfter >= 0.0)
+        {
+            instance->getParameters()[c.index]->setValueNotifyingHost(float(c.setAfter));
+        }
+        const double expected = c.setAfter >= 0.0 ? double(float(c.setAfter)) : double(c.queued);
+        EXPECT_NEAR(controller->getParamNormalized(Steinberg::Vst::ParamID(c.index)), expected, 1e-6) << c.index;
+        reference.plugIn->setParameterValue(c.index, reference.plugIn->normalizedToValue(c.index, expected));
+        EXPECT_LT(compareBlocks(*instance, reference, 2, 3), 1e-6) << c.index << " " << c.queued;
+    }
+    controller->release();
+    instance->releaseResources();
+}
