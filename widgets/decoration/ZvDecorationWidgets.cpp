@@ -3,14 +3,18 @@
 #include "widgets/base/ZvWidgetSettings.h"
 #include "widgets/resources/ZvResources.h"
 
+#include <utility>
+
 void ZvLabelWidget::SetURL(const juce::String& text)
 {
     const auto t = text.trim();
     const bool web = t.startsWithIgnoreCase("https://") || t.startsWithIgnoreCase("http://");
-    const juce::URL url = web ? juce::URL(t) : juce::URL();
-    if (url == link)
+    juce::URL url = web ? juce::URL(t) : juce::URL();
+    // Compared and moved as text and parts: comparing or copying a URL passes its empty post data's null
+    // pointer to memcmp or memcpy.
+    if (url.toString(true) == link.toString(true))
         return;
-    link = url;
+    link = std::move(url);
     repaint();
 }
 
