@@ -1,5 +1,5 @@
 // Renders the widgets in their states (default, hovered, pressed, disabled, selected, minimum, middle and
-// maximum, with and without readouts) at scale 1 and 2 into PNG files.
+// maximum, with and without readouts) and the displays with scripted data at scale 1 and 2 into PNG files.
 // Usage: zv_gallery <resource folder> <output folder>
 
 #include "widgets/buttons/ZvToggleButton.h"
@@ -13,59 +13,15 @@
 #include "widgets/style/ZvStyleDrawing.h"
 #include "widgets/style/ZvUIStyle.h"
 
+#include "tools/gallery/ZvDisplayGallery.h"
+#include "tools/gallery/ZvGallerySheet.h"
+
 #include <cstdio>
 #include <memory>
 
 namespace
 {
-class Panel : public juce::Component, public ZvColorSource
-{
-public:
-    juce::Colour GetBaseColor() override { return juce::Colour(38, 57, 71); }
-    void paint(juce::Graphics& g) override
-    {
-        g.setGradientFill(juce::ColourGradient(juce::Colour(46, 66, 80), 0.0f, 0.0f, juce::Colour(28, 42, 53), 0.0f,
-                                               static_cast<float>(getHeight()), false));
-        g.fillAll();
-    }
-};
-
-class Sheet
-{
-public:
-    explicit Sheet(int w, int h) { panel.setSize(w, h); }
-    template <typename W> W& add(std::unique_ptr<W> widget, juce::Rectangle<int> bounds, const juce::String& caption)
-    {
-        auto& ref = *widget;
-        widget->setBounds(bounds);
-        panel.addAndMakeVisible(*widget);
-        auto label = std::make_unique<ZvLabelWidget>();
-        label->setName(caption);
-        label->setBounds(bounds.getX() - 10, bounds.getBottom() + 2, bounds.getWidth() + 20, 12);
-        panel.addAndMakeVisible(*label);
-        owned.push_back(std::move(widget));
-        owned.push_back(std::move(label));
-        return ref;
-    }
-    bool write(const juce::File& file, float scale)
-    {
-        juce::Image image(juce::Image::ARGB, static_cast<int>(panel.getWidth() * scale),
-                          static_cast<int>(panel.getHeight() * scale), true);
-        {
-            juce::Graphics g(image);
-            g.addTransform(juce::AffineTransform::scale(scale));
-            panel.paintEntireComponent(g, false);
-        }
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat png;
-        return out.openedOk() && png.writeImageToStream(image, out);
-    }
-    Panel panel;
-
-private:
-    std::vector<std::unique_ptr<juce::Component>> owned;
-};
+using zvgallery::Sheet;
 
 bool knobs(const juce::File& out, float scale)
 {
@@ -261,7 +217,8 @@ int main(int argc, char** argv)
     out.createDirectory();
     bool ok = true;
     for (float scale : {1.0f, 2.0f})
-        ok = knobs(out, scale) && faders(out, scale) && buttons(out, scale) && lookAndFeel(out, scale) && ok;
+        ok = knobs(out, scale) && faders(out, scale) && buttons(out, scale) && lookAndFeel(out, scale) &&
+             writeDisplayPages(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();

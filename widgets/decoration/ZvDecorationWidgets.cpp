@@ -11,9 +11,10 @@ void ZvLabelWidget::SetURL(const juce::String& text)
     const auto t = text.trim();
     const bool web = ZvPresetFileOperations::isOpenableWebAddress(t.toStdString());
     juce::URL url = web ? juce::URL(t) : juce::URL();
-    if (url == link)
+    // Compared as text and moved: comparing or copying a URL passes its empty post data's null pointer to
+    // memcmp or memcpy.
+    if (url.toString(true) == link.toString(true))
         return;
-    // Moved, not copied: the toolkit's copy of an empty post-data block passes a null pointer to memcpy.
     link = std::move(url);
     repaint();
 }
