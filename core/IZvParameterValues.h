@@ -214,6 +214,9 @@ public:
     virtual void clearUndoAndRedo() = 0;
     virtual void undo() = 0;
     virtual void redo() = 0;
+    // Between these, nothing is recorded and the undo and redo stacks stay as they are; they nest.
+    virtual void pauseUndoRecording() = 0;
+    virtual void resumeUndoRecording() = 0;
     // The title of the step; "Unknown" when it has none.
     virtual std::string getUndoTitle() const = 0;
     virtual std::string getRedoTitle() const = 0;
