@@ -352,8 +352,9 @@ public:
     // [msg] The values' preset hook; reports with flag 1 when it took the record.
     virtual bool applyPresetHook(const ZvGenericPreset& preset) = 0;
     // [msg] Applies a record (values, payload, MIDI assignments), reports flag 1, makes its unique id the
-    // current preset. A record the values refuse leaves the state as it was. Must not throw.
-    virtual void applyPreset(const ZvGenericPreset& preset) = 0;
+    // current preset. A record the values refuse leaves the state, undo and redo as they were and answers false.
+    // Must not throw.
+    virtual bool applyPreset(const ZvGenericPreset& preset) = 0;
     // [msg] The current state as a record (withSnapshotState adds snapshots A/B and blend to the payload);
     // its unique id is that of getCurrentPresetId. An empty record without values.
     virtual ZvGenericPreset getCurrentPreset(std::uint8_t withSnapshotState) = 0;

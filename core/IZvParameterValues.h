@@ -215,6 +215,9 @@ public:
     // Values brought back without an editor gesture are added to `changes`.
     virtual void undo(ParameterChangeList* changes = nullptr) = 0;
     virtual void redo(ParameterChangeList* changes = nullptr) = 0;
+    // Between these, nothing is recorded and the undo and redo stacks stay as they are; they nest.
+    virtual void pauseUndoRecording() = 0;
+    virtual void resumeUndoRecording() = 0;
     // The title of the step; "Unknown" when it has none.
     virtual std::string getUndoTitle() const = 0;
     virtual std::string getRedoTitle() const = 0;

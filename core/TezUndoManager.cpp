@@ -39,7 +39,7 @@ TezUndoManager::~TezUndoManager()
 
 void TezUndoManager::addCommand(std::unique_ptr<TezCommand> command)
 {
-    if (!command)
+    if (!command || pauses > 0)
         return;
     command->attach(*this);
     if (!undoing && !redoing && !redoStack.empty())

@@ -32,8 +32,13 @@ public:
     TezUndoManager(const TezUndoManager&) = delete;
     TezUndoManager& operator=(const TezUndoManager&) = delete;
 
-    // Takes ownership. Outside undo and redo a new command empties the redo stack.
+    // Takes ownership. Outside undo and redo a new command empties the redo stack. While recording is paused
+    // the command is dropped and both stacks stay as they are.
     void addCommand(std::unique_ptr<TezCommand> command);
+    // Pauses nest; recording resumes with the last resume.
+    void pauseRecording() { ++pauses; }
+    void resumeRecording() { pauses = pauses > 0 ? pauses - 1 : 0; }
+    bool isRecordingPaused() const { return pauses > 0; }
 
     // Group brackets; they nest, and the outermost end puts a non-empty group on a stack.
     // An end without an open group is ignored.
@@ -75,6 +80,7 @@ private:
     bool undoing = false;
     bool redoing = false;
     int depth = -1;
+    int pauses = 0;
     std::unique_ptr<Group> currentGroup;
     std::unique_ptr<Group> savedGroup;
     Group* executingGroup = nullptr;

@@ -166,7 +166,7 @@ public:
     bool hasGenericPresets() const override;
     bool acceptsPresetData(const ZvGenericPreset& preset) const override;
     bool applyPresetHook(const ZvGenericPreset& preset) override;
-    void applyPreset(const ZvGenericPreset& preset) override;
+    bool applyPreset(const ZvGenericPreset& preset) override;
     ZvGenericPreset getCurrentPreset(std::uint8_t withSnapshotState) override;
     ZvGenericPreset getDefaultPreset() override;
     ZvGenericPreset getInitialPreset() override;

@@ -61,10 +61,10 @@ bool VekPlugIn::applyPresetHook(const ZvGenericPreset& preset)
     return taken;
 }
 
-void VekPlugIn::applyPreset(const ZvGenericPreset& preset)
+bool VekPlugIn::applyPreset(const ZvGenericPreset& preset)
 {
     if (!parameterValues)
-        return;
+        return false;
     ParameterChangeList changes;
     bool applied = true;
     // Kept so that a record failing partway can be taken back as a whole.
@@ -80,6 +80,8 @@ void VekPlugIn::applyPreset(const ZvGenericPreset& preset)
         applied = false;
         logMessage(1, "VekPlugIn: Error: could not apply preset \"%s\": %s\n", preset.getName().c_str(),
                    exceptionText(std::current_exception()));
+        // The rollback records no undo step, so undo and redo stay as the refused record found them.
+        parameterValues->pauseUndoRecording();
         try
         {
             parameterValues->applyPreset(previous, &changes);
@@ -90,12 +92,14 @@ void VekPlugIn::applyPreset(const ZvGenericPreset& preset)
             logMessage(1, "VekPlugIn: Error: could not restore the previous state: %s\n",
                        exceptionText(std::current_exception()));
         }
+        parameterValues->resumeUndoRecording();
     }
     parametersRestored();
     updateParameterControllerMapFromProperty();
     notifyChanges(changes, 1);
     if (applied)
         setCurrentPresetId(SettingLocator::fromUID(preset.getUID()));
+    return applied;
 }
 
 ZvGenericPreset VekPlugIn::getCurrentPreset(std::uint8_t withSnapshotState)

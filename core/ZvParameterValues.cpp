@@ -686,6 +686,14 @@ void ZvParameterValues::applyPreset(const ZvGenericPreset& preset, ParameterChan
                 setParameterValue(index, value, changes);
         propertyStore = std::move(store);
         commitSnapshotState(state);
+        // The blend parameter reads the record's value again; the blend itself does not run.
+        for (const auto& [index, value] : list)
+            if (index == blendIndex)
+            {
+                currentValues[std::size_t(index)] = std::clamp(value, getMinimum(index), getMaximum(index));
+                if (changes)
+                    changes->append(index, currentValues[std::size_t(index)]);
+            }
         accumulation.end();
     }
     setCurrentPresetId(preset.getUID());

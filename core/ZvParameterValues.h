@@ -177,6 +177,8 @@ public:
     void clearUndoAndRedo() override { undoManager.clear(); }
     void undo(ParameterChangeList* changes = nullptr) override;
     void redo(ParameterChangeList* changes = nullptr) override;
+    void pauseUndoRecording() override { undoManager.pauseRecording(); }
+    void resumeUndoRecording() override { undoManager.resumeRecording(); }
     std::string getUndoTitle() const override;
     std::string getRedoTitle() const override;
 

@@ -157,6 +157,8 @@ bool ZvGenericPreset::parse(ZvGenericPresetStream& s, bool withValues, Parsed& o
     if (total < start)
         return false;
     const uint64_t available = total - start;
+    if (available > kMaxRecordBytes)
+        return logRefusal("larger than 1 MiB"), false;
 
     uint32_t magic = 0;
     if (available < 4 || !readU32(s, magic) || magic != kMagic)

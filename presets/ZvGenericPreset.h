@@ -85,6 +85,9 @@ public:
     // stream is not open or a write fails; nothing is written to a stream that is not open.
     bool writeToStream(ZvGenericPresetStream& stream) const;
 
+    // A stream holding more than this from its position on is refused before anything is read.
+    static constexpr uint32_t kMaxRecordBytes = 1u << 20;
+
     // Reads a record that spans from the stream's position to its end. Every size is checked against what
     // the stream holds before anything is allocated; a record that is damaged, truncated or longer than it
     // says, or whose payload does not decode, is refused: false, the stream back where it was, and this

@@ -800,8 +800,7 @@ bool ZvShellVST3::applyRecord(const ZvGenericPreset& record)
         return false;
     logMessage(1, "==================================\n");
     logMessage(1, "Setting from Generic Preset in VST3 stream\n");
-    plugIn->applyPreset(record);
-    return true;
+    return plugIn->applyPreset(record);
 }
 
 tresult ZvShellVST3::readState(IBStream* stream)

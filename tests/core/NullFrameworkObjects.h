@@ -155,7 +155,7 @@ public:
     bool hasGenericPresets() const override { return {}; }
     bool acceptsPresetData(const ZvGenericPreset&) const override { return {}; }
     bool applyPresetHook(const ZvGenericPreset&) override { return {}; }
-    void applyPreset(const ZvGenericPreset&) override {}
+    bool applyPreset(const ZvGenericPreset&) override { return false; }
     ZvGenericPreset getCurrentPreset(std::uint8_t) override { return {}; }
     ZvGenericPreset getDefaultPreset() override { return {}; }
     ZvGenericPreset getInitialPreset() override { return {}; }

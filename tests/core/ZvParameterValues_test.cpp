@@ -342,7 +342,7 @@ TEST(ZvParameterValues, ApplyPresetFillsMissingIdsWithDefaultsAndFlushesOnce)
     ZvGenericPreset preset = productPreset();
     preset.setValue(fourCC("gain"), -6.0);
     preset.setValue(fourCC("afre"), kNaN); // damaged value: ignored
-    preset.setValue(fourCC("abBl"), 0.7);  // never set directly
+    preset.setValue(fourCC("abBl"), 0.7);  // read back; the blend does not run
     preset.setValue(fourCC("zzzz"), 1.0);  // unknown id
     preset.setUID(ZvGenericPreset::kUIDFlag | 42);
     f.values->setParameterValue(kAttackFreq1, 300.0, nullptr);
@@ -353,10 +353,10 @@ TEST(ZvParameterValues, ApplyPresetFillsMissingIdsWithDefaultsAndFlushesOnce)
     EXPECT_DOUBLE_EQ(f.values->getParameterValue(kOutputGain), -6.0);
     EXPECT_DOUBLE_EQ(f.values->getParameterValue(kWetDry), 100.0);
     EXPECT_DOUBLE_EQ(f.values->getParameterValue(kAttackFreq1), 300.0);
-    EXPECT_DOUBLE_EQ(f.values->getParameterValue(kBlend), 0.0);
+    EXPECT_DOUBLE_EQ(f.values->getParameterValue(kBlend), 0.7);
     EXPECT_EQ(f.designed.size(), 1u);
     EXPECT_EQ(f.values->getCurrentPresetId(), ZvGenericPreset::kUIDFlag | 42);
-    EXPECT_EQ(changes.count(), kCount - 2); // all but the blend and the damaged value
+    EXPECT_EQ(changes.count(), kCount - 1); // all but the damaged value
     EXPECT_EQ(f.values->getUndoTitle(), "Set Preset");
 }
 

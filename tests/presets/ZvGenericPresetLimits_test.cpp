@@ -78,3 +78,74 @@ TEST(GenericPresetLimits, AbsurdSizesAreRefusedWithoutALargeAllocation)
         expectSameRecord(sentinelRecord(), p);
     }
 }
+
+namespace
+{
+// A record padded through its payload to exactly `size` bytes.
+Bytes recordOfSize(std::size_t size)
+{
+    auto write = [](std::size_t pad) {
+        ZvGenericPreset p;
+        p.setValue(1, 0.5);
+        p.setPayload({ { "pad", std::string(pad, 'x') } });
+        MemoryStream out(1024);
+        EXPECT_TRUE(p.writeToStream(out));
+        return Bytes(out.getBuffer(), out.getBuffer() + out.length());
+    };
+    const std::size_t base = 100000;
+    const Bytes first = write(base);
+    return write(base + size - first.size());
+}
+}
+
+TEST(GenericPresetLimits, RecordsAboveOneMebibyteAreRefusedBeforeTheyAreRead)
+{
+    const Bytes atLimit = recordOfSize(ZvGenericPreset::kMaxRecordBytes);
+    const Bytes aboveLimit = recordOfSize(ZvGenericPreset::kMaxRecordBytes + 1);
+    ASSERT_EQ(atLimit.size(), std::size_t(ZvGenericPreset::kMaxRecordBytes));
+    ASSERT_EQ(aboveLimit.size(), std::size_t(ZvGenericPreset::kMaxRecordBytes) + 1);
+    {
+        ZvGenericPreset p;
+        MemoryStream stream(atLimit.data(), atLimit.size());
+        EXPECT_TRUE(p.readFromStream(stream));
+        EXPECT_EQ(p.getValue(1), 0.5);
+    }
+    const std::string path = std::string(std::getenv("HOME")) + "/large.preset";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(aboveLimit.data(), 1, aboveLimit.size(), file), aboveLimit.size());
+        std::fclose(file);
+    }
+    const struct
+    {
+        const char* label;
+        bool (*read)(ZvGenericPreset&, const Bytes&, const std::string&);
+    } reads[] = {
+        { "whole record", [](ZvGenericPreset& p, const Bytes& b, const std::string&) {
+              MemoryStream s(b.data(), b.size());
+              const bool ok = p.readFromStream(s);
+              EXPECT_EQ(s.tell(), 0u);
+              return ok;
+          } },
+        { "header", [](ZvGenericPreset& p, const Bytes& b, const std::string&) {
+              MemoryStream s(b.data(), b.size());
+              return p.readHeaderFromStream(s);
+          } },
+        { "file", [](ZvGenericPreset& p, const Bytes&, const std::string& file) { return p.readFromFile(file); } },
+    };
+    for (const auto& r : reads)
+    {
+        SCOPED_TRACE(r.label);
+        ZvGenericPreset p = sentinelRecord();
+        largest = 0;
+        tracking = true;
+        const bool accepted = r.read(p, aboveLimit, path);
+        tracking = false;
+        EXPECT_FALSE(accepted);
+        // The memory streams copy their bytes; only the file read shows what the refusal allocates.
+        if (std::string(r.label) == "file")
+            EXPECT_LT(largest.load(), 4096u);
+        expectSameRecord(sentinelRecord(), p);
+    }
+}

@@ -576,6 +576,36 @@ TEST(ZvGroltVst3Host, EveryStateRestoreAppliesAndTypedTextsStayInRange)
     }
 }
 
+TEST(ZvGroltVst3Host, EveryParameterIncludingTheBlendReadsTheSameAfterARestore)
+{
+    juce::MemoryBlock saved;
+    std::vector<float> values;
+    {
+        auto first = create();
+        ASSERT_NE(first, nullptr);
+        for (auto* p : first->getParameters())
+            if (p->getName(64) == "AB Blend" || p->getName(64) == "Output Gain")
+                p->setValueNotifyingHost(0.7f);
+        saved = stateOf(*first);
+        values = valuesOf(*first);
+    }
+    auto second = create();
+    ASSERT_NE(second, nullptr);
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+    const auto restored = valuesOf(*second);
+    ASSERT_EQ(restored.size(), values.size());
+    for (int i = 0; i < int(values.size()); ++i)
+        EXPECT_EQ(restored[size_t(i)], values[size_t(i)]) << second->getParameters()[i]->getName(64);
+    bool sawBlend = false;
+    for (auto* p : second->getParameters())
+        if (p->getName(64) == "AB Blend")
+        {
+            sawBlend = true;
+            EXPECT_NEAR(p->getValue(), 0.7f, 1e-6);
+        }
+    EXPECT_TRUE(sawBlend);
+}
+
 TEST(ZvGroltVst3Host, ARestoredStateEchoedBackInSinglePrecisionKeepsEveryValue)
 {
     juce::MemoryBlock saved;

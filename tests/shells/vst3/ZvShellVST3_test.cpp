@@ -3,6 +3,8 @@
 #include "shells/vst3/ZvShellVST3.h"
 
 #include "core/IVekPlugInType.h"
+#include "presets/ZvGenericPreset.h"
+#include "presets/ZvGenericPresetStream.h"
 #include "shells/vst2/ZvVst2Chunk.h"
 #include "shells/vst3/ZvVst3MessageThread.h"
 
@@ -387,6 +389,58 @@ TEST(ZvShellVST3, DamagedStatesAreRefusedAndTheValuesKept)
         EXPECT_EQ(normalizedValues(*shell), before) << c.name;
     }
     EXPECT_EQ(shell->setState(nullptr), kResultFalse);
+}
+
+// The shell's state with the record's payload key set to `value`.
+std::vector<std::uint8_t> stateWithPayloadKey(ZvShellVST3& shell, const char* key, const nlohmann::json& value)
+{
+    const auto bytes = stateOf(shell);
+    ::MemoryStream in(bytes.data() + 8, bytes.size() - 8);
+    ZvGenericPreset record;
+    EXPECT_TRUE(record.readFromStream(in));
+    nlohmann::json payload = record.getPayload().is_object() ? record.getPayload() : nlohmann::json::object();
+    payload[key] = value;
+    record.setPayload(payload);
+    ::MemoryStream out(1024);
+    EXPECT_TRUE(record.writeToStream(out));
+    std::vector<std::uint8_t> state = {0, 0, 0, 0};
+    const std::uint32_t length = out.length();
+    for (int shift = 0; shift < 32; shift += 8)
+        state.push_back(std::uint8_t(length >> shift));
+    state.insert(state.end(), out.getBuffer(), out.getBuffer() + length);
+    return state;
+}
+
+TEST(ZvShellVST3, ARecordRefusedWhileAppliedAnswersFalseAndAddsNoUndoStep)
+{
+    auto shell = makeShell();
+    IVekPlugIn* p = shell->getPlugIn();
+    const int gain = indexOf(*shell, "Output Gain");
+    const struct
+    {
+        const char* key;
+        nlohmann::json value;
+    } cases[] = {
+        {"mSnapshots", "rows"},
+        {"mSnapshotPopulated", {1, 0}},
+        {"mActiveSnapshot", "1"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto refused = stateWithPayloadKey(*shell, c.key, c.value);
+        p->clearUndoHistory();
+        ZvGenericPreset record = p->getCurrentPreset(0);
+        record.setValue(p->getParameterId(gain), -3.0);
+        p->applyPreset(record);
+        record.setValue(p->getParameterId(gain), 6.0);
+        p->applyPreset(record);
+        ASSERT_EQ(p->getUndoCount(), 2) << c.key;
+        const auto before = normalizedValues(*shell);
+
+        EXPECT_EQ(setStateFrom(*shell, refused), kResultFalse) << c.key;
+        EXPECT_EQ(normalizedValues(*shell), before) << c.key;
+        EXPECT_EQ(p->getUndoCount(), 2) << c.key;
+    }
 }
 
 TEST(ZvShellVST3, Vst2StateAppliesItsNormalizedRecords)
