@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <spawn.h>
+
+#include <cctype>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -215,8 +218,18 @@ bool revealInFileBrowser(const fs::path& path)
 
 bool isOpenableWebAddress(const std::string& address)
 {
-    const bool secure = address.rfind("https://", 0) == 0;
-    if (!secure && address.rfind("http://", 0) != 0)
+    // The scheme is case-insensitive.
+    auto startsWith = [&](const char* prefix) {
+        const std::size_t n = std::strlen(prefix);
+        if (address.size() < n)
+            return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i])
+                return false;
+        return true;
+    };
+    const bool secure = startsWith("https://");
+    if (!secure && !startsWith("http://"))
         return false;
     if (address.size() <= (secure ? 8u : 7u))
         return false;

@@ -13,6 +13,7 @@ TEST(WebAddresses, OnlyAbsoluteHttpAddressesOfPlainCharactersAreOpened)
 {
     const std::pair<const char*, bool> cases[] = {
         { "https://corvane.example/manual?page=2#top", true },
+        { "HTTPS://corvane.example/b", true },
         { "http://corvane.example/a%20b", true },
         { "https://", false },
         { "javascript:alert(1)", false },
