@@ -800,6 +800,8 @@ bool ZvShellVST3::applyRecord(const ZvGenericPreset& record)
         return false;
     logMessage(1, "==================================\n");
     logMessage(1, "Setting from Generic Preset in VST3 stream\n");
+    // Automation posted before the restore is older than the state.
+    postedValues.clear();
     return plugIn->applyPreset(record);
 }
 
