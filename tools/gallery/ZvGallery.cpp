@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <memory>
 
+bool controlsGallery(const juce::File& out, float scale); // ZvControlsGallery.cpp
+
 namespace
 {
 class Panel : public juce::Component, public ZvColorSource
@@ -260,6 +262,8 @@ int main(int argc, char** argv)
     bool ok = true;
     for (float scale : {1.0f, 2.0f})
         ok = knobs(out, scale) && faders(out, scale) && buttons(out, scale) && lookAndFeel(out, scale) && ok;
+    for (float scale : {1.0f, 2.0f})
+        ok = controlsGallery(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
     juce::ImageCache::releaseUnusedImages();
     std::printf("gallery written to %s\n", out.getFullPathName().toRawUTF8());
