@@ -3,6 +3,7 @@
 
 #include "widgets/buttons/ZvImageToggleButtons.h"
 #include "widgets/decoration/ZvDecorationWidgets.h"
+#include "widgets/faders/ZvHorizontalFaderWidget.h"
 
 #include <memory>
 #include <vector>
@@ -57,6 +58,31 @@ void addButtons(ControlsPanel& panel, int y)
     auto& flagged = panel.add(std::make_unique<ZvListenToggleButton>(), {x, y, 24, 24}, "flagged");
     flagged.SetParameterState(0, true, 2);
 }
+
+void addHorizontalFaders(ControlsPanel& panel, int y)
+{
+    const struct
+    {
+        const char* caption;
+        float position;
+        int toggledSlot;
+        bool flat;
+        int curve;
+    } faders[] = {{"level", 0.7f, 0, false, 4}, {"state 1", 0.5f, 1, false, 4}, {"state 2", 0.3f, 2, false, 4},
+                  {"flat", 0.6f, 0, true, 4}, {"flat centred", 0.8f, 0, true, 0}, {"minimum", 0.0f, 0, false, 4}};
+    int i = 0;
+    for (const auto& f : faders)
+    {
+        auto& fader = panel.add(std::make_unique<ZvHorizontalFaderWidget>(),
+                                {20 + (i % 3) * 130, y + (i / 3) * 40, 110, 14}, f.caption);
+        fader.SetValueCurve(f.curve);
+        fader.SetPosition(f.position, false);
+        fader.SetFlatStyle(f.flat);
+        if (f.toggledSlot != 0)
+            fader.SetParameterValue(static_cast<unsigned int>(f.toggledSlot), 1.0, false);
+        ++i;
+    }
+}
 } // namespace
 
 bool controlsGallery(const juce::File& out, float scale)
@@ -73,6 +99,7 @@ bool controlsGallery(const juce::File& out, float scale)
             auto panel = std::make_unique<ControlsPanel>(bases[i]);
             panel->setSize(w, h);
             addButtons(*panel, 20);
+            addHorizontalFaders(*panel, 80);
             juce::Graphics::ScopedSaveState state(g);
             g.setOrigin(0, h * i);
             g.reduceClipRegion(0, 0, w, h);
