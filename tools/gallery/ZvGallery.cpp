@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <memory>
 
+bool controlsGallery(const juce::File& out, float scale); // ZvControlsGallery.cpp
+
 namespace
 {
 using zvgallery::Sheet;
@@ -219,6 +221,8 @@ int main(int argc, char** argv)
     for (float scale : {1.0f, 2.0f})
         ok = knobs(out, scale) && faders(out, scale) && buttons(out, scale) && lookAndFeel(out, scale) &&
              writeDisplayPages(out, scale) && ok;
+    for (float scale : {1.0f, 2.0f})
+        ok = controlsGallery(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();

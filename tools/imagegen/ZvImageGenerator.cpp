@@ -214,6 +214,66 @@ juce::Image glass(int w, int h, int part)
     g.fillRoundedRectangle(area.translated(0.0f, 1.0f), r);
     return image;
 }
+// A round help button: a "?" on a dark disc (off) or on a lit blue disc (on).
+juce::Image helpButton(bool on)
+{
+    const int s = 64;
+    juce::Image image(juce::Image::ARGB, s, s, true);
+    juce::Graphics g(image);
+    const auto disc = juce::Rectangle<float>(static_cast<float>(s), static_cast<float>(s)).reduced(4.0f);
+    const auto face = on ? juce::Colour(0xff2f8fd8) : juce::Colour(0xff3a4148);
+    g.setGradientFill(juce::ColourGradient(face.brighter(0.5f), 0.0f, disc.getY(), face.darker(0.5f), 0.0f,
+                                           disc.getBottom(), false));
+    g.fillEllipse(disc);
+    g.setColour(juce::Colours::black.withAlpha(0.7f));
+    g.drawEllipse(disc, 2.0f);
+    g.setColour(juce::Colours::white.withAlpha(0.25f));
+    g.drawEllipse(disc.reduced(2.0f), 1.0f);
+    g.setColour(on ? juce::Colours::white : juce::Colour(0xffc8ced4));
+    g.setFont(juce::Font(static_cast<float>(s) * 0.62f, juce::Font::bold));
+    g.drawText("?", disc.translated(0.0f, 1.0f), juce::Justification::centred, false);
+    return image;
+}
+
+// A speaker with sound waves when on; dark strokes for light backgrounds, light ones for dark backgrounds.
+juce::Image speakerIcon(bool on, bool light)
+{
+    const int s = 64;
+    juce::Image image(juce::Image::ARGB, s, s, true);
+    juce::Graphics g(image);
+    const auto ink = light ? (on ? juce::Colour(0xffffc040) : juce::Colour(0xffb8c0c8))
+                           : (on ? juce::Colour(0xffd07800) : juce::Colour(0xff303438));
+    juce::Path body;
+    body.startNewSubPath(10.0f, 24.0f);
+    body.lineTo(20.0f, 24.0f);
+    body.lineTo(32.0f, 12.0f);
+    body.lineTo(32.0f, 52.0f);
+    body.lineTo(20.0f, 40.0f);
+    body.lineTo(10.0f, 40.0f);
+    body.closeSubPath();
+    g.setColour(ink);
+    g.fillPath(body);
+    g.setColour(juce::Colours::black.withAlpha(0.4f));
+    g.strokePath(body, juce::PathStrokeType(1.0f, juce::PathStrokeType::curved));
+    g.setColour(ink);
+    if (on)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            const float r = 8.0f + 7.0f * static_cast<float>(i);
+            juce::Path wave;
+            wave.addCentredArc(32.0f, 32.0f, r, r, 0.0f, juce::degreesToRadians(45.0f), juce::degreesToRadians(135.0f),
+                               true);
+            g.strokePath(wave, juce::PathStrokeType(3.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+    }
+    else
+    {
+        g.drawLine(40.0f, 24.0f, 54.0f, 40.0f, 3.5f);
+        g.drawLine(54.0f, 24.0f, 40.0f, 40.0f, 3.5f);
+    }
+    return image;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -249,6 +309,12 @@ int main(int argc, char** argv)
     ok = writePng(glass(12, 28, 0), out.getChildFile("glass_left.png")) && ok;
     ok = writePng(glass(16, 28, 1), out.getChildFile("glass_middle.png")) && ok;
     ok = writePng(glass(12, 28, 2), out.getChildFile("glass_right.png")) && ok;
+    ok = writePng(helpButton(false), out.getChildFile("HelpButtonOff.png")) && ok;
+    ok = writePng(helpButton(true), out.getChildFile("HelpButtonOn.png")) && ok;
+    ok = writePng(speakerIcon(false, false), out.getChildFile("SpeakerButtonIconOff.png")) && ok;
+    ok = writePng(speakerIcon(true, false), out.getChildFile("SpeakerButtonIconOn.png")) && ok;
+    ok = writePng(speakerIcon(false, true), out.getChildFile("SpeakerButtonIconLightOff.png")) && ok;
+    ok = writePng(speakerIcon(true, true), out.getChildFile("SpeakerButtonIconLightOn.png")) && ok;
     if (!ok)
         std::fprintf(stderr, "zv_imagegen: could not write every image\n");
     return ok ? 0 : 1;
