@@ -31,23 +31,7 @@ function(zv_add_vst2_module target)
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
 
-  set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map")
-  list(JOIN ZV_VST2_EXPORTS "; " exported)
-  list(JOIN ZV_VST2_EXPORTS "," exports_text)
-  file(WRITE "${map}" "{\n  global: ${exported};\n  local: *;\n};\n")
-  set(undefined)
-  foreach(symbol IN LISTS ZV_VST2_EXPORTS)
-    list(APPEND undefined "LINKER:--undefined=${symbol}")
-  endforeach()
-  target_link_options(${target} PRIVATE
-    "LINKER:--version-script=${map}" "LINKER:--no-undefined" ${undefined})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
-
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${target}> "-DEXPORTS=${exports_text}"
-            -P "${ZV_VST3_BUNDLE_SCRIPT}"
-    COMMENT "Checking the exports of ${ARG_NAME}.so"
-    VERBATIM)
+  zv_export_only(${target} "${ARG_NAME}.so" ${ZV_VST2_EXPORTS})
 
   if(ARG_RESOURCES)
     add_custom_command(TARGET ${target} POST_BUILD

@@ -41,6 +41,28 @@ endif()
 set(ZV_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Folder into which the VST3 bundles are installed")
 set(ZV_VST3_BUNDLE_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
 
+# zv_export_only(<target> <label> <symbol>...): the module exports exactly these symbols (a version script; each
+# one pulled out of the static libraries, a missing one a link error) and nm checks it after every link.
+function(zv_export_only target label)
+  set(exports ${ARGN})
+  set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map")
+  list(JOIN exports "; " exported)
+  list(JOIN exports "," exports_text)
+  file(WRITE "${map}" "{\n  global: ${exported};\n  local: *;\n};\n")
+  set(undefined)
+  foreach(symbol IN LISTS exports)
+    list(APPEND undefined "LINKER:--undefined=${symbol}")
+  endforeach()
+  target_link_options(${target} PRIVATE
+    "LINKER:--version-script=${map}" "LINKER:--no-undefined" ${undefined})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${target}> "-DEXPORTS=${exports_text}"
+            -P "${ZV_VST3_BUNDLE_SCRIPT}"
+    COMMENT "Checking the exports of ${label}"
+    VERBATIM)
+endfunction()
+
 function(zv_add_vst3_bundle target)
   cmake_parse_arguments(ARG "NO_INSTALL" "NAME" "SOURCES;LIBS;RESOURCES;EXTRA_EXPORTS" ${ARGN})
   if(NOT ARG_NAME)
@@ -70,26 +92,7 @@ function(zv_add_vst3_bundle target)
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
 
-  # Everything but the entry points stays inside the module, also what the static libraries bring.
-  set(exports ${ZV_VST3_EXPORTS} ${ARG_EXTRA_EXPORTS})
-  set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map")
-  list(JOIN exports "; " exported)
-  list(JOIN exports "," exports_text)
-  file(WRITE "${map}" "{\n  global: ${exported};\n  local: *;\n};\n")
-  set(undefined)
-  foreach(symbol IN LISTS exports)
-    # Pulls the entry points out of the static libraries and makes a missing one a link error.
-    list(APPEND undefined "LINKER:--undefined=${symbol}")
-  endforeach()
-  target_link_options(${target} PRIVATE
-    "LINKER:--version-script=${map}" "LINKER:--no-undefined" ${undefined})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
-
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${target}> "-DEXPORTS=${exports_text}"
-            -P "${ZV_VST3_BUNDLE_SCRIPT}"
-    COMMENT "Checking the exports of ${ARG_NAME}.vst3"
-    VERBATIM)
+  zv_export_only(${target} "${ARG_NAME}.vst3" ${ZV_VST3_EXPORTS} ${ARG_EXTRA_EXPORTS})
 
   if(ARG_RESOURCES)
     add_custom_command(TARGET ${target} POST_BUILD
