@@ -20,6 +20,7 @@
 #include <memory>
 
 bool controlsGallery(const juce::File& out, float scale); // ZvControlsGallery.cpp
+void addCompiledKnobRow(zvgallery::Sheet& sheet, int y);  // ZvKnobWidgetGallery.cpp
 
 namespace
 {
@@ -27,7 +28,7 @@ using zvgallery::Sheet;
 
 bool knobs(const juce::File& out, float scale)
 {
-    Sheet sheet(560, 330);
+    Sheet sheet(560, 410);
     ZvKnobStyleRecord record;
     record.flags = 0x7f;
     record.style = 8;
@@ -94,6 +95,7 @@ bool knobs(const juce::File& out, float scale)
         k.SetPosition(0.6, false);
         x += 88;
     }
+    addCompiledKnobRow(sheet, 334);
     return sheet.write(out.getChildFile("knobs@" + juce::String(static_cast<int>(scale)) + "x.png"), scale);
 }
 

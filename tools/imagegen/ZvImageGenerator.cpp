@@ -1,6 +1,7 @@
 // Draws the widget library's images: lit, shaded knob film strips (16 x 17 cells, the pointer turning from
 // -135 to +135 degrees), the fader knob with its transparent margin, the lamp button's glass face and the
-// readout's glass slices. Usage: zv_imagegen <output folder>
+// readout's glass slices; or the compiled-in knob's frames as a C++ source.
+// Usage: zv_imagegen <output folder> | zv_imagegen --knob-frames <source file>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,10 +12,9 @@
 
 namespace
 {
-bool writeWebP(const juce::Image& image, const juce::File& file)
+// Premultiplied ARGB back to straight BGRA for the encoder.
+std::vector<uint8_t> straightBGRA(const juce::Image& image)
 {
-    const juce::Image::BitmapData bits(image, juce::Image::BitmapData::readOnly);
-    // Premultiplied ARGB back to straight BGRA for the encoder.
     std::vector<uint8_t> straight(static_cast<size_t>(image.getWidth() * image.getHeight() * 4));
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
@@ -26,6 +26,12 @@ bool writeWebP(const juce::Image& image, const juce::File& file)
             p[2] = c.getRed();
             p[3] = c.getAlpha();
         }
+    return straight;
+}
+
+bool writeWebP(const juce::Image& image, const juce::File& file)
+{
+    const auto straight = straightBGRA(image);
     WebPConfig config;
     WebPConfigInit(&config);
     WebPConfigLosslessPreset(&config, 1);
@@ -46,6 +52,18 @@ bool writeWebP(const juce::Image& image, const juce::File& file)
     return ok;
 }
 
+// Lossless WebP bytes of an image; empty on failure.
+std::vector<uint8_t> encodeWebP(const juce::Image& image)
+{
+    const auto straight = straightBGRA(image);
+    uint8_t* encoded = nullptr;
+    const size_t size = WebPEncodeLosslessBGRA(straight.data(), image.getWidth(), image.getHeight(),
+                                               image.getWidth() * 4, &encoded);
+    std::vector<uint8_t> bytes(encoded, encoded + size);
+    WebPFree(encoded);
+    return bytes;
+}
+
 bool writePng(const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -61,12 +79,37 @@ struct KnobLook
     juce::Colour pointer;
     bool brushed;
     float size; // of the cell
+    juce::Colour arc{}; // a lit value arc around the knob from -135 degrees; transparent: none
 };
 
-void drawKnob(juce::Graphics& g, juce::Rectangle<float> cell, const KnobLook& look, float angle)
+void drawValueArc(juce::Graphics& g, juce::Point<float> centre, float radius, float width, juce::Colour colour,
+                  float position)
+{
+    const float from = juce::degreesToRadians(-135.0f);
+    const float to = juce::degreesToRadians(-135.0f + 270.0f * position);
+    juce::Path track;
+    track.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, from, juce::degreesToRadians(135.0f), true);
+    const juce::PathStrokeType stroke(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    g.setColour(juce::Colours::black.withAlpha(0.55f));
+    g.strokePath(track, stroke);
+    if (position <= 0.0f)
+        return;
+    juce::Path value;
+    value.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, from, to, true);
+    // A soft glow under the lit arc, then the arc itself.
+    g.setColour(colour.withAlpha(0.25f));
+    g.strokePath(value, juce::PathStrokeType(width * 2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setGradientFill(juce::ColourGradient(colour.brighter(0.4f), centre.x, centre.y - radius, colour.darker(0.2f),
+                                           centre.x, centre.y + radius, false));
+    g.strokePath(value, stroke);
+}
+
+void drawKnob(juce::Graphics& g, juce::Rectangle<float> cell, const KnobLook& look, float angle, float position = 0.0f)
 {
     const float d = cell.getWidth() * look.size;
     const auto centre = cell.getCentre();
+    if (!look.arc.isTransparent())
+        drawValueArc(g, centre, cell.getWidth() * 0.445f, cell.getWidth() * 0.05f, look.arc, position);
     const auto outer = juce::Rectangle<float>(d, d).withCentre(centre);
     // Soft shadow below the knob.
     juce::Path shadowPath;
@@ -274,16 +317,71 @@ juce::Image speakerIcon(bool on, bool light)
     }
     return image;
 }
+// The compiled-in knob: 53 frames per style, each a lossless WebP, as byte strings in a C++ source with the
+// resource table ("_NN_png" style 0, "_NN_png2" style 1).
+bool writeKnobFrameSource(const juce::File& file, int frameSize)
+{
+    const KnobLook looks[] = {
+        {juce::Colour(0xff2a2d31), juce::Colour(0xff7c848b), juce::Colour(0xffffffff), false, 0.74f, juce::Colour(0xff39b4ff)},
+        {juce::Colour(0xffb4b9bf), juce::Colour(0xff80868d), juce::Colour(0xff1a1a1a), true, 0.74f, juce::Colour(0xffff9a2a)}};
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(4u << 20);
+    text += "// Drawn by zv_imagegen: the frames of the compiled-in knob.\n"
+            "#include \"widgets/resources/ZvEmbeddedResources.h\"\n\nnamespace\n{\n";
+    std::string entries;
+    size_t total = 0;
+    for (int style = 0; style < 2; ++style)
+        for (int n = 1; n <= 53; ++n)
+        {
+            juce::Image frame(juce::Image::ARGB, frameSize, frameSize, true);
+            {
+                juce::Graphics g(frame);
+                const float p = static_cast<float>(n - 1) / 52.0f;
+                drawKnob(g, {0.0f, 0.0f, static_cast<float>(frameSize), static_cast<float>(frameSize)}, looks[style],
+                         juce::degreesToRadians(-135.0f + 270.0f * p), p);
+            }
+            const auto bytes = encodeWebP(frame);
+            if (bytes.empty())
+                return false;
+            total += bytes.size();
+            char id[32];
+            std::snprintf(id, sizeof(id), "frame%d_%02d", style, n);
+            text += "const unsigned char ";
+            text += id;
+            text += "[] =";
+            for (size_t i = 0; i < bytes.size(); ++i)
+            {
+                if (i % 64 == 0)
+                    text += i == 0 ? "\n    \"" : "\"\n    \"";
+                const char escaped[4] = {'\\', 'x', hex[bytes[i] >> 4], hex[bytes[i] & 15]};
+                text.append(escaped, 4);
+            }
+            text += "\";\n";
+            char entry[96];
+            std::snprintf(entry, sizeof(entry), "    {\"_%.2d_png%s\", %s, sizeof(%s) - 1},\n", n, style == 0 ? "" : "2", id,
+                          id);
+            entries += entry;
+        }
+    text += "const ZvEmbeddedResource table[] = {\n" + entries + "};\n} // namespace\n\n"
+            "const ZvEmbeddedResource* compiledInResources(std::size_t& count)\n{\n"
+            "    count = sizeof(table) / sizeof(table[0]);\n    return table;\n}\n";
+    std::printf("zv_imagegen: %d knob frames of %d px, %zu bytes\n", 106, frameSize, total);
+    file.getParentDirectory().createDirectory();
+    return file.replaceWithData(text.data(), text.size());
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: zv_imagegen <output folder>\n");
+        std::fprintf(stderr, "usage: zv_imagegen <output folder> | --knob-frames <source file>\n");
         return 2;
     }
     juce::ScopedJuceInitialiser_GUI gui;
+    if (juce::String(argv[1]) == "--knob-frames")
+        return argc > 2 && writeKnobFrameSource(juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]), 96) ? 0 : 1;
     const juce::File out(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
     out.createDirectory();
     const struct

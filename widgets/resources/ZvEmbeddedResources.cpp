@@ -14,7 +14,11 @@ struct Table
 
 Table& table()
 {
-    static Table t;
+    static Table t = [] {
+        Table compiledIn;
+        compiledIn.entries = compiledInResources(compiledIn.count);
+        return compiledIn;
+    }();
     return t;
 }
 } // namespace
@@ -29,7 +33,9 @@ std::uint32_t embeddedResourceHash(const char* name)
 
 void setEmbeddedResourceTable(const ZvEmbeddedResource* entries, std::size_t count)
 {
-    table() = entries != nullptr ? Table{entries, count} : Table{};
+    if (entries == nullptr)
+        entries = compiledInResources(count);
+    table() = Table{entries, count};
 }
 
 const void* getEmbeddedResource(const char* name, std::size_t& size)
