@@ -89,9 +89,15 @@ juce::Image ZvFaderWidget::renderBackground(float scale)
     g.fillRoundedRectangle(groove, 2.5f);
     g.setColour(juce::Colours::white.withAlpha(0.15f));
     g.drawRoundedRectangle(groove.expanded(0.5f), 3.0f, 1.0f);
+    const auto textColour = GetTextColor().withAlpha(0.85f);
+    if (getName().isNotEmpty())
+    {
+        g.setColour(textColour);
+        g.setFont(juce::Font(W * 15.0f / 90.0f, getDefaultFontStyleFlags()));
+        g.drawText(getName(), juce::Rectangle<float>(0.0f, 0.0f, W, top), juce::Justification::centred, false);
+    }
     if (!showTicks)
         return image;
-    const auto textColour = GetTextColor().withAlpha(0.85f);
     const float fontHeight = W * (drawnHandle ? 28.0f : 15.0f) / 90.0f;
     labelRenderer.setColour(textColour);
     labelRenderer.setFont(juce::Font(fontHeight, getDefaultFontStyleFlags()), scale);
