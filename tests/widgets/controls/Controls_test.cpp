@@ -328,7 +328,9 @@ TEST(ZvToggleButton, StatesWrapAndEveryPressEnds)
     button.mouseUp(mouseAt(button, {5, 5}));
     EXPECT_THAT(b.controller.hostCalls(), ElementsAre("begin gain", "set gain 0.000000", "end gain"));
 
-    for (auto [value, state] : {std::pair{5.0, 2}, std::pair{-1.0, 2}, std::pair{-5.0, 1}, std::pair{std::nan(""), 0}})
+    for (auto [value, state] : {std::pair{5.0, 2}, std::pair{-1.0, 2}, std::pair{-5.0, 1}, std::pair{std::nan(""), 0},
+                                std::pair{-1.0e12, 2}, std::pair{-2147483650.0, 2}, std::pair{1.0e300, 1},
+                                std::pair{-HUGE_VAL, 0}})
         EXPECT_EQ(ZvTrackedMultistateButtonWidget::StateForValue(value, 3), state) << value;
 
     // Disabled while held: the gesture still ends.
