@@ -9,6 +9,8 @@
 
 namespace
 {
+Display* keptOpen = nullptr;
+
 const bool windowManagerAtoms = [] {
     if (std::getenv("DISPLAY") == nullptr)
         return false;
@@ -19,6 +21,7 @@ const bool windowManagerAtoms = [] {
                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
         XInternAtom(display, name, False);
     XSync(display, False);
+    keptOpen = display;
     return true;
 }();
 } // namespace
