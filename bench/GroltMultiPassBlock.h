@@ -35,6 +35,35 @@ inline float levelOf(const float* const* inputs, int channels, int i) noexcept
     return level;
 }
 
+// The oscillator pass as it was: one rotation and renormalisation per sample, the sine before each step
+// written out; returns the cosine of the last step (0 when n < 1).
+inline float oscillatorPass(GroltOscillator& o, const float* pitchEnvelope, float* out, float attack,
+                            float sustain, int n) noexcept
+{
+    float s = o.sine, c = o.cosine, stepCosine = 0.0f;
+    const float span = attack - sustain;
+    for (int i = 0; i < n; ++i)
+    {
+        float k = span * pitchEnvelope[i] + sustain;
+        k = k < o.limit ? k : o.limit;
+        k = k > -o.limit ? k : -o.limit;
+        const float d = 1.0f - k;
+        const float m = d * d * (o.warpThree - d) * o.warpHalf;
+        stepCosine = 1.0f - m;
+        const float stepSine = std::sqrt(m * (2.0f - m));
+        out[i] = s;
+        const float rotatedSine = s * stepCosine + c * stepSine;
+        const float rotatedCosine = c * stepCosine - s * stepSine;
+        const float r = (o.renormalisationThree - (rotatedSine * rotatedSine + rotatedCosine * rotatedCosine))
+                        * o.renormalisationHalf;
+        s = rotatedSine * r;
+        c = rotatedCosine * r;
+    }
+    o.sine = s;
+    o.cosine = c;
+    return stepCosine;
+}
+
 // A follower's state over one call: the counter runs unclamped (and without overflow) until the end of the
 // call, whatever its length.
 struct FollowerRun
@@ -182,10 +211,10 @@ inline void groltMultiPassBlock(Grolt<N, float>& state, const float* const* inpu
 
         amplitude.run<N>(in, amplitudeEnvelope, set.amplitudeAttack, set.amplitudeRelease, count);
         pitch.run<N>(in, pitchEnvelope, set.pitchAttack, set.pitchRelease, count);
-        osc1Cosine = state.osc1.process(pitchEnvelope, osc1Out, set.osc1AttackCoefficient,
-                                        set.osc1SustainCoefficient, count);
-        osc2Cosine = state.osc2.process(pitchEnvelope, osc2Out, set.osc2AttackCoefficient,
-                                        set.osc2SustainCoefficient, count);
+        osc1Cosine = oscillatorPass(state.osc1, pitchEnvelope, osc1Out, set.osc1AttackCoefficient,
+                                    set.osc1SustainCoefficient, count);
+        osc2Cosine = oscillatorPass(state.osc2, pitchEnvelope, osc2Out, set.osc2AttackCoefficient,
+                                    set.osc2SustainCoefficient, count);
 
         // Every channel follows the same gain trajectory from the pass's start values; only the dry part
         // differs. Each input sample is read before the output sample at its index is written.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <new>
 
+#include <emmintrin.h>
+
 namespace
 {
 // Fields that the message thread reads (or clears) while the audio thread runs go through these, so that
@@ -62,19 +64,6 @@ struct FollowerRun
         direction = d;
     }
 
-    float step(float level, float attack, float release) noexcept
-    {
-        const float diff = level - envelope;
-        const bool rising = diff > 0.0f;
-        direction += rising ? 1 : -1;
-        if (rising == (direction > 0))
-        {
-            const float next = envelope + (rising ? attack : release) * diff;
-            envelope = next > 0.0f ? next : 0.0f; // also takes a NaN back to 0
-        }
-        return envelope;
-    }
-
     void finish(GroltEnvelopeFollower& follower) const noexcept
     {
         constexpr std::int64_t hold = GroltEnvelopeFollower::holdSamples;
@@ -107,15 +96,6 @@ struct MeterRun
             const float decayed = peakDecay * peak;
             peak = a > decayed ? a : decayed;
         }
-    }
-
-    void step(float x) noexcept
-    {
-        const float a = std::fabs(x);
-        average = average + (a - average) * averageFactor;
-        meanSquare = x * x * meanSquareFactor + meanSquarePole * meanSquare;
-        const float decayed = peakDecay * peak;
-        peak = a > decayed ? a : decayed;
     }
 
     // A NaN or infinite output sample must not freeze the meter.
@@ -167,6 +147,257 @@ struct OscillatorRun
         return stepCosine;
     }
 };
+
+// The fused pass over one call. The work is laid out in SSE lanes, each lane doing exactly the scalar
+// arithmetic of its part: the two followers in lanes 0 (amplitude) and 1 (pitch), the two oscillators in lanes
+// 0 and 1, the four gains in lanes 0 to 3, and the channels' mix and meters in lanes 0 to N - 1. So the
+// recurrences overlap without a data-dependent branch. Each input sample is read before the output sample at
+// its index is written.
+template <int N>
+struct BlockRun
+{
+    FollowerRun amplitude;
+    FollowerRun pitch;
+    MeterRun meters[N];
+    OscillatorRun osc1;
+    OscillatorRun osc2;
+    float gains[4];  // output gain, wet, osc 1 and osc 2 gain: start values in, reached values out
+    float steps[4];  // their steps towards the targets
+    float pole;
+
+    // Doubled: the oscillators' renormalisation halves are exactly 0.5, so the loop carries twice the sine
+    // and cosine and halves the step's cosine and sine instead. Scaling by a power of two is exact, so every
+    // value is bit for bit the one of the plain form, and the recurrence is one multiplication shorter.
+    bool doubles() const noexcept { return osc1.renormHalf == 0.5f && osc2.renormHalf == 0.5f; }
+
+    template <bool Doubled>
+    [[gnu::always_inline]] inline void run(const GroltCoefficients& set, const float* const* inputs,
+                                           float* const* outputs, int n) noexcept
+    {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 two = _mm_set1_ps(2.0f);
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+
+        __m128 envelopes = _mm_setr_ps(amplitude.envelope, pitch.envelope, 0.0f, 0.0f);
+        const __m128 attacks = _mm_setr_ps(set.amplitudeAttack, set.pitchAttack, 0.0f, 0.0f);
+        const __m128 releases = _mm_setr_ps(set.amplitudeRelease, set.pitchRelease, 0.0f, 0.0f);
+        // The two direction counters as 64-bit lanes (amplitude, pitch).
+        __m128i directions = _mm_set_epi64x(pitch.direction, amplitude.direction);
+        const __m128i minusOne = _mm_set1_epi64x(-1);
+        const __m128i two64 = _mm_set1_epi64x(2);
+
+        const __m128 half = _mm_set1_ps(0.5f);
+        __m128 sines = _mm_setr_ps(osc1.s, osc2.s, 0.0f, 0.0f);
+        __m128 cosines = _mm_setr_ps(osc1.c, osc2.c, 1.0f, 1.0f);
+        if constexpr (Doubled)
+        {
+            sines = _mm_add_ps(sines, sines);
+            cosines = _mm_add_ps(cosines, cosines);
+        }
+        __m128 stepCosines = zero;
+        const __m128 spans = _mm_setr_ps(osc1.span, osc2.span, 0.0f, 0.0f);
+        const __m128 sustains = _mm_setr_ps(osc1.sustain, osc2.sustain, 0.0f, 0.0f);
+        const __m128 limits = _mm_setr_ps(osc1.limit, osc2.limit, 0.0f, 0.0f);
+        const __m128 lowerLimits = _mm_setr_ps(-osc1.limit, -osc2.limit, 0.0f, 0.0f);
+        const __m128 warpThrees = _mm_setr_ps(osc1.warpThree, osc2.warpThree, 0.0f, 0.0f);
+        const __m128 warpHalves = _mm_setr_ps(osc1.warpHalf, osc2.warpHalf, 0.0f, 0.0f);
+        const __m128 renormThrees = _mm_setr_ps(osc1.renormThree, osc2.renormThree, 0.0f, 0.0f);
+        const __m128 renormHalves = _mm_setr_ps(osc1.renormHalf, osc2.renormHalf, 0.0f, 0.0f);
+
+        __m128 trajectory = _mm_loadu_ps(gains);
+        const __m128 poles = _mm_set1_ps(pole);
+        const __m128 gainSteps = _mm_loadu_ps(steps);
+
+        float lane[4][N];
+        for (int ch = 0; ch < N; ++ch)
+        {
+            lane[0][ch] = meters[ch].average;
+            lane[1][ch] = meters[ch].meanSquare;
+            lane[2][ch] = meters[ch].peak;
+        }
+        const auto channelLanes = [](const float* v) {
+            return N == 2 ? _mm_setr_ps(v[0], v[1], 0.0f, 0.0f) : _mm_setr_ps(v[0], 0.0f, 0.0f, 0.0f);
+        };
+        __m128 averages = channelLanes(lane[0]);
+        __m128 meanSquares = channelLanes(lane[1]);
+        __m128 peaks = channelLanes(lane[2]);
+        for (int ch = 0; ch < N; ++ch)
+        {
+            lane[0][ch] = meters[ch].averageFactor;
+            lane[1][ch] = meters[ch].meanSquareFactor;
+            lane[2][ch] = meters[ch].meanSquarePole;
+            lane[3][ch] = meters[ch].peakDecay;
+        }
+        const __m128 averageFactors = channelLanes(lane[0]);
+        const __m128 meanSquareFactors = channelLanes(lane[1]);
+        const __m128 meanSquarePoles = channelLanes(lane[2]);
+        const __m128 peakDecays = channelLanes(lane[3]);
+
+        // An empty block may come without buffers.
+        const float* const in0 = n > 0 ? inputs[0] : nullptr;
+        const float* const in1 = n > 0 ? inputs[N - 1] : nullptr;
+        float* const out0 = n > 0 ? outputs[0] : nullptr;
+        float* const out1 = n > 0 ? outputs[N - 1] : nullptr;
+
+        for (int i = 0; i < n; ++i)
+        {
+            __m128 x = _mm_load_ss(in0 + i);
+            if constexpr (N == 2)
+                x = _mm_unpacklo_ps(x, _mm_load_ss(in1 + i));
+            const __m128 magnitudes = _mm_and_ps(x, absMask);
+            __m128 level = magnitudes;
+            if constexpr (N == 2)
+            {
+                // fmax of the two channels: a NaN channel does not hide the other.
+                const __m128 other = _mm_shuffle_ps(magnitudes, magnitudes, _MM_SHUFFLE(1, 1, 1, 1));
+                const __m128 ordered = _mm_cmpord_ss(magnitudes, magnitudes);
+                const __m128 first = _mm_or_ps(_mm_and_ps(ordered, magnitudes), _mm_andnot_ps(ordered, other));
+                level = _mm_max_ss(other, first);
+            }
+            level = _mm_shuffle_ps(level, level, _MM_SHUFFLE(0, 0, 0, 0));
+
+            // Followers: the direction counter passes zero after this sample's count when rising with a count
+            // >= 0 before it, and stays at or below zero when falling with a count <= 1. The masks take the
+            // sign (high half) of each 64-bit counter into float lanes 0 and 1.
+            const __m128 negative = _mm_castsi128_ps(
+                _mm_shuffle_epi32(_mm_srai_epi32(directions, 31), _MM_SHUFFLE(3, 3, 3, 1)));
+            const __m128 belowTwo = _mm_castsi128_ps(
+                _mm_shuffle_epi32(_mm_srai_epi32(_mm_sub_epi64(directions, two64), 31), _MM_SHUFFLE(3, 3, 3, 1)));
+            const __m128 diff = _mm_sub_ps(level, envelopes);
+            const __m128 rising = _mm_cmpgt_ps(diff, zero); // false for a NaN
+            const __m128 follows = _mm_or_ps(_mm_andnot_ps(negative, rising), _mm_andnot_ps(rising, belowTwo));
+            const __m128 coefficients = _mm_or_ps(_mm_and_ps(rising, attacks), _mm_andnot_ps(rising, releases));
+            // max(next, 0) is next > 0 ? next : 0, which also takes a NaN back to 0.
+            const __m128 next = _mm_max_ps(_mm_add_ps(envelopes, _mm_mul_ps(coefficients, diff)), zero);
+            envelopes = _mm_or_ps(_mm_and_ps(follows, next), _mm_andnot_ps(follows, envelopes));
+            // +1 when rising, -1 otherwise: the rising mask widened to 64-bit lanes is -1 or 0.
+            const __m128i risingWide = _mm_shuffle_epi32(_mm_castps_si128(rising), _MM_SHUFFLE(1, 1, 0, 0));
+            directions = _mm_sub_epi64(_mm_add_epi64(directions, minusOne), _mm_add_epi64(risingWide, risingWide));
+
+            // Oscillators, turned by the pitch envelope (min/max keep the scalar compares' NaN answers).
+            const __m128 pitchEnvelope = _mm_shuffle_ps(envelopes, envelopes, _MM_SHUFFLE(1, 1, 1, 1));
+            __m128 k = _mm_add_ps(_mm_mul_ps(spans, pitchEnvelope), sustains);
+            k = _mm_max_ps(_mm_min_ps(k, limits), lowerLimits);
+            const __m128 d = _mm_sub_ps(one, k);
+            const __m128 m = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(d, d), _mm_sub_ps(warpThrees, d)), warpHalves);
+            stepCosines = _mm_sub_ps(one, m);
+            const __m128 stepSines = _mm_sqrt_ps(_mm_mul_ps(m, _mm_sub_ps(two, m)));
+            __m128 oscillatorOut;
+            if constexpr (Doubled)
+            {
+                const __m128 halfCosines = _mm_mul_ps(stepCosines, half);
+                const __m128 halfSines = _mm_mul_ps(stepSines, half);
+                oscillatorOut = _mm_mul_ps(sines, half);
+                const __m128 rotatedSines =
+                    _mm_add_ps(_mm_mul_ps(sines, halfCosines), _mm_mul_ps(cosines, halfSines));
+                const __m128 rotatedCosines =
+                    _mm_sub_ps(_mm_mul_ps(cosines, halfCosines), _mm_mul_ps(sines, halfSines));
+                const __m128 t = _mm_sub_ps(renormThrees, _mm_add_ps(_mm_mul_ps(rotatedSines, rotatedSines),
+                                                                     _mm_mul_ps(rotatedCosines, rotatedCosines)));
+                sines = _mm_mul_ps(rotatedSines, t);
+                cosines = _mm_mul_ps(rotatedCosines, t);
+            }
+            else
+            {
+                oscillatorOut = sines;
+                const __m128 rotatedSines =
+                    _mm_add_ps(_mm_mul_ps(sines, stepCosines), _mm_mul_ps(cosines, stepSines));
+                const __m128 rotatedCosines =
+                    _mm_sub_ps(_mm_mul_ps(cosines, stepCosines), _mm_mul_ps(sines, stepSines));
+                const __m128 r = _mm_mul_ps(
+                    _mm_sub_ps(renormThrees, _mm_add_ps(_mm_mul_ps(rotatedSines, rotatedSines),
+                                                        _mm_mul_ps(rotatedCosines, rotatedCosines))),
+                    renormHalves);
+                sines = _mm_mul_ps(rotatedSines, r);
+                cosines = _mm_mul_ps(rotatedCosines, r);
+            }
+
+            // tone = env * (a1 * o1 + a2 * o2); y = g * ((1 - w) * x + w * tone) on every channel.
+            const __m128 weighted = _mm_mul_ps(_mm_movehl_ps(trajectory, trajectory), oscillatorOut);
+            const __m128 sum = _mm_add_ss(weighted, _mm_shuffle_ps(weighted, weighted, _MM_SHUFFLE(1, 1, 1, 1)));
+            const __m128 tone = _mm_mul_ss(envelopes, sum);
+            const __m128 w = _mm_shuffle_ps(trajectory, trajectory, _MM_SHUFFLE(1, 1, 1, 1));
+            const __m128 dry = _mm_sub_ps(one, w);
+            const __m128 mixed = _mm_add_ps(_mm_mul_ps(dry, x),
+                                            _mm_mul_ps(w, _mm_shuffle_ps(tone, tone, _MM_SHUFFLE(0, 0, 0, 0))));
+            const __m128 y = _mm_mul_ps(_mm_shuffle_ps(trajectory, trajectory, _MM_SHUFFLE(0, 0, 0, 0)), mixed);
+            _mm_store_ss(out0 + i, y);
+            if constexpr (N == 2)
+                _mm_store_ss(out1 + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
+
+            // Meters of every channel.
+            const __m128 a = _mm_and_ps(y, absMask);
+            averages = _mm_add_ps(averages, _mm_mul_ps(_mm_sub_ps(a, averages), averageFactors));
+            meanSquares = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(y, y), meanSquareFactors), _mm_mul_ps(meanSquarePoles, meanSquares));
+            peaks = _mm_max_ps(a, _mm_mul_ps(peakDecays, peaks)); // a > decayed ? a : decayed
+
+            trajectory = _mm_add_ps(_mm_mul_ps(poles, trajectory), gainSteps);
+        }
+
+        const auto lanesOf = [](__m128 v) {
+            struct Lanes
+            {
+                alignas(16) float v[4];
+            } lanes;
+            _mm_store_ps(lanes.v, v);
+            return lanes;
+        };
+        if constexpr (Doubled)
+        {
+            sines = _mm_mul_ps(sines, half);
+            cosines = _mm_mul_ps(cosines, half);
+        }
+        const auto e = lanesOf(envelopes), sn = lanesOf(sines), cs = lanesOf(cosines), sc = lanesOf(stepCosines);
+        amplitude.envelope = e.v[0];
+        pitch.envelope = e.v[1];
+        alignas(16) std::int64_t counts[2];
+        _mm_store_si128(reinterpret_cast<__m128i*>(counts), directions);
+        amplitude.direction = counts[0];
+        pitch.direction = counts[1];
+        osc1.s = sn.v[0], osc1.c = cs.v[0], osc1.stepCosine = sc.v[0];
+        osc2.s = sn.v[1], osc2.c = cs.v[1], osc2.stepCosine = sc.v[1];
+        const auto av = lanesOf(averages), ms = lanesOf(meanSquares), pk = lanesOf(peaks);
+        for (int ch = 0; ch < N; ++ch)
+        {
+            meters[ch].average = av.v[ch];
+            meters[ch].meanSquare = ms.v[ch];
+            meters[ch].peak = pk.v[ch];
+        }
+        _mm_storeu_ps(gains, trajectory);
+    }
+};
+
+// The same pass compiled for AVX (the same single-precision operations in three-operand form, no fused
+// multiply-add), and for the SSE2 baseline.
+template <int N>
+[[gnu::target("avx")]] void runWithAvx(BlockRun<N>& r, const GroltCoefficients& set, const float* const* inputs,
+                                       float* const* outputs, int n) noexcept
+{
+    if (r.doubles())
+        r.template run<true>(set, inputs, outputs, n);
+    else
+        r.template run<false>(set, inputs, outputs, n);
+}
+
+template <int N>
+void runWithSse2(BlockRun<N>& r, const GroltCoefficients& set, const float* const* inputs, float* const* outputs,
+                 int n) noexcept
+{
+    if (r.doubles())
+        r.template run<true>(set, inputs, outputs, n);
+    else
+        r.template run<false>(set, inputs, outputs, n);
+}
+
+bool detectAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+
+// Read once at load, so the audio thread never initialises anything.
+const bool cpuHasAvx = detectAvx();
 
 // Snap rule: a gain that did not move over the block takes its target exactly; an unordered compare counts
 // as moved.
@@ -237,48 +468,26 @@ void Grolt<N, float>::process(Grolt& state, const float* const* inputs, float* c
     const float osc1Step = state.smoothingStep * set.osc1Gain;
     const float osc2Step = state.smoothingStep * set.osc2Gain;
 
-    // One pass per sample: both followers, both oscillators, the mix of every channel on one gain trajectory
-    // and the meters. Each input sample is read before the output sample at its index is written.
-    FollowerRun amplitude(state.amplitudeFollower);
-    FollowerRun pitch(state.pitchFollower);
-    MeterRun meters[N];
+    BlockRun<N> block{FollowerRun(state.amplitudeFollower),
+                      FollowerRun(state.pitchFollower),
+                      {},
+                      OscillatorRun(state.osc1, set.osc1AttackCoefficient, set.osc1SustainCoefficient),
+                      OscillatorRun(state.osc2, set.osc2AttackCoefficient, set.osc2SustainCoefficient),
+                      {state.outputGain, state.wet, state.osc1Gain, state.osc2Gain},
+                      {gainStep, wetStep, osc1Step, osc2Step},
+                      pole};
     for (int ch = 0; ch < N; ++ch)
-        meters[ch] = MeterRun(state.meters[ch]);
-
-    float g = state.outputGain;
-    float w = state.wet;
-    float a1 = state.osc1Gain;
-    float a2 = state.osc2Gain;
-    OscillatorRun osc1(state.osc1, set.osc1AttackCoefficient, set.osc1SustainCoefficient);
-    OscillatorRun osc2(state.osc2, set.osc2AttackCoefficient, set.osc2SustainCoefficient);
-    const float ampAttack = set.amplitudeAttack, ampRelease = set.amplitudeRelease;
-    const float pitchAttack = set.pitchAttack, pitchRelease = set.pitchRelease;
-
-    for (int i = 0; i < n; ++i)
-    {
-        float x[N];
-        for (int ch = 0; ch < N; ++ch)
-            x[ch] = inputs[ch][i];
-        float level = std::fabs(x[0]);
-        if constexpr (N == 2)
-            level = std::fmax(level, std::fabs(x[1])); // a NaN channel does not hide the other
-        const float env = amplitude.step(level, ampAttack, ampRelease);
-        const float pitchEnvelope = pitch.step(level, pitchAttack, pitchRelease);
-        const float o1 = osc1.step(pitchEnvelope);
-        const float o2 = osc2.step(pitchEnvelope);
-        const float tone = env * (a1 * o1 + a2 * o2);
-        for (int ch = 0; ch < N; ++ch)
-        {
-            const float y = g * ((1.0f - w) * x[ch] + w * tone);
-            outputs[ch][i] = y;
-            meters[ch].step(y);
-        }
-        g = pole * g + gainStep;
-        w = pole * w + wetStep;
-        a1 = pole * a1 + osc1Step;
-        a2 = pole * a2 + osc2Step;
-    }
-    const float gain = g, wet = w, osc1Gain = a1, osc2Gain = a2;
+        block.meters[ch] = MeterRun(state.meters[ch]);
+    if (cpuHasAvx)
+        runWithAvx<N>(block, set, inputs, outputs, n);
+    else
+        runWithSse2<N>(block, set, inputs, outputs, n);
+    FollowerRun& amplitude = block.amplitude;
+    FollowerRun& pitch = block.pitch;
+    MeterRun* const meters = block.meters;
+    OscillatorRun& osc1 = block.osc1;
+    OscillatorRun& osc2 = block.osc2;
+    const float gain = block.gains[0], wet = block.gains[1], osc1Gain = block.gains[2], osc2Gain = block.gains[3];
     const float osc1Cosine = osc1.finish(state.osc1);
     const float osc2Cosine = osc2.finish(state.osc2);
 

@@ -5,6 +5,7 @@
 #include "core/IZvParameterSet.h"
 #include "core/ZvDebugLog.h"
 #include "core/ZvFloatingPointGuard.h"
+#include "core/ZvHostValueText.h"
 #include "core/ZvParameterText.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
 #include "presets/ZvGenericPreset.h"
@@ -669,7 +670,7 @@ tresult PLUGIN_API ZvShellVST3::getParamStringByValue(ParamID id, ParamValue val
             if (index < 0 || string == nullptr)
                 return tresult(kResultFalse);
             char text[256] = "<not-set>";
-            plugIn->formatValue(index, plugIn->normalizedToValue(index, std::clamp(valueNormalized, 0.0, 1.0)),
+            plugIn->formatValue(index, plainValueForHostText(*plugIn, index, std::clamp(valueNormalized, 0.0, 1.0)),
                                 text, int(sizeof text));
             char unit[256] = {};
             plugIn->getParameterUnit(index, unit, int(sizeof unit));

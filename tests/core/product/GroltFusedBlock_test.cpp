@@ -12,7 +12,7 @@
 namespace
 {
 template <int N>
-void compareOverCalls(const std::vector<int>& sizes)
+void compareOverCalls(const std::vector<int>& sizes, float renormalisationHalf = 0.5f)
 {
     GroltCoefficients set;
     GroltParameters parameters;
@@ -21,6 +21,8 @@ void compareOverCalls(const std::vector<int>& sizes)
     Grolt<N, float> fused{}, multi{};
     GroltState::init(fused);
     GroltState::init(multi);
+    for (auto* state : {&fused, &multi})
+        state->osc1.renormalisationHalf = state->osc2.renormalisationHalf = renormalisationHalf;
     long t = 0;
     for (std::size_t call = 0; call < sizes.size(); ++call)
     {
@@ -63,4 +65,16 @@ TEST(GroltFusedBlock, MatchesTheMultiPassBlockInMonoAndStereo)
     const std::vector<int> sizes{0, 1, 32, 255, 256, 257, 1000, 4096, 7, 513, 64};
     compareOverCalls<1>(sizes);
     compareOverCalls<2>(sizes);
+}
+
+TEST(GroltFusedBlock, OscillatorsWithAnotherRenormalisationFactorMatchToo)
+{
+    // The fused block takes a shorter form of the same arithmetic for the usual factor of one half only.
+    const std::vector<int> sizes{32, 1000, 257};
+    for (const float half : {0.4999f, 0.25f})
+    {
+        SCOPED_TRACE(half);
+        compareOverCalls<1>(sizes, half);
+        compareOverCalls<2>(sizes, half);
+    }
 }

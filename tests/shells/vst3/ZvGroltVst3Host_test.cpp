@@ -30,6 +30,7 @@
 #include <thread>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -351,6 +352,59 @@ TEST(ZvGroltVst3Host, ParametersAndTheirTexts)
     ASSERT_EQ(valueByString(component(*instance), gain, "3 dB", v), Steinberg::kResultOk);
     EXPECT_NEAR(v, p.valueToNormalized(gain, 3.0), 1e-6);
     EXPECT_EQ(valueByString(component(*instance), gain, "loud", v), Steinberg::kResultFalse);
+}
+
+TEST(ZvGroltVst3Host, TextsAtDefaultsAndTypedTextsReadWithoutSinglePrecisionNoise)
+{
+    auto instance = create();
+    ASSERT_NE(instance, nullptr);
+    auto& parameters = instance->getParameters();
+    const std::map<juce::String, juce::String> defaults = {
+        {"Master Bypass", "On"},               {"Osc 1 Attack Frequency", "100 Hz"},
+        {"Osc 1 Sustain Frequency", "60 Hz"},  {"Osc 1 Enable", "Enabled"},
+        {"Osc 1 Mix Gain", "0 dB"},            {"Osc 2 Attack Frequency", "200 Hz"},
+        {"Osc 2 Sustain Frequency", "120 Hz"}, {"Osc 2 Enable", "Enabled"},
+        {"Osc 2 Mix Gain", "-12 dB"},          {"Envelope Attack", "2 ms"},
+        {"Envelope Release", "140 ms"},        {"Pitch Attack", "2 ms"},
+        {"Pitch Release", "140 ms"},           {"Wet/Dry", "100 %"},
+        {"Output Gain", "0 dB"},               {"AB Blend", "0"},
+    };
+    std::map<juce::String, int> indices;
+    for (int i = 0; i < parameters.size(); ++i)
+        indices[parameters[i]->getName(128)] = i;
+    ASSERT_EQ(indices.size(), defaults.size());
+    for (const auto& [name, text] : defaults)
+    {
+        auto* p = parameters[indices.at(name)];
+        EXPECT_EQ(p->getText(p->getDefaultValue(), 128).trim(), text) << name;
+        EXPECT_EQ(p->getCurrentValueAsText().trim(), text) << name;
+    }
+
+    // Typed, stored by the host as a float, shown again; then set, and the current value shown.
+    const struct
+    {
+        const char* parameter;
+        const char* typed;
+    } typed[] = {
+        {"Osc 1 Mix Gain", "0 dB"},           {"Osc 1 Mix Gain", "-6 dB"},          {"Osc 1 Mix Gain", "3 dB"},
+        {"Osc 2 Mix Gain", "-60 dB"},         {"Osc 2 Mix Gain", "6 dB"},           {"Osc 2 Mix Gain", "-0.5 dB"},
+        {"Osc 1 Attack Frequency", "250 Hz"}, {"Osc 1 Attack Frequency", "440 Hz"}, {"Osc 2 Sustain Frequency", "1 Hz"},
+        {"Osc 2 Attack Frequency", "99.5 Hz"}, {"Envelope Attack", "1.25 ms"},      {"Envelope Release", "35 ms"},
+        {"Pitch Attack", "4.2 ms"},           {"Pitch Release", "1k ms"},           {"Wet/Dry", "75 %"},
+        {"Wet/Dry", "0 %"},                   {"Output Gain", "1.5 dB"},            {"Output Gain", "-24 dB"},
+        {"Osc 1 Enable", "Disabled"},         {"Master Bypass", "Off"},
+    };
+    for (const auto& t : typed)
+    {
+        auto* p = parameters[indices.at(t.parameter)];
+        double normalized = -1.0;
+        ASSERT_EQ(valueByString(component(*instance), indices.at(t.parameter), t.typed, normalized),
+                  Steinberg::kResultOk)
+            << t.parameter << ": " << t.typed;
+        EXPECT_EQ(p->getText(float(normalized), 128).trim(), juce::String(t.typed)) << t.parameter;
+        p->setValueNotifyingHost(float(normalized));
+        EXPECT_EQ(p->getCurrentValueAsText().trim(), juce::String(t.typed)) << t.parameter;
+    }
 }
 
 TEST(ZvGroltVst3Host, ProcessingMatchesTheProductInMonoAndStereo)
