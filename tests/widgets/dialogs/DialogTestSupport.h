@@ -18,3 +18,35 @@ inline void pump()
     for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {}
 }
 } // namespace zvdialogtest
+
+#include "widgets/style/ZvColorSource.h"
+
+namespace zvdialogtest
+{
+// A window of this module on the X display (Xvfb in the tests), in the editor's colour.
+class TopWindow : public juce::Component, public ZvColorSource
+{
+public:
+    explicit TopWindow(juce::Rectangle<int> bounds = {20, 20, 640, 420})
+    {
+        setBounds(bounds);
+        addToDesktop(0);
+        setVisible(true);
+        pump();
+    }
+    juce::Colour GetBaseColor() override { return juce::Colour(38, 57, 71); }
+    void paint(juce::Graphics& g) override { g.fillAll(GetBaseColor()); }
+};
+
+// A click of the left button at a point of `window` (its coordinates), through its peer as X would send it.
+inline void clickAt(juce::Component& window, juce::Point<float> pos)
+{
+    auto* peer = window.getPeer();
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, pos,
+                           juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f, now);
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, pos, juce::ModifierKeys::noModifiers,
+                           juce::MouseInputSource::defaultPressure, 0.0f, now + 10);
+    pump();
+}
+} // namespace zvdialogtest
