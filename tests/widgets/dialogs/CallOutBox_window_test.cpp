@@ -4,6 +4,7 @@
 #include "widgets/dialogs/ZvCallOutBox.h"
 #include "widgets/dialogs/ZvConfirmDialog.h"
 #include "widgets/dialogs/ZvForegroundCheck.h"
+#include "widgets/dialogs/ZvStringRequestDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -193,4 +194,42 @@ TEST_F(CallOutBoxWindow, WithoutAParentTheBoxIsAWindowOfItsOwnAtScreenCoordinate
     pump();
     EXPECT_EQ(journal.lines, std::vector<std::string>{"confirmed after hide"});
     EXPECT_EQ(dialog, nullptr);
+}
+
+TEST_F(CallOutBoxWindow, SavePresetAsTakesTheTypedNameOnReturnThenCloses)
+{
+    TopWindow window;
+    const std::vector<ZvPopupMenuItem> categories = {{"Bass", 1.0, {}}, {"Keys", 2.0, {}}};
+    std::vector<std::string> journal;
+    ZvStringRequestDialogParams p;
+    p.title = "Save Preset As";
+    p.prompt = "Name:";
+    p.initialText = "Warm";
+    p.okText = "Save";
+    p.cancelText = "Cancel";
+    p.selectorLabel = "Category:";
+    p.selectorItems = &categories;
+    p.selectorIndex = 1;
+    p.onResult = [&](ZvStringRequestDialog* d) {
+        auto* box = ZvCallOutBox::findEnclosing(d);
+        journal.push_back(std::string(d->isCancelled() ? "cancelled " : "ok ") + d->getText().toStdString() + " "
+                          + std::to_string(static_cast<int>(d->getSelectedValue()))
+                          + (box != nullptr && box->isCurrentlyModal(false) ? " while open" : ""));
+    };
+    auto& box = ZvStringRequestDialog::launch(p, {120, 20, 200, 30}, &window);
+    auto dialog = contentOf(box);
+    auto& field = static_cast<ZvStringRequestDialog*>(dialog.getComponent())->getTextField();
+    EXPECT_TRUE(field.hasKeyboardFocus(false));
+    EXPECT_EQ(field.getHighlightedText(), "Warm"); // selected on focus: typing replaces it
+
+    auto* peer = window.getPeer();
+    for (auto c : juce::String("Deep"))
+        peer->handleKeyPress(juce::KeyPress(static_cast<int>(c), {}, c));
+    clickAt(window, {600, 400}); // a click outside keeps it
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(journal, std::vector<std::string>{"ok Deep 2 while open"}); // onResult first, then the dismissal
+    pump();
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
 }
