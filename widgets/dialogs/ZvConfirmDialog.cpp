@@ -16,6 +16,17 @@ bool isDialogCancelKey(const juce::KeyPress& key)
     return key.getModifiers().isCommandDown() && (key.getKeyCode() == '.' || key.getTextCharacter() == '.');
 }
 
+int placeDialogTitle(juce::Component& dialog, juce::Label& label, const juce::String& title)
+{
+    if (title.isEmpty())
+        return 8;
+    label.setText(title, juce::dontSendNotification);
+    label.setJustificationType(juce::Justification::centred);
+    label.setBounds(8, 8, 384, 22);
+    dialog.addAndMakeVisible(label);
+    return 46;
+}
+
 int placeDialogButton(juce::Button& button, int right, int y)
 {
     if (button.getButtonText().isEmpty())
@@ -37,15 +48,7 @@ int placeDialogButton(juce::Button& button, int right, int y)
 
 ZvConfirmDialog::ZvConfirmDialog(const ZvConfirmDialogParams& params) : onResult(params.onResult)
 {
-    int row = 8;
-    if (params.title.isNotEmpty())
-    {
-        titleLabel.setText(params.title, juce::dontSendNotification);
-        titleLabel.setJustificationType(juce::Justification::centred);
-        titleLabel.setBounds(8, 8, 384, 22);
-        addAndMakeVisible(titleLabel);
-        row = 46;
-    }
+    const int row = placeDialogTitle(*this, titleLabel, params.title);
     if (params.message.isNotEmpty())
     {
         messageBox.setMultiLine(true, true);

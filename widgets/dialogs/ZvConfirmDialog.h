@@ -64,6 +64,8 @@ private:
 juce::Rectangle<int> dialogLaunchArea(juce::Rectangle<int> area);
 // A key that cancels a dialog: Escape, or the command modifier with ".".
 bool isDialogCancelKey(const juce::KeyPress& key);
+// Places a dialog's centred title at (8, 8, 384, 22) when there is one; returns the content row (46, else 8).
+int placeDialogTitle(juce::Component& dialog, juce::Label& label, const juce::String& title);
 // Places a dialog button fitted to its text at height 22 with its right edge at `right`, at most `right` - 8
 // wide (never negative); an empty text hides it (width 0). Returns its left edge.
 int placeDialogButton(juce::Button& button, int right, int y);

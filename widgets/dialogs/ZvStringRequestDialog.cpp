@@ -16,15 +16,7 @@ int labelWidth(const juce::Label& label, const juce::String& text)
 ZvStringRequestDialog::ZvStringRequestDialog(const ZvStringRequestDialogParams& params)
     : onResult(params.onResult), categoryMenu(juce::String())
 {
-    int row = 8;
-    if (params.title.isNotEmpty())
-    {
-        titleLabel.setText(params.title, juce::dontSendNotification);
-        titleLabel.setJustificationType(juce::Justification::centred);
-        titleLabel.setBounds(8, 8, 384, 22);
-        addAndMakeVisible(titleLabel);
-        row = 46;
-    }
+    const int row = placeDialogTitle(*this, titleLabel, params.title);
     hasMenu = params.selectorItems != nullptr && !params.selectorItems->empty();
     const int l = std::max(labelWidth(promptLabel, params.prompt),
                            hasMenu ? labelWidth(selectorLabel, params.selectorLabel) : 0);

@@ -201,15 +201,7 @@ TEST_F(CallOutBoxWindow, SavePresetAsTakesTheTypedNameOnReturnThenCloses)
     TopWindow window;
     const std::vector<ZvPopupMenuItem> categories = {{"Bass", 1.0, {}}, {"Keys", 2.0, {}}};
     std::vector<std::string> journal;
-    ZvStringRequestDialogParams p;
-    p.title = "Save Preset As";
-    p.prompt = "Name:";
-    p.initialText = "Warm";
-    p.okText = "Save";
-    p.cancelText = "Cancel";
-    p.selectorLabel = "Category:";
-    p.selectorItems = &categories;
-    p.selectorIndex = 1;
+    auto p = saveAsRequest(&categories);
     p.onResult = [&](ZvStringRequestDialog* d) {
         auto* box = ZvCallOutBox::findEnclosing(d);
         journal.push_back(std::string(d->isCancelled() ? "cancelled " : "ok ") + d->getText().toStdString() + " "
@@ -220,7 +212,7 @@ TEST_F(CallOutBoxWindow, SavePresetAsTakesTheTypedNameOnReturnThenCloses)
     auto dialog = contentOf(box);
     auto& field = static_cast<ZvStringRequestDialog*>(dialog.getComponent())->getTextField();
     EXPECT_TRUE(field.hasKeyboardFocus(false));
-    EXPECT_EQ(field.getHighlightedText(), "Warm"); // selected on focus: typing replaces it
+    EXPECT_EQ(field.getHighlightedText(), "Warm Low"); // selected on focus: typing replaces it
 
     auto* peer = window.getPeer();
     for (auto c : juce::String("Deep"))

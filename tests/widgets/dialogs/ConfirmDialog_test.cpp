@@ -9,17 +9,11 @@
 #include <vector>
 
 using namespace zvwidgettest;
+using zvdialogtest::fitted;
 using zvdialogtest::pump;
 
 namespace
 {
-int fitted(const juce::String& text)
-{
-    juce::TextButton probe(text);
-    probe.changeWidthToFitText(22);
-    return probe.getWidth();
-}
-
 ZvConfirmDialogParams deleteParams(std::vector<std::string>* journal)
 {
     ZvConfirmDialogParams p;

@@ -19,7 +19,10 @@ inline void pump()
 }
 } // namespace zvdialogtest
 
+#include "widgets/dialogs/ZvStringRequestDialog.h"
 #include "widgets/style/ZvColorSource.h"
+
+#include <vector>
 
 namespace zvdialogtest
 {
@@ -48,5 +51,31 @@ inline void clickAt(juce::Component& window, juce::Point<float> pos)
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, pos, juce::ModifierKeys::noModifiers,
                            juce::MouseInputSource::defaultPressure, 0.0f, now + 10);
     pump();
+}
+} // namespace zvdialogtest
+
+namespace zvdialogtest
+{
+// The width of a dialog button fitted to `text` at height 22.
+inline int fitted(const juce::String& text)
+{
+    juce::TextButton probe(text);
+    probe.changeWidthToFitText(22);
+    return probe.getWidth();
+}
+
+// The header's "Save Preset As" request over `categories` (the second selected); onResult is the test's.
+inline ZvStringRequestDialogParams saveAsRequest(const std::vector<ZvPopupMenuItem>* categories)
+{
+    ZvStringRequestDialogParams p;
+    p.title = "Save Preset As";
+    p.prompt = "Name:";
+    p.initialText = "Warm Low";
+    p.okText = "Save";
+    p.cancelText = "Cancel";
+    p.selectorLabel = "Category:";
+    p.selectorItems = categories;
+    p.selectorIndex = 1;
+    return p;
 }
 } // namespace zvdialogtest

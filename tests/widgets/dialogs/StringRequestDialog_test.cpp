@@ -9,30 +9,16 @@
 #include <vector>
 
 using namespace zvwidgettest;
+using zvdialogtest::fitted;
 using zvdialogtest::pump;
 
 namespace
 {
-int fitted(const juce::String& text)
-{
-    juce::TextButton probe(text);
-    probe.changeWidthToFitText(22);
-    return probe.getWidth();
-}
-
 const std::vector<ZvPopupMenuItem> kCategories = {{"Bass", 10.0, {}}, {"Drums", 20.0, {}}, {"Keys", 30.0, {}}};
 
 ZvStringRequestDialogParams saveAsParams(std::vector<std::string>* journal)
 {
-    ZvStringRequestDialogParams p;
-    p.title = "Save Preset As";
-    p.prompt = "Name:";
-    p.initialText = "Warm Low";
-    p.okText = "Save";
-    p.cancelText = "Cancel";
-    p.selectorLabel = "Category:";
-    p.selectorItems = &kCategories;
-    p.selectorIndex = 1;
+    auto p = zvdialogtest::saveAsRequest(&kCategories);
     p.onResult = [journal](ZvStringRequestDialog* d) {
         journal->push_back((d->isCancelled() ? "cancelled " : "ok ") + d->getText().toStdString() + " "
                            + std::to_string(static_cast<int>(d->getSelectedValue())));
