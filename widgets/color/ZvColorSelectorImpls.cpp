@@ -57,7 +57,7 @@ void ZvColorSelectorCallOutImpl::componentBeingDeleted(juce::Component& componen
 }
 
 ZvColorSelectorJUCE::ZvColorSelectorJUCE(ZvColorSelector& f)
-    : ZvColorSelectorCallOutImpl(f, selector), selector(15, 4, 7)
+    : ZvColorSelectorCallOutImpl(f, selector), selector(kSelectorFlags, 4, 7)
 {
     selector.setSize(300, 300);
     selector.addChangeListener(this);

@@ -44,6 +44,10 @@ private:
 class ZvColorSelectorJUCE : public ZvColorSelectorCallOutImpl
 {
 public:
+    // The alpha slider, the colour at the top, the RGB sliders and the colour space (the toolkit's bit values).
+    static constexpr int kSelectorFlags = juce::ColourSelector::showAlphaChannel | juce::ColourSelector::showColourAtTop
+                                          | juce::ColourSelector::showSliders | juce::ColourSelector::showColourspace;
+
     explicit ZvColorSelectorJUCE(ZvColorSelector& frontEnd);
     ~ZvColorSelectorJUCE() override;
     void setColor(juce::Colour colour) override;

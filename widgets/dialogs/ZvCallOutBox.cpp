@@ -9,14 +9,12 @@ namespace
 // The timer may deliver a tick a little early on the clock; such a tick still counts as the 200 ms one.
 constexpr double kTickSlackMs = 5.0;
 
+// Only the content's own labels: deeper ones belong to controls that draw their own backgrounds.
 void setLabelColours(juce::Component& c, juce::Colour colour)
 {
     for (auto* child : c.getChildren())
-    {
         if (auto* label = dynamic_cast<juce::Label*>(child))
             label->setColour(juce::Label::textColourId, colour);
-        setLabelColours(*child, colour);
-    }
 }
 // Holds a content that the box does not own and follows its size.
 class ContentHolder : public juce::Component
@@ -81,7 +79,8 @@ void ZvCallOutBox::applyLabelColours()
 {
     const auto text = GetTextColor();
     setColour(juce::Label::textColourId, text);
-    setLabelColours(*this, text);
+    if (content != nullptr)
+        setLabelColours(*content, text);
 }
 
 void ZvCallOutBox::paint(juce::Graphics& g)

@@ -46,7 +46,7 @@ public:
     void paint(juce::Graphics& g) override;
     // Message thread: a click outside while modal.
     void inputAttemptWhenModal() override;
-    // Message thread: gives the content's labels the box's text colour (labels do not inherit it).
+    // Message thread: gives the content's own labels the box's text colour (labels do not inherit it).
     void applyLabelColours();
 
 private:
