@@ -46,11 +46,26 @@ Anchor& anchorAt(Sheet& sheet, std::vector<std::unique_ptr<juce::Component>>& ow
     return ref;
 }
 
+// A page's open boxes: each content in a box pointing at a marked area of the sheet.
+struct Boxes
+{
+    Sheet& sheet;
+    std::vector<std::unique_ptr<juce::Component>> owned; // contents first: the boxes go before them
+    std::vector<std::unique_ptr<ZvCallOutBox>> boxes;
+
+    void open(std::unique_ptr<juce::Component> content, juce::Rectangle<int> anchor, juce::Rectangle<int> area,
+              const juce::String& caption, bool dismissOnOutsideClick)
+    {
+        anchorAt(sheet, owned, anchor, caption);
+        owned.push_back(std::move(content));
+        boxes.push_back(std::make_unique<ZvCallOutBox>(*owned.back(), area, &sheet.panel, dismissOnOutsideClick));
+    }
+};
+
 bool dialogPage(const juce::File& out, float scale)
 {
     Sheet sheet(960, 560);
-    std::vector<std::unique_ptr<juce::Component>> owned; // contents first: the boxes go before them
-    std::vector<std::unique_ptr<ZvCallOutBox>> boxes;
+    Boxes boxes{sheet, {}, {}};
     const std::vector<ZvPopupMenuItem> categories = {{"Bass", 0.0, {}}, {"Drums", 1.0, {}}, {"Keys", 2.0, {}}};
 
     ZvStringRequestDialogParams save;
@@ -63,9 +78,8 @@ bool dialogPage(const juce::File& out, float scale)
     save.selectorItems = &categories;
     save.selectorIndex = 1;
     const juce::Rectangle<int> saveArea(80, 16, 300, 24);
-    anchorAt(sheet, owned, saveArea, "preset readout");
-    owned.push_back(std::make_unique<ZvStringRequestDialog>(save));
-    boxes.push_back(std::make_unique<ZvCallOutBox>(*owned.back(), dialogLaunchArea(saveArea), &sheet.panel, false));
+    boxes.open(std::make_unique<ZvStringRequestDialog>(save), saveArea, dialogLaunchArea(saveArea), "preset readout",
+               false);
 
     ZvStringRequestDialogParams rename;
     rename.prompt = "Name:";
@@ -73,9 +87,8 @@ bool dialogPage(const juce::File& out, float scale)
     rename.okText = "Rename";
     rename.cancelText = "Cancel";
     const juce::Rectangle<int> renameArea(80, 500, 300, 24);
-    anchorAt(sheet, owned, renameArea, "rename (box above its area)");
-    owned.push_back(std::make_unique<ZvStringRequestDialog>(rename));
-    boxes.push_back(std::make_unique<ZvCallOutBox>(*owned.back(), dialogLaunchArea(renameArea), &sheet.panel, false));
+    boxes.open(std::make_unique<ZvStringRequestDialog>(rename), renameArea, dialogLaunchArea(renameArea),
+               "rename (box above its area)", false);
 
     ZvConfirmDialogParams confirm;
     confirm.title = "Delete Current Preset";
@@ -85,9 +98,8 @@ bool dialogPage(const juce::File& out, float scale)
     confirm.secondButtonText = "Cancel";
     confirm.thirdButtonText = "Keep";
     const juce::Rectangle<int> confirmArea(520, 16, 340, 24);
-    anchorAt(sheet, owned, confirmArea, "command menu");
-    owned.push_back(std::make_unique<ZvConfirmDialog>(confirm));
-    boxes.push_back(std::make_unique<ZvCallOutBox>(*owned.back(), dialogLaunchArea(confirmArea), &sheet.panel, false));
+    boxes.open(std::make_unique<ZvConfirmDialog>(confirm), confirmArea, dialogLaunchArea(confirmArea), "command menu",
+               false);
 
     auto& search = sheet.add(std::make_unique<ZvSearchTextEditor>(), {520, 330, 200, 24}, "search field");
     search.setText("bass", false);
@@ -104,8 +116,7 @@ bool dialogPage(const juce::File& out, float scale)
 bool colourPage(const juce::File& out, float scale)
 {
     Sheet sheet(960, 460);
-    std::vector<std::unique_ptr<juce::Component>> owned;
-    std::vector<std::unique_ptr<ZvCallOutBox>> boxes;
+    Boxes boxes{sheet, {}, {}};
 
     const juce::uint32 colours[] = {0xffc03030, 0xff30a050, 0xff2080c0, 0x80ffcc00, 0xff000000, 0xffffffff};
     int x = 20;
@@ -124,17 +135,13 @@ bool colourPage(const juce::File& out, float scale)
     auto grid = std::make_unique<ZvHSVSwatchSelector>();
     grid->setColor(juce::Colour(0xff2080c0));
     const juce::Rectangle<int> gridArea(60, 80, 24, 24);
-    anchorAt(sheet, owned, gridArea, "");
-    owned.push_back(std::move(grid));
-    boxes.push_back(std::make_unique<ZvCallOutBox>(*owned.back(), gridArea, &sheet.panel, true));
+    boxes.open(std::move(grid), gridArea, gridArea, {}, true);
 
     auto selector = std::make_unique<juce::ColourSelector>(ZvColorSelectorJUCE::kSelectorFlags, 4, 7);
     selector->setSize(300, 300);
     selector->setCurrentColour(juce::Colour(0x80ffcc00), juce::dontSendNotification);
     const juce::Rectangle<int> selectorArea(500, 80, 24, 24);
-    anchorAt(sheet, owned, selectorArea, "");
-    owned.push_back(std::move(selector));
-    boxes.push_back(std::make_unique<ZvCallOutBox>(*owned.back(), selectorArea, &sheet.panel, true));
+    boxes.open(std::move(selector), selectorArea, selectorArea, {}, true);
     return sheet.write(zvgallery::pageFile(out, "colour_pickers", scale), scale);
 }
 } // namespace
