@@ -42,6 +42,27 @@ ZvCallOutBox::ZvCallOutBox(juce::Component& c, juce::Rectangle<int> area, juce::
 {
 }
 
+ZvCallOutBox::~ZvCallOutBox() { closeWithOwner(nullptr); }
+
+void ZvCallOutBox::closeWithOwner(juce::Component* newOwner)
+{
+    if (owner != nullptr)
+        owner->removeComponentListener(this);
+    owner = newOwner;
+    if (owner != nullptr)
+        owner->addComponentListener(this);
+}
+
+void ZvCallOutBox::componentBeingDeleted(juce::Component& component)
+{
+    if (&component != owner)
+        return;
+    component.removeComponentListener(this);
+    owner = nullptr;
+    exitModalState(0);
+    setVisible(false);
+}
+
 ZvCallOutBox& ZvCallOutBox::launchAsynchronously(std::unique_ptr<juce::Component> c, juce::Rectangle<int> area,
                                                  juce::Component* parent, bool dismiss)
 {

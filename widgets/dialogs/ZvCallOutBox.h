@@ -16,11 +16,16 @@
 
 class ZvCallOutBoxCallback;
 
-class ZvCallOutBox : public juce::CallOutBox, public ZvColorSource
+class ZvCallOutBox : public juce::CallOutBox, public ZvColorSource, private juce::ComponentListener
 {
 public:
     ZvCallOutBox(juce::Component& content, juce::Rectangle<int> area, juce::Component* parent,
                  bool dismissOnOutsideClick);
+    ~ZvCallOutBox() override;
+
+    // Message thread: the box ends (hidden, its modal state over, no result) when `owner` is deleted; for
+    // boxes at screen coordinates, whose parent cannot tell them that the editor went away. Null: none.
+    void closeWithOwner(juce::Component* owner);
 
     // Message thread: shows `content` (owned by the box's callback from now on) pointing at `area` of
     // `parent` (screen coordinates without a parent); returns the box, which lives until its modal state ends.
@@ -51,6 +56,9 @@ public:
 
 private:
     friend class ZvCallOutBoxCallback;
+    void componentBeingDeleted(juce::Component& component) override;
+
+    juce::Component* owner = nullptr; // raw: a component being deleted has already cleared its safe pointers
     bool dismissOnOutsideClick;
     juce::Component::SafePointer<juce::Component> content;
     ZvCallOutBoxCallback* callback = nullptr;

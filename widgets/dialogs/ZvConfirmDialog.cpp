@@ -89,8 +89,10 @@ ZvConfirmDialog::~ZvConfirmDialog()
 ZvCallOutBox& ZvConfirmDialog::launch(const ZvConfirmDialogParams& params, juce::Rectangle<int> area,
                                       juce::Component* parent)
 {
-    return ZvCallOutBox::launchAsynchronously(std::make_unique<ZvConfirmDialog>(params), dialogLaunchArea(area),
-                                              parent, false);
+    auto& box = ZvCallOutBox::launchAsynchronously(std::make_unique<ZvConfirmDialog>(params),
+                                                   dialogLaunchArea(area), parent, false);
+    box.closeWithOwner(params.owner);
+    return box;
 }
 
 bool ZvConfirmDialog::keyPressed(const juce::KeyPress& key, juce::Component*)

@@ -23,6 +23,8 @@ struct ZvConfirmDialogParams
     juce::String firstButtonText;
     juce::String secondButtonText;
     juce::String thirdButtonText;
+    // When set, the dialog ends without a result if this component (the editor) is deleted first.
+    juce::Component* owner = nullptr;
 };
 
 class ZvConfirmDialog : public juce::Component, public juce::KeyListener

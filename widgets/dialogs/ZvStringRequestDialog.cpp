@@ -78,8 +78,10 @@ ZvStringRequestDialog::~ZvStringRequestDialog()
 ZvCallOutBox& ZvStringRequestDialog::launch(const ZvStringRequestDialogParams& params, juce::Rectangle<int> area,
                                             juce::Component* parent)
 {
-    return ZvCallOutBox::launchAsynchronously(std::make_unique<ZvStringRequestDialog>(params),
-                                              dialogLaunchArea(area), parent, false);
+    auto& box = ZvCallOutBox::launchAsynchronously(std::make_unique<ZvStringRequestDialog>(params),
+                                                   dialogLaunchArea(area), parent, false);
+    box.closeWithOwner(params.owner);
+    return box;
 }
 
 double ZvStringRequestDialog::getSelectedValue() { return hasMenu ? categoryMenu.GetSelectedItemValue() : 0.0; }

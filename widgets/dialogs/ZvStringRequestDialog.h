@@ -29,6 +29,8 @@ struct ZvStringRequestDialogParams
     juce::String selectorLabel;
     const std::vector<ZvPopupMenuItem>* selectorItems = nullptr; // copied; null or empty: no menu
     int selectorIndex = 0;
+    // When set, the dialog ends without a result if this component (the editor) is deleted first.
+    juce::Component* owner = nullptr;
 };
 
 class ZvStringRequestDialog : public juce::Component, public juce::KeyListener

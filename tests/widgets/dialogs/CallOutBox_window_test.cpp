@@ -225,3 +225,21 @@ TEST_F(CallOutBoxWindow, SavePresetAsTakesTheTypedNameOnReturnThenCloses)
     EXPECT_EQ(dialog, nullptr);
     EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
 }
+
+TEST_F(CallOutBoxWindow, ADialogAtScreenCoordinatesEndsWithoutAResultWhenItsOwnerGoes)
+{
+    auto editor = std::make_unique<TopWindow>();
+    std::vector<std::string> journal;
+    const std::vector<ZvPopupMenuItem> categories = {{"Bass", 1.0, {}}};
+    auto p = saveAsRequest(&categories);
+    p.owner = editor.get();
+    p.onResult = [&](ZvStringRequestDialog*) { journal.push_back("result"); };
+    auto& box = ZvStringRequestDialog::launch(p, editor->localAreaToGlobal(juce::Rectangle<int>(120, 20, 200, 30)),
+                                              nullptr);
+    auto dialog = contentOf(box);
+    editor.reset();
+    pump();
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
+    EXPECT_TRUE(journal.empty());
+}

@@ -17,25 +17,44 @@ namespace
 {
 // A bare X server (Xvfb without a window manager) lacks atoms that a window manager would have made; the
 // toolkit sets window properties by them and fails on a missing one. Making them before the toolkit starts
-// gives the tests the server that a desktop gives. The connection stays open: a server whose last client
-// leaves resets and forgets its atoms.
-const bool atomsMade = [] {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (x11 == nullptr)
-        return false;
+// gives the tests the server that a desktop gives. The connection stays open until the binary exits: a server
+// whose last client leaves resets and forgets its atoms.
+struct WindowManagerAtoms
+{
     using Open = ::Display* (*)(const char*);
     using Intern = ::Atom (*)(::Display*, const char*, int);
-    auto open = reinterpret_cast<Open>(dlsym(x11, "XOpenDisplay"));
-    auto intern = reinterpret_cast<Intern>(dlsym(x11, "XInternAtom"));
-    ::Display* display = open != nullptr ? open(nullptr) : nullptr;
-    if (display == nullptr || intern == nullptr)
-        return false;
-    for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                             "_NET_ACTIVE_WINDOW"})
-        intern(display, name, False);
-    return true;
-}();
+    using Close = int (*)(::Display*);
+
+    WindowManagerAtoms()
+    {
+        x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11 == nullptr)
+            return;
+        auto open = reinterpret_cast<Open>(dlsym(x11, "XOpenDisplay"));
+        auto intern = reinterpret_cast<Intern>(dlsym(x11, "XInternAtom"));
+        close = reinterpret_cast<Close>(dlsym(x11, "XCloseDisplay"));
+        connection = open != nullptr && intern != nullptr && close != nullptr ? open(nullptr) : nullptr;
+        if (connection == nullptr)
+            return;
+        for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                 "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                 "_NET_WM_STATE_HIDDEN", "_NET_ACTIVE_WINDOW"})
+            intern(connection, name, False);
+    }
+    ~WindowManagerAtoms()
+    {
+        if (connection != nullptr)
+            close(connection);
+        if (x11 != nullptr)
+            dlclose(x11);
+    }
+
+    void* x11 = nullptr;
+    Close close = nullptr;
+    ::Display* connection = nullptr;
+};
+const WindowManagerAtoms atoms;
+const bool atomsMade = atoms.connection != nullptr;
 
 ::Display* display() { return juce::XWindowSystem::getInstance()->getDisplay(); }
 
