@@ -205,6 +205,7 @@ bool lookAndFeel(const juce::File& out, float scale)
 } // namespace
 
 bool writeTextAndLEDPages(const juce::File& out); // ZvTextGallery.cpp
+bool dialogGallery(const juce::File& out);        // ZvDialogGallery.cpp
 
 int main(int argc, char** argv)
 {
@@ -225,6 +226,7 @@ int main(int argc, char** argv)
              writeDisplayPages(out, scale) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = controlsGallery(out, scale) && ok;
+    ok = dialogGallery(out) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();

@@ -18,7 +18,8 @@ const bool windowManagerAtoms = [] {
     if (display == nullptr)
         return false;
     for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
+                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                             "_NET_ACTIVE_WINDOW"})
         XInternAtom(display, name, False);
     XSync(display, False);
     keptOpen = display;

@@ -1,0 +1,22 @@
+#pragma once
+
+// Whether a window of this module is in front, for closing call-out boxes when the user switches away:
+// a focused peer of this module, or the X active window sharing its top-level window with one of this
+// module's peers (an editor embedded in a host's window). When it cannot tell, the answer is "in front".
+// Tests replace the predicate.
+//
+// Threads: message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace ZvForegroundCheck
+{
+// Message thread: the predicate in use, asked about `component` (may be null).
+bool isInFront(juce::Component* component);
+// Message thread: replaces the predicate; an empty function restores the X11 one.
+void setPredicate(std::function<bool(juce::Component*)> predicate);
+// Message thread: the X11 predicate itself.
+bool x11IsInFront(juce::Component* component);
+} // namespace ZvForegroundCheck
