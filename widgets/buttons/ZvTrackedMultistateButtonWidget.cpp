@@ -72,7 +72,7 @@ void ZvTrackedMultistateButtonWidget::mouseDrag(const juce::MouseEvent& e)
     }
 }
 
-void ZvTrackedMultistateButtonWidget::finishPress(bool commit)
+void ZvTrackedMultistateButtonWidget::finishPress(bool commit, bool notify)
 {
     if (!pressed)
         return;
@@ -92,7 +92,7 @@ void ZvTrackedMultistateButtonWidget::finishPress(bool commit)
         touchOpen = false;
         EndTouch(0);
     }
-    if (stateChangedHandler)
+    if (notify && stateChangedHandler)
         stateChangedHandler(this, commit && accepted);
 }
 

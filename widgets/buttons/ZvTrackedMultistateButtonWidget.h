@@ -41,7 +41,14 @@ public:
 
 protected:
     virtual void Pressed() {}
-    void finishPress(bool commit);
+    // `notify` false ends the press without the state-changed handler.
+    void finishPress(bool commit, bool notify = true);
+    // Message thread: runs the state-changed handler when one is set.
+    void notifyStateChanged(bool committed)
+    {
+        if (stateChangedHandler)
+            stateChangedHandler(this, committed);
+    }
 
     int stateCount = 3;
     int state = 0;
