@@ -46,6 +46,8 @@ bool writeWebP(const juce::Image& image, const juce::File& file)
     return ok;
 }
 
+} // namespace
+
 bool writePng(const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -53,6 +55,9 @@ bool writePng(const juce::Image& image, const juce::File& file)
     juce::PNGImageFormat png;
     return out.openedOk() && png.writeImageToStream(image, out);
 }
+
+namespace
+{
 
 struct KnobLook
 {
@@ -276,6 +281,8 @@ juce::Image speakerIcon(bool on, bool light)
 }
 } // namespace
 
+bool writeButtonImages(const juce::File& out); // ZvButtonImages.cpp
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -315,6 +322,7 @@ int main(int argc, char** argv)
     ok = writePng(speakerIcon(true, false), out.getChildFile("SpeakerButtonIconOn.png")) && ok;
     ok = writePng(speakerIcon(false, true), out.getChildFile("SpeakerButtonIconLightOff.png")) && ok;
     ok = writePng(speakerIcon(true, true), out.getChildFile("SpeakerButtonIconLightOn.png")) && ok;
+    ok = writeButtonImages(out) && ok;
     if (!ok)
         std::fprintf(stderr, "zv_imagegen: could not write every image\n");
     return ok ? 0 : 1;

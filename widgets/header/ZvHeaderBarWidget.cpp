@@ -11,10 +11,13 @@ void ZvHeaderBarWidget::drawFace(juce::Graphics& g, juce::Rectangle<int> area, j
 float ZvHeaderBarWidget::drawLabel(juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text,
                                    juce::Colour colour, bool italic)
 {
-    const juce::Font font(static_cast<float>(area.getHeight()) / 20.0f * 15.0f,
-                          italic ? juce::Font::italic : juce::Font::plain);
+    const juce::Font font(static_cast<float>(area.getHeight()) / 20.0f * 15.0f);
     g.setColour(colour);
     g.setFont(font);
+    juce::Graphics::ScopedSaveState saved(g);
+    // Slanted by hand: the toolkit does not find the oblique face of the system's sans by its style name.
+    if (italic)
+        g.addTransform(juce::AffineTransform::shear(-0.2f, 0.0f).translated(0.2f * area.toFloat().getCentreY(), 0.0f));
     g.drawText(text, area, juce::Justification::centred, false);
     return font.getStringWidthFloat(text);
 }
