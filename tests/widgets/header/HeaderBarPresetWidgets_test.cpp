@@ -416,3 +416,37 @@ TEST(ZvPresetCommandPopupMenuWidget, RevealsTheCurrentFileAndBothFolders)
     EXPECT_THAT(f.revealed, ElementsAre(f.user / "Alpha.zvpreset", f.factory, f.user));
     EXPECT_TRUE(fs::is_directory(f.user));
 }
+
+TEST(ZvPresetPopupMenuWidget, AnAnswerAfterTheWidgetsWentAwayReachesNothing)
+{
+    // Holds the menu's callback and answers later.
+    class LatePresenter : public ZvMenuPresenter
+    {
+    public:
+        LatePresenter() { ZvMenuPresenter::set(this); }
+        ~LatePresenter() override { ZvMenuPresenter::set(nullptr); }
+        void show(const juce::PopupMenu&, juce::Component*, int, std::function<void(int)> done) override
+        {
+            pending.push_back(std::move(done));
+        }
+        std::vector<std::function<void(int)>> pending;
+    };
+    zvtest::TempFolder folder;
+    PresetController controller;
+    LatePresenter presenter;
+    {
+        ZvPresetPopupMenuWidget menu;
+        ZvPresetCommandPopupMenuWidget commands;
+        menu.GetPresetManager().setRootPaths(folder.path() / "f", folder.path() / "u");
+        menu.SetParameterController(&controller);
+        commands.SetPresetMenu(&menu);
+        menu.mouseDown(mouseAt(menu, {1, 1}));
+        commands.mouseDown(mouseAt(commands, {1, 1}));
+        EXPECT_TRUE(menu.IsMenuOpen());
+        EXPECT_TRUE(commands.IsMenuOpen());
+    }
+    ASSERT_EQ(presenter.pending.size(), 2u);
+    presenter.pending[0](static_cast<int>(zvwidgettest::fourCC("facD")));
+    presenter.pending[1](static_cast<int>(zvwidgettest::fourCC("svas")));
+    EXPECT_THAT(controller.presetCalls, IsEmpty());
+}
