@@ -1,5 +1,4 @@
-#include "presets/ZvGenericPresetFilter.h"
-#include "presets/ZvGenericPresetManager.h"
+#include "bench/PresetLibrary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,74 +13,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// count presets of product size spread over 100 User folders, written once per count.
-class PresetLibrary
-{
-public:
-    static const fs::path& get(int count)
-    {
-        static std::map<int, PresetLibrary> libraries;
-        auto found = libraries.find(count);
-        if (found == libraries.end())
-            found = libraries.emplace(count, PresetLibrary(count)).first;
-        return found->second.root;
-    }
-
-    PresetLibrary(PresetLibrary&& other) noexcept : root(std::move(other.root)) { other.root.clear(); }
-    ~PresetLibrary()
-    {
-        std::error_code ec;
-        if (!root.empty())
-            fs::remove_all(root.parent_path(), ec);
-    }
-
-private:
-    explicit PresetLibrary(int count)
-    {
-        std::string pattern = (fs::temp_directory_path() / "zvbench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        root = fs::path(pattern) / "user";
-        std::mt19937 random(7);
-        for (int i = 0; i < count; ++i)
-        {
-            ZvGenericPreset p;
-            p.setManufacturerCode(fourCC("ZVL "));
-            p.setProductCode(fourCC("GRLT"));
-            p.setTypeCode(fourCC("****"));
-            for (uint32_t k = 0; k < 16; ++k)
-                p.setValue(fourCC("pa00") + k, double(random() % 1000) / 7.0);
-            p.setPayload({ { "blend", 0.5 }, { "snapshots", { { "A", nlohmann::json::array({ 1, 2, 3 }) } } } });
-            p.assignNewUID();
-            const fs::path folder = root / ("Category " + std::to_string(i % 100));
-            fs::create_directories(folder);
-            FILE* file = std::fopen((folder / ("Preset " + std::to_string(random()) + ".zvpreset")).c_str(), "wb");
-            if (file == nullptr)
-                std::abort();
-            StdFileStream stream(file);
-            p.writeToStream(stream);
-        }
-    }
-
-    fs::path root;
-};
-
-struct Scanned
-{
-    explicit Scanned(int count) : filter(fourCC("ZVL "), fourCC("GRLT"), fourCC("****"))
-    {
-        filter.setAcceptAnyManufacturer(true);
-        filter.setAcceptAnyProduct(true);
-        filter.setAcceptAnyType(true);
-        const fs::path user = PresetLibrary::get(count);
-        manager.setFilter(&filter);
-        manager.setRootPaths(user.parent_path() / "factory", user);
-        manager.rescan();
-    }
-    ZvGenericPresetFilter filter;
-    ZvGenericPresetManager manager;
-};
-
+using zvbench::Scanned;
 // A full rescan (as the header and the browser run it): list, filter, read and index every file.
 void presetRescan(benchmark::State& state)
 {

@@ -18,8 +18,11 @@ public:
 
     // Refuses files that cannot be opened or that hold no complete record.
     bool accept(const std::string& path) override;
+    int acceptRecord(const ZvGenericPreset& record) override;
 
 private:
+    bool acceptCodes(std::uint32_t manufacturer, std::uint32_t product, std::uint32_t type) const;
+
     std::vector<std::uint32_t> manufacturers;
     bool anyManufacturer = false;
     std::vector<std::uint32_t> products;

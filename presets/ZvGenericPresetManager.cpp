@@ -120,6 +120,7 @@ bool ZvGenericPresetManager::displayPathLess(const std::string& a, const std::st
 
 void ZvGenericPresetManager::clear()
 {
+    // Keeps currentScan: a clear followed by a rescan still knows the unchanged files.
     presets.clear();
     uidIndex.clear();
     for (auto& list : categories)
@@ -129,6 +130,19 @@ void ZvGenericPresetManager::clear()
 
 void ZvGenericPresetManager::rescan()
 {
+    // The records read by the last scan go with what it knew of their files.
+    for (ZvPresetItem* item : presets)
+    {
+        auto found = currentScan.find(item->getPath());
+        if (found != currentScan.end() && item->getLoad() != ZvPresetItem::Load::notYet)
+        {
+            found->second.load = item->getLoad();
+            found->second.version = item->getLoadedVersion();
+            found->second.record = item->takeCachedRecord();
+        }
+    }
+    previousScan = std::move(currentScan);
+    currentScan.clear();
     clear();
     roots.push_back(scanRoot(getFactoryRootPath(), "Factory Presets", true));
     roots.push_back(scanRoot(getUserRootPath(), "User Presets", false));
@@ -194,14 +208,47 @@ void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::strin
             scanFolder(subFolder, entryPath, factory, depth + 1);
             continue;
         }
-        if (filter != nullptr && !filter->accept(entryPath))
+        struct stat fileInfo {};
+        const bool known = ::stat(entryPath.c_str(), &fileInfo) == 0;
+        ScannedFile seen;
+        ScannedFile* before = nullptr;
+        if (known)
+        {
+            seen.device = fileInfo.st_dev;
+            seen.inode = fileInfo.st_ino;
+            seen.size = fileInfo.st_size;
+            seen.modifiedS = fileInfo.st_mtim.tv_sec;
+            seen.modifiedNs = fileInfo.st_mtim.tv_nsec;
+            seen.changedS = fileInfo.st_ctim.tv_sec;
+            seen.changedNs = fileInfo.st_ctim.tv_nsec;
+            auto found = previousScan.find(entryPath);
+            if (found != previousScan.end())
+            {
+                const ScannedFile& f = found->second;
+                if (f.device == seen.device && f.inode == seen.inode && f.size == seen.size
+                    && f.modifiedS == seen.modifiedS && f.modifiedNs == seen.modifiedNs && f.changedS == seen.changedS
+                    && f.changedNs == seen.changedNs)
+                    before = &found->second;
+            }
+        }
+        int verdict = filter == nullptr ? 1 : -1;
+        if (filter != nullptr && before != nullptr && before->record != nullptr
+            && before->load == ZvPresetItem::Load::complete)
+            verdict = filter->acceptRecord(*before->record);
+        if (verdict < 0)
+            verdict = filter->accept(entryPath) ? 1 : 0;
+        if (verdict == 0)
             continue;
+        if (known)
+            currentScan[entryPath] = std::move(seen);
         const std::size_t cut = entry.find(kExtension);
         auto item = std::make_unique<ZvPresetItem>(&folder, cut == std::string::npos ? entry : entry.substr(0, cut),
                                                    entry, static_cast<int>(presets.size()) + 1, factory);
         ZvPresetItem& added = *item;
         folder.addChild(std::move(item));
         presets.push_back(&added);
+        if (before != nullptr && before->record != nullptr)
+            added.adoptCachedRecord(std::move(before->record), before->load, before->version);
         assignUID(added);
     }
     folder.sortChildren();

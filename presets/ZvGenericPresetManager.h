@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The preset server: scans the Factory and User trees of .zvpreset files of one product into folders and
@@ -25,6 +26,9 @@ public:
     public:
         virtual ~Filter() = default;
         virtual bool accept(const std::string& path) = 0;
+        // The same answer from a record already read whole from the file: 1 accept, 0 refuse, -1 cannot tell
+        // (the file is asked then).
+        virtual int acceptRecord(const ZvGenericPreset&) { return -1; }
     };
 
     using IteratorFactory = std::function<std::unique_ptr<ZvDirectoryIterator>()>;
@@ -138,4 +142,17 @@ private:
     std::vector<ZvPresetFolder*> categories[3];
     // (device, inode) of the folders being scanned, outermost first: a link back into them is skipped.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ancestors;
+
+    // What the last scan read of each file, by path: the record of a file whose device, inode, size,
+    // modification and change times are the same is taken over instead of read again.
+    struct ScannedFile
+    {
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t size = 0, modifiedS = 0, modifiedNs = 0, changedS = 0, changedNs = 0;
+        std::unique_ptr<ZvGenericPreset> record;
+        ZvPresetItem::Load load = ZvPresetItem::Load::notYet;
+        std::uint32_t version = 0;
+    };
+    std::unordered_map<std::string, ScannedFile> previousScan;
+    std::unordered_map<std::string, ScannedFile> currentScan;
 };

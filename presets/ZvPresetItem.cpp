@@ -60,8 +60,24 @@ void ZvPresetItem::setPreset(const ZvGenericPreset& record)
     loadedVersion = ZvGenericPreset::kFormatVersion;
 }
 
+std::unique_ptr<ZvGenericPreset> ZvPresetItem::takeCachedRecord()
+{
+    load = Load::notYet;
+    if (uidOnlyCached)
+        return nullptr;
+    return std::move(cached);
+}
+
+void ZvPresetItem::adoptCachedRecord(std::unique_ptr<ZvGenericPreset> record, Load how, std::uint32_t version)
+{
+    cached = std::move(record);
+    load = cached != nullptr ? how : Load::notYet;
+    loadedVersion = version;
+}
+
 void ZvPresetItem::setCachedUID(std::uint64_t id)
 {
+    uidOnlyCached = true;
     if (cached)
         cached->setUID(id);
 }

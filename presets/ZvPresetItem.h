@@ -59,6 +59,10 @@ public:
     Load getLoad() const { return load; }
     // The format version of the file as read (valid when getLoad() is complete).
     std::uint32_t getLoadedVersion() const { return loadedVersion; }
+    // The cached record handed over (null when none, or when its id is not the file's) and taken back by a
+    // later scan of the unchanged file.
+    std::unique_ptr<ZvGenericPreset> takeCachedRecord();
+    void adoptCachedRecord(std::unique_ptr<ZvGenericPreset> record, Load how, std::uint32_t version);
     // Gives the cached record an id without touching the file.
     void setCachedUID(std::uint64_t id);
 
@@ -74,6 +78,7 @@ private:
     bool factory;
     Load load = Load::notYet;
     std::uint32_t loadedVersion = 0;
+    bool uidOnlyCached = false;
 };
 
 // A folder of a scanned tree: owns its items and sub-folders.

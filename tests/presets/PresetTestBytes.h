@@ -15,6 +15,18 @@
 
 namespace presettest
 {
+// A record of the product with one value and a fresh unique id.
+inline ZvGenericPreset makeRecord(double value, uint32_t product = fourCC("GRLT"))
+{
+    ZvGenericPreset r;
+    r.setManufacturerCode(fourCC("ZVL "));
+    r.setProductCode(product);
+    r.setTypeCode(fourCC("****"));
+    r.setValue(fourCC("gain"), value);
+    r.assignNewUID();
+    return r;
+}
+
 using Bytes = std::vector<uint8_t>;
 
 // "70 62 76 7A ..." to bytes; spaces and line breaks are ignored.

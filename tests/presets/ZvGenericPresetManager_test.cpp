@@ -1,6 +1,7 @@
 #include "presets/ZvGenericPresetFilter.h"
 #include "presets/ZvGenericPresetManager.h"
 #include "presets/ZvPresetFileOperations.h"
+#include "tests/presets/PresetTestBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +30,7 @@ void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-ZvGenericPreset makeRecord(double value, uint32_t product = fourCC("GRLT"))
-{
-    ZvGenericPreset r;
-    r.setManufacturerCode(fourCC("ZVL "));
-    r.setProductCode(product);
-    r.setTypeCode(fourCC("****"));
-    r.setValue(fourCC("gain"), value);
-    r.assignNewUID();
-    return r;
-}
+using presettest::makeRecord;
 
 void writeRecord(const fs::path& path, const ZvGenericPreset& r)
 {

@@ -206,6 +206,7 @@ bool lookAndFeel(const juce::File& out, float scale)
 
 bool writeTextAndLEDPages(const juce::File& out); // ZvTextGallery.cpp
 bool dialogGallery(const juce::File& out);        // ZvDialogGallery.cpp
+bool headerAndButtonsGallery(const juce::File& out, float scale); // ZvHeaderAndButtonsGallery.cpp
 
 int main(int argc, char** argv)
 {
@@ -227,6 +228,8 @@ int main(int argc, char** argv)
     for (float scale : {1.0f, 2.0f})
         ok = controlsGallery(out, scale) && ok;
     ok = dialogGallery(out) && ok;
+    for (float scale : {1.0f, 2.0f})
+        ok = headerAndButtonsGallery(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();

@@ -63,6 +63,7 @@ std::vector<uint8_t> encodeWebP(const juce::Image& image)
     WebPFree(encoded);
     return bytes;
 }
+} // namespace
 
 bool writePng(const juce::Image& image, const juce::File& file)
 {
@@ -71,6 +72,9 @@ bool writePng(const juce::Image& image, const juce::File& file)
     juce::PNGImageFormat png;
     return out.openedOk() && png.writeImageToStream(image, out);
 }
+
+namespace
+{
 
 struct KnobLook
 {
@@ -372,6 +376,8 @@ bool writeKnobFrameSource(const juce::File& file, int frameSize)
 }
 } // namespace
 
+bool writeButtonImages(const juce::File& out); // ZvButtonImages.cpp
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -413,6 +419,7 @@ int main(int argc, char** argv)
     ok = writePng(speakerIcon(true, false), out.getChildFile("SpeakerButtonIconOn.png")) && ok;
     ok = writePng(speakerIcon(false, true), out.getChildFile("SpeakerButtonIconLightOff.png")) && ok;
     ok = writePng(speakerIcon(true, true), out.getChildFile("SpeakerButtonIconLightOn.png")) && ok;
+    ok = writeButtonImages(out) && ok;
     if (!ok)
         std::fprintf(stderr, "zv_imagegen: could not write every image\n");
     return ok ? 0 : 1;

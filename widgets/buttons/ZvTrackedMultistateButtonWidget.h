@@ -20,6 +20,7 @@ public:
     bool IsPressed() const { return pressed; }
     bool IsPressedInside() const { return pressedInside; }
     void SetStateless(bool on) { stateless = on; }
+    bool IsStateless() const { return stateless; }
     void SetRevertOnRelease(bool on) { revertOnRelease = on; }
     // Message thread: answers whether a press counts.
     void SetPressHandler(std::function<bool(ZvTrackedMultistateButtonWidget*)> h) { pressHandler = std::move(h); }
