@@ -438,8 +438,10 @@ TEST(ZvGroltVst2Host, ChunksRestoreAndDamagedOnesChangeNothing)
 
 TEST(ZvGroltVst2Host, AVst3StateAndAVst2ChunkOfTheSameSettingsSoundTheSame)
 {
+    // Both render offline: the comparison must not depend on how long the other instance's setup takes.
     auto vst2 = started(2);
     ASSERT_NE(vst2, nullptr);
+    vst2->setProcessLevel(Zv::Vst2::ProcessLevel::offline);
     for (const auto& [index, value] : {std::pair{14, 0.3f}, std::pair{13, 0.8f}, std::pair{1, 0.7f}, std::pair{9, 0.2f}})
         vst2->setParameter(index, value);
     // Both start from their settings: the VST2 effect through a suspend and resume, the VST3 one through its
@@ -474,6 +476,7 @@ TEST(ZvGroltVst2Host, AVst3StateAndAVst2ChunkOfTheSameSettingsSoundTheSame)
     juce::MemoryBlock carried;
     juce::AudioProcessor::copyXmlToBinary(*xml, carried);
     instance->setStateInformation(carried.getData(), int(carried.getSize()));
+    instance->setNonRealtime(true);
     instance->prepareToPlay(kRate, kFrames);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(instance->getParameters()[i]->getValue(), vst2->getParameter(i), 1e-6) << i;
