@@ -12,13 +12,35 @@
 
 #if ZV_EQ_BAND_WHEEL
 
+namespace
+{
+// What the wheel asks of the display, answered by the EQ display.
+struct EqWheelOwner : ZvBandWheelOwner
+{
+    explicit EqWheelOwner(ZvTransferFunctionWidget& d) : display(d) {}
+    ZvWidget& wheelDisplay() override { return display; }
+    void setBandType(int band, int type) override { display.setBandType(band, type); }
+    bool flipBoostSweep() override { return display.boostSweep = !display.boostSweep; }
+    bool flipBandwidthDrag() override { return display.bandwidthDrag = !display.bandwidthDrag; }
+    bool flipFrequencyLock() override { return display.frequencyLock = !display.frequencyLock; }
+    ZvTransferFunctionWidget& display;
+};
+
+// The owner adapter is a base so that it exists before the wheel that keeps a reference to it.
+class EqBandWheel : private EqWheelOwner, public ZvBandWheel
+{
+public:
+    explicit EqBandWheel(ZvTransferFunctionWidget& d) : EqWheelOwner(d), ZvBandWheel(static_cast<EqWheelOwner&>(*this)) {}
+};
+} // namespace
+
 ZvBandWheel* ZvTransferFunctionWidget::getBandWheel() const { return static_cast<ZvBandWheel*>(bandWheel.get()); }
 
 void ZvTransferFunctionWidget::wheelShowBand()
 {
     if (bandWheel == nullptr)
     {
-        bandWheel = std::make_unique<ZvBandWheel>(*this);
+        bandWheel = std::make_unique<EqBandWheel>(*this);
         addAndMakeVisible(*bandWheel, -1);
     }
     layoutBandWheel();
