@@ -207,6 +207,7 @@ bool lookAndFeel(const juce::File& out, float scale)
 bool writeTextAndLEDPages(const juce::File& out); // ZvTextGallery.cpp
 bool dialogGallery(const juce::File& out);        // ZvDialogGallery.cpp
 bool headerAndButtonsGallery(const juce::File& out, float scale); // ZvHeaderAndButtonsGallery.cpp
+bool writeEqPages(const juce::File& out, float scale); // ZvEqGallery.cpp
 
 int main(int argc, char** argv)
 {
@@ -230,6 +231,8 @@ int main(int argc, char** argv)
     ok = dialogGallery(out) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = headerAndButtonsGallery(out, scale) && ok;
+    for (float scale : {1.0f, 2.0f})
+        ok = writeEqPages(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();

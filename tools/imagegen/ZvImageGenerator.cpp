@@ -377,6 +377,7 @@ bool writeKnobFrameSource(const juce::File& file, int frameSize)
 } // namespace
 
 bool writeButtonImages(const juce::File& out); // ZvButtonImages.cpp
+bool writeAnalyzerLogos(const juce::File& out); // ZvAnalyzerLogoImages.cpp
 
 int main(int argc, char** argv)
 {
@@ -420,6 +421,7 @@ int main(int argc, char** argv)
     ok = writePng(speakerIcon(false, true), out.getChildFile("SpeakerButtonIconLightOff.png")) && ok;
     ok = writePng(speakerIcon(true, true), out.getChildFile("SpeakerButtonIconLightOn.png")) && ok;
     ok = writeButtonImages(out) && ok;
+    ok = writeAnalyzerLogos(out) && ok;
     if (!ok)
         std::fprintf(stderr, "zv_imagegen: could not write every image\n");
     return ok ? 0 : 1;
