@@ -26,6 +26,7 @@ ZvBandWheel::ZvBandWheel(ZvBandWheelOwner& o) : owner(o)
 {
     for (int i = 0; i < kIcons; ++i)
         icons[static_cast<std::size_t>(i)] = loadResourceImage(kIconNames[i]);
+    lit[BellIcon] = true; // type 0 shows the bell until another type arrives
     setOpaque(false);
     setBufferedToImage(true);
     editor.addListener(this);

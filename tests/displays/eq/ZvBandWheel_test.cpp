@@ -84,6 +84,7 @@ TEST_F(BandWheel, TypeIcons)
     const int icons[] = { ZvBandWheel::BellIcon,    ZvBandWheel::LoshelfIcon, ZvBandWheel::HishelfIcon,
                           ZvBandWheel::LopassIcon,  ZvBandWheel::HipassIcon,  ZvBandWheel::BandIcon,
                           ZvBandWheel::BellIcon,    ZvBandWheel::NotchIcon,   ZvBandWheel::BellIcon };
+    EXPECT_TRUE(wheel.isLit(ZvBandWheel::BellIcon)); // the starting type 0
     for (int type : { 1, 0, 2, 3, 4, 5, 6, 7, 8 })
     {
         wheel.setFilterType(type);
