@@ -12,7 +12,9 @@ namespace
 {
 using namespace displaytest;
 
-const std::int32_t kColours[] = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255 };
+// Eight rows: enough for every band count used here.
+const std::int32_t kColours[] = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255,
+                                  255, 0, 255, 255, 0, 255, 255, 255, 128, 128, 128, 255, 255, 255, 255, 255 };
 
 class Xover : public GuiTest
 {
