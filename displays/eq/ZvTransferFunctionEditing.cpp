@@ -137,6 +137,8 @@ void ZvTransferFunctionWidget::mouseDown(const juce::MouseEvent& e)
             SetParameterValue(base + 3, 1.0, true);
             SetParameterValue(base + 2, f, true);
             SetParameterValue(base + 1, 20.0 * std::log10(g), true);
+            lastGainDb[static_cast<size_t>(b)] = values[base + 1];
+            currentBandwidth[static_cast<size_t>(b)] = values[base + 3];
             grabbed = unhidden = true;
         }
     }

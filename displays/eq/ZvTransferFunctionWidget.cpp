@@ -621,7 +621,10 @@ void ZvTransferFunctionWidget::pushAnalyzerFlags()
     double value = (showInstantaneous ? 1 : 0) + (showAverage ? 2 : 0) + (showLeft ? 4 : 0) + (showRight ? 8 : 0);
     if (liveReadout && maximum[globalSlot(4)] > 16.0)
         value += 16;
+    // A slot without room for bit 4 must not switch the readout back off.
+    const bool readout = liveReadout;
     SetParameterValue(globalSlot(4), value, true);
+    liveReadout = readout;
 }
 
 void ZvTransferFunctionWidget::showAnalyzerMenu()

@@ -204,6 +204,7 @@ bool lookAndFeel(const juce::File& out, float scale)
 } // namespace
 
 bool writeTextAndLEDPages(const juce::File& out); // ZvTextGallery.cpp
+bool writeEqPages(const juce::File& out, float scale); // ZvEqGallery.cpp
 
 int main(int argc, char** argv)
 {
@@ -226,6 +227,8 @@ int main(int argc, char** argv)
         ok = controlsGallery(out, scale) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = xoverGallery(out, scale) && ok;
+    for (float scale : {1.0f, 2.0f})
+        ok = writeEqPages(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();

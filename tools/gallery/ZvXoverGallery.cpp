@@ -1,5 +1,5 @@
-// Gallery page of the crossover display (bands, handles, analyser) and the band wheel. The wheel's icons and
-// the analyser logo are drawn here into a scratch resource folder: no resource image of this build has them.
+// Gallery page of the crossover display (bands, handles, analyser) and the band wheel. The wheel's icons are
+// drawn here into a scratch resource folder (no resource image of this build has them), beside the logos.
 
 #include "displays/analyser/ZvAnalyserRing.h"
 #include "displays/eq/ZvBandWheel.h"
@@ -79,14 +79,19 @@ juce::Image analyserLogo(bool glow)
     return image;
 }
 
-void drawScratchResources(const juce::File& folder)
+void drawScratchResources(const juce::File& folder, const juce::File& resources)
 {
     const char* const names[] = { "ff.png",      "Q.png",      "Notch.png", "Hipass.png", "Loshelf.png", "Bell.png",
                                   "Hishelf.png", "Lopass.png", "Band.png",  "Lock.png",   "Power.png" };
     for (int i = 0; i < ZvBandWheel::kIcons; ++i)
         writePng(wheelIcon(i), folder.getChildFile(names[i]));
-    writePng(analyserLogo(true), folder.getChildFile("LumiscopeLogoGlow.png"));
-    writePng(analyserLogo(false), folder.getChildFile("LumiscopeLogoNoGlow.png"));
+    // The build's own logos when the image generator drew them.
+    for (bool glow : { true, false })
+    {
+        const char* name = glow ? "LumiscopeLogoGlow.png" : "LumiscopeLogoNoGlow.png";
+        if (!resources.getChildFile(name).copyFileTo(folder.getChildFile(name)))
+            writePng(analyserLogo(glow), folder.getChildFile(name));
+    }
 }
 
 // The wheel needs a display to write to; the gallery's changes go nowhere.
@@ -134,7 +139,7 @@ bool xoverGallery(const juce::File& out, float scale)
     const juce::File previous = getResourceFolder();
     const juce::File scratch = juce::File::createTempFile("zv_xover_gallery");
     scratch.createDirectory();
-    drawScratchResources(scratch);
+    drawScratchResources(scratch, previous);
     setResourceFolderOverride(scratch);
 
     bool ok = false;

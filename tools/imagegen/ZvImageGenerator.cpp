@@ -276,6 +276,8 @@ juce::Image speakerIcon(bool on, bool light)
 }
 } // namespace
 
+bool writeAnalyzerLogos(const juce::File& out); // ZvAnalyzerLogoImages.cpp
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -315,6 +317,7 @@ int main(int argc, char** argv)
     ok = writePng(speakerIcon(true, false), out.getChildFile("SpeakerButtonIconOn.png")) && ok;
     ok = writePng(speakerIcon(false, true), out.getChildFile("SpeakerButtonIconLightOff.png")) && ok;
     ok = writePng(speakerIcon(true, true), out.getChildFile("SpeakerButtonIconLightOn.png")) && ok;
+    ok = writeAnalyzerLogos(out) && ok;
     if (!ok)
         std::fprintf(stderr, "zv_imagegen: could not write every image\n");
     return ok ? 0 : 1;
