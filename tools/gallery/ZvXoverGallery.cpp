@@ -3,6 +3,7 @@
 
 #include "displays/analyser/ZvAnalyserRing.h"
 #include "displays/eq/ZvBandWheel.h"
+#include "displays/eq/ZvTransferFunctionWidget.h"
 #include "displays/xover/ZvXoverTransferFunctionWidget.h"
 
 #include "widgets/base/ZvWidget.h"
@@ -144,7 +145,7 @@ bool xoverGallery(const juce::File& out, float scale)
 
     bool ok = false;
     {
-        Sheet sheet(900, 520);
+        Sheet sheet(900, 800);
         auto& three = sheet.add(std::make_unique<ZvXoverTransferFunctionWidget>(3u, kBandColours), { 20, 10, 420, 220 },
                                 "3 bands, analyser off");
         three.setName("Crossover");
@@ -163,6 +164,15 @@ bool xoverGallery(const juce::File& out, float scale)
         four.SetParameterValue(3, 15.0, false);
         four.setAnalyserOn(true);
         four.ParameterChanged();
+        {
+            // A click away from the handles clears the selection the slot values made.
+            const juce::Point<float> p(60.0f, 60.0f);
+            const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f,
+                                         0.0f, 0.0f, &four, &four, juce::Time::getCurrentTime(), p,
+                                         juce::Time::getCurrentTime(), 1, false);
+            four.mouseDown(click);
+            four.mouseUp(click);
+        }
 
         auto& selected = sheet.add(std::make_unique<ZvXoverTransferFunctionWidget>(3u, kBandColours),
                                    { 20, 260, 420, 220 }, "crossover 1 dragged, analyser on, +-12 dB");
@@ -198,6 +208,30 @@ bool xoverGallery(const juce::File& out, float scale)
             for (int i = 0; i < 15; ++i)
                 wheel.timerCallback();
             wheel.stopTimer();
+        }
+        // The EQ display with its analyser on both channels and the wheel following band 1.
+        const std::int32_t eqColours[3][4] = { { 255, 90, 90, 255 }, { 90, 160, 255, 255 }, { 255, 200, 60, 255 } };
+        auto& eq = sheet.add(std::make_unique<ZvTransferFunctionWidget>(3u, eqColours), { 20, 540, 600, 240 },
+                             "EQ display, analyser on (both channels), band wheel on band 2");
+        eq.setName("Equaliser");
+        const double settings[3][5] = { { 1, 0, 80, 1, 4 }, { 1, 6, 1200, 1.2, 0 }, { 1, -4, 6000, 1, 2 } };
+        for (unsigned b = 0; b < 3; ++b)
+            for (unsigned r = 0; r < 5; ++r)
+                eq.SetParameterValue(5 * b + r, settings[b][r], false);
+        const auto flags = static_cast<unsigned>(eq.getSlotCount() - 4);
+        eq.SetMaxValue(31.0, flags);
+        eq.SetParameterValue(flags, 1 + 2 + 4 + 8, false);
+        eq.SetSampleRate(48000.0);
+        eq.setAnalyzerSource(2, ring.blocks());
+        eq.setAnalyzerOn(true);
+        eq.ParameterChanged();
+        eq.setWheelAllowed(true);
+        eq.selectBand(1);
+        if (ZvBandWheel* wheel = eq.getBandWheel())
+        {
+            for (int i = 0; i < 15; ++i)
+                wheel->timerCallback();
+            wheel->stopTimer();
         }
         ok = sheet.write(pageFile(out, "crossover_and_band_wheel", scale), scale);
     }
