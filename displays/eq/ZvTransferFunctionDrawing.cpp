@@ -50,13 +50,7 @@ void ZvTransferFunctionWidget::resized()
     logoArea = {right - lw - 2, py + 2, lw, lh};
     backgroundArea = {px - 2, py - 2, std::max(0, pw + 4), std::max(0, ph + 4)};
     resizeAnalyzerTraces();
-    configurePlot();
-    for (int b = 0; b < bandCount; ++b)
-        updateBandHandles(b, 7);
-    ClearPaintCache();
-    backgroundDirty = true;
-    if (!AreUpdatesDeferred())
-        markCurvesDirty();
+    replot();
     layoutBandWheel();
 }
 

@@ -270,6 +270,11 @@ void ZvTransferFunctionWidget::applyGainRange(double v)
     minorStep = r.minor;
     minGain = std::pow(10.0, -r.p);
     maxGain = std::pow(10.0, r.p);
+    replot();
+}
+
+void ZvTransferFunctionWidget::replot()
+{
     configurePlot();
     for (int b = 0; b < bandCount; ++b)
         updateBandHandles(b, 7);
@@ -409,17 +414,10 @@ void ZvTransferFunctionWidget::SetSampleRate(double rate)
         return;
     sampleRate = rate;
     analyzerRateRatio = 1.0f;
-    configurePlot();
     for (int b = 0; b < bandCount; ++b)
-    {
         fields(b).sampleRate = static_cast<float>(rate);
-        updateBandHandles(b, 7);
-    }
-    ClearPaintCache();
     dirtyBands.set();
-    backgroundDirty = true;
-    if (!AreUpdatesDeferred())
-        markCurvesDirty();
+    replot();
 }
 
 // --- Responses -------------------------------------------------------------------------------------------------

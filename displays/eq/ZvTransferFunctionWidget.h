@@ -238,6 +238,8 @@ private:
     void setBandFrequency(int b, double v, bool user);
     void setBandBandwidth(int b, double v, bool user);
     void applyGainRange(double v);
+    // The plot set up again, every handle placed, the background rebuilt and the curves redrawn.
+    void replot();
     void markCurvesDirty();
     int boundSlotCount();
     void writeHiddenBands();
