@@ -48,7 +48,8 @@ protected:
     // n bands bound to ids 1000 + slot; every band enabled, bell, 1 kHz apart in octaves, 0 dB, 1 octave.
     std::unique_ptr<ZvTransferFunctionWidget> make(int n, uint32_t extraBits = 0, bool bindAll = true)
     {
-        auto w = std::make_unique<ZvTransferFunctionWidget>(static_cast<uint32_t>(n) | extraBits, kColours);
+        // The colour table has 8 rows; more bands get none.
+        auto w = std::make_unique<ZvTransferFunctionWidget>(static_cast<uint32_t>(n) | extraBits, n <= 8 ? kColours : nullptr);
         w->setBounds(0, 0, 600, 300);
         if (bindAll)
         {
