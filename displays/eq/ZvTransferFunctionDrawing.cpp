@@ -242,6 +242,10 @@ void ZvTransferFunctionWidget::drawCurves(float scale, juce::Image& image)
     combined.a = analyzerOn && selection.none() ? 0.5 : 1.0;
     plotter.setCurveColour(combined);
     plotter.plotFunction([this](double x, void*) { return computeGainAtFrequency(x); }, 0, nullptr);
+    numberText.setScale(GetPaintCacheScale());
+    for (int b = 0; b < shown; ++b)
+        if (!isBandHidden(b))
+            drawBandHandle(g, b);
     if (!referenceSections.empty())
     {
         plotter.setCurveColour({0.5, 0.5, 0.5, 1.0});
@@ -258,10 +262,6 @@ void ZvTransferFunctionWidget::drawCurves(float scale, juce::Image& image)
         plotter.setCurveLineWidth(2.5);
     }
     plotter.setTarget(nullptr);
-    numberText.setScale(GetPaintCacheScale());
-    for (int b = 0; b < shown; ++b)
-        if (!isBandHidden(b))
-            drawBandHandle(g, b);
     curveLayerDirty = false;
 }
 

@@ -6,7 +6,9 @@
 
 #include "displays/eq/ZvTransferFunctionWidget.h"
 
+#include <map>
 #include <memory>
+#include <vector>
 #include <set>
 
 namespace eqtest
@@ -48,8 +50,12 @@ protected:
     // n bands bound to ids 1000 + slot; every band enabled, bell, 1 kHz apart in octaves, 0 dB, 1 octave.
     std::unique_ptr<ZvTransferFunctionWidget> make(int n, uint32_t extraBits = 0, bool bindAll = true)
     {
-        // The colour table has 8 rows; more bands get none.
-        auto w = std::make_unique<ZvTransferFunctionWidget>(static_cast<uint32_t>(n) | extraBits, n <= 8 ? kColours : nullptr);
+        // One colour row per band (the display reads n rows).
+        std::unique_ptr<int32_t[][4]> rows(new int32_t[static_cast<size_t>(std::max(n, 1))][4]);
+        for (int b = 0; b < n; ++b)
+            for (int k = 0; k < 4; ++k)
+                rows[b][k] = kColours[b % 8][k];
+        auto w = std::make_unique<ZvTransferFunctionWidget>(static_cast<uint32_t>(n) | extraBits, rows.get());
         w->setBounds(0, 0, 600, 300);
         if (bindAll)
         {

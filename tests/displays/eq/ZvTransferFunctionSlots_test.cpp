@@ -299,3 +299,26 @@ TEST_F(EqWheelGestures, DestructionClosesOpenWheelGestures)
     EXPECT_EQ(begins(6), 1);
     EXPECT_TRUE(gesturesBalanced());
 }
+
+TEST_F(EqSlots, FirModeSlotsAndSetBandType)
+{
+    auto fir = make(1, ZvTransferFunctionWidget::kFirModeBit);
+    fir->SetMaxValue(20000, 0);
+    fir->SetMinValue(0, 2);
+    fir->SetMaxValue(6, 2);
+    fir->SetParameterValue(0, 3000, true); // frequency; FIR mode never auto-enables
+    fir->SetParameterValue(1, 2.0, false); // bandwidth
+    fir->SetParameterValue(2, 3.0, false); // window shape
+    const auto& band = *fir->getBand(0).fir;
+    EXPECT_DOUBLE_EQ(band.frequency, 3000.0);
+    EXPECT_DOUBLE_EQ(band.bandwidth, 2.0);
+    EXPECT_DOUBLE_EQ(band.shape, 3.0);
+    EXPECT_EQ(band.enabled, 0);
+    EXPECT_EQ(controller.values, (std::vector<std::pair<uint32_t, double>>{{idOf(0), 3000.0}}));
+
+    auto w = make(2);
+    w->setBandType(1, 2);
+    EXPECT_EQ(w->getBand(1).filter->kind, 2);
+    EXPECT_EQ(controller.events, (std::vector<std::string>{"begin 1009", "end 1009"}));
+    EXPECT_EQ(w->getBand(1).filter->enabled, 1); // auto-enabled by the user edit
+}
