@@ -1,16 +1,8 @@
-// The EQ display's side of the band wheel: creation, placement, fades and the state it mirrors. A build without
-// the wheel class compiles these to nothing.
+// The EQ display's side of the band wheel: creation, placement, fades and the state it mirrors.
 
 #include "displays/eq/ZvTransferFunctionWidget.h"
 
-#if __has_include("displays/eq/ZvBandWheel.h")
 #include "displays/eq/ZvBandWheel.h"
-#define ZV_EQ_BAND_WHEEL 1
-#else
-#define ZV_EQ_BAND_WHEEL 0
-#endif
-
-#if ZV_EQ_BAND_WHEEL
 
 namespace
 {
@@ -96,17 +88,6 @@ void ZvTransferFunctionWidget::wheelSetLights(bool sweep, bool lock, bool bandwi
     }
 }
 
-#else
-
-ZvBandWheel* ZvTransferFunctionWidget::getBandWheel() const { return nullptr; }
-void ZvTransferFunctionWidget::wheelShowBand() {}
-void ZvTransferFunctionWidget::wheelFadeOut() {}
-void ZvTransferFunctionWidget::wheelSetPower(bool) {}
-void ZvTransferFunctionWidget::wheelSetType(int) {}
-void ZvTransferFunctionWidget::wheelSetValues() {}
-void ZvTransferFunctionWidget::wheelSetLights(bool, bool, bool) {}
-
-#endif
 
 void ZvTransferFunctionWidget::wheelSetBounds(juce::Rectangle<int> r)
 {

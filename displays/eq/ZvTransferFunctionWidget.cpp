@@ -129,7 +129,7 @@ ZvTransferFunctionWidget::ZvTransferFunctionWidget(uint32_t configuration, const
             designFirBandRecord(*band.fir);
     }
     const float bandRate = bandCount > 0 ? fields(0).sampleRate : 44100.0f;
-    analyzerSink = std::make_unique<TezDComplexFourierSink>(2048, bandRate, 2);
+    analyzerTraces = std::make_unique<ZvAnalyserTraces>(bandRate);
 
     logoGlow = loadResourceImage("LumiscopeLogoGlow.png");
     logoNoGlow = loadResourceImage("LumiscopeLogoNoGlow.png");

@@ -13,7 +13,7 @@
 
 #include "displays/eq/ZvEqBandRecord.h"
 #include "displays/maths/FilterDesignRecords.h"
-#include "displays/maths/TezDComplexFourierSink.h"
+#include "displays/analyser/ZvAnalyserTraces.h"
 #include "displays/plot/ZvGraphPlotter.h"
 
 #include "widgets/base/ZvWidget.h"
@@ -317,14 +317,10 @@ public:
         int32_t channelCount = 0;
         const void* blocks = nullptr;
     };
-    static constexpr int kRingSamples = 2176;
-    static constexpr size_t kRingBlockBytes = 4 + 4 * kRingSamples;
     AnalyzerSource analyzerSource;
-    std::vector<uint8_t> analyzerBlockCopy;
-    std::unique_ptr<TezDComplexFourierSink> analyzerSink;
-    std::vector<float> analyzerSpectrum = std::vector<float>(4097, 0.0f);
-    std::vector<std::vector<float>> analyzerAverage, analyzerInstant;
-    std::vector<bool> analyzerReset;
+    std::vector<ZvAnalyserRingBlock> analyzerBlockCopy;
+    // The spectrum model: the Fourier sink, the trace arrays and the reset bits.
+    std::unique_ptr<ZvAnalyserTraces> analyzerTraces;
     float analyzerRateRatio = 1.0f;
     juce::Image analyzerLayer;
     // Attaches count ring blocks lying one after the other (not owned; null detaches).

@@ -21,6 +21,7 @@
 
 bool controlsGallery(const juce::File& out, float scale); // ZvControlsGallery.cpp
 void addCompiledKnobRow(zvgallery::Sheet& sheet, int y);  // ZvKnobWidgetGallery.cpp
+bool xoverGallery(const juce::File& out, float scale);    // ZvXoverGallery.cpp
 
 namespace
 {
@@ -231,6 +232,8 @@ int main(int argc, char** argv)
     ok = dialogGallery(out) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = headerAndButtonsGallery(out, scale) && ok;
+    for (float scale : {1.0f, 2.0f})
+        ok = xoverGallery(out, scale) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = writeEqPages(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();

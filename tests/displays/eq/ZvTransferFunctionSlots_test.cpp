@@ -158,7 +158,7 @@ TEST_F(EqSlots, AnalyserMenu)
         EXPECT_FALSE(w->showInstantaneous);
         EXPECT_DOUBLE_EQ(sent(12), 2 + 4);
     }
-    std::vector<uint8_t> rings(2 * ZvTransferFunctionWidget::kRingBlockBytes);
+    std::vector<ZvAnalyserRingBlock> rings(2);
     w->setAnalyzerSource(2, rings.data());
     {
         displaytest::ScriptedMenu menu(9);
