@@ -20,6 +20,7 @@
 #include <memory>
 
 bool controlsGallery(const juce::File& out, float scale); // ZvControlsGallery.cpp
+bool menuGallery(const juce::File& out, float scale);     // ZvMenuGallery.cpp
 
 namespace
 {
@@ -223,6 +224,8 @@ int main(int argc, char** argv)
              writeDisplayPages(out, scale) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = controlsGallery(out, scale) && ok;
+    for (float scale : {1.0f, 2.0f})
+        ok = menuGallery(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();
