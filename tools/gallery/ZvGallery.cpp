@@ -22,6 +22,7 @@
 bool controlsGallery(const juce::File& out, float scale); // ZvControlsGallery.cpp
 void addCompiledKnobRow(zvgallery::Sheet& sheet, int y);  // ZvKnobWidgetGallery.cpp
 bool xoverGallery(const juce::File& out, float scale);    // ZvXoverGallery.cpp
+bool menuGallery(const juce::File& out, float scale);     // ZvMenuGallery.cpp
 
 namespace
 {
@@ -236,6 +237,8 @@ int main(int argc, char** argv)
         ok = xoverGallery(out, scale) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = writeEqPages(out, scale) && ok;
+    for (float scale : {1.0f, 2.0f})
+        ok = menuGallery(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();

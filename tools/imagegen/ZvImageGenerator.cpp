@@ -1,6 +1,6 @@
 // Draws the widget library's images: lit, shaded knob film strips (16 x 17 cells, the pointer turning from
 // -135 to +135 degrees), the fader knob with its transparent margin, the lamp button's glass face and the
-// readout's glass slices; or the compiled-in knob's frames as a C++ source.
+// readout's glass slices and the glossy menu window slices; or the compiled-in knob's frames as a C++ source.
 // Usage: zv_imagegen <output folder> | zv_imagegen --knob-frames <source file>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -261,6 +261,30 @@ juce::Image glass(int w, int h, int part)
     g.fillRoundedRectangle(area.translated(0.0f, 1.0f), r);
     return image;
 }
+// The glossy menu window in three slices (left, middle, right): a dark glass face with a rim and a highlight
+// over its upper half.
+juce::Image glossyWindow(int part)
+{
+    const int w = part == 1 ? 16 : 10;
+    const int h = 24;
+    juce::Image image(juce::Image::ARGB, w, h, true);
+    juce::Graphics g(image);
+    juce::Rectangle<float> face(0.0f, 0.0f, 40.0f, static_cast<float>(h));
+    if (part == 1)
+        face = face.withX(-12.0f);
+    else if (part == 2)
+        face = face.withX(static_cast<float>(w) - 40.0f);
+    face = face.reduced(0.5f);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff3c4650), 0.0f, 0.0f, juce::Colour(0xff0c1014), 0.0f,
+                                           static_cast<float>(h), false));
+    g.fillRoundedRectangle(face, 4.0f);
+    g.setColour(juce::Colours::white.withAlpha(0.28f));
+    g.drawRoundedRectangle(face, 4.0f, 1.0f);
+    g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.32f), 0.0f, 1.0f,
+                                           juce::Colours::white.withAlpha(0.04f), 0.0f, h * 0.5f, false));
+    g.fillRoundedRectangle(face.reduced(1.5f).withHeight(h * 0.45f), 3.0f);
+    return image;
+}
 // A round help button: a "?" on a dark disc (off) or on a lit blue disc (on).
 juce::Image helpButton(bool on)
 {
@@ -414,6 +438,9 @@ int main(int argc, char** argv)
     ok = writePng(glass(12, 28, 0), out.getChildFile("glass_left.png")) && ok;
     ok = writePng(glass(16, 28, 1), out.getChildFile("glass_middle.png")) && ok;
     ok = writePng(glass(12, 28, 2), out.getChildFile("glass_right.png")) && ok;
+    ok = writePng(glossyWindow(0), out.getChildFile("oglossywindowleft.png")) && ok;
+    ok = writePng(glossyWindow(1), out.getChildFile("oglossywindowmiddle.png")) && ok;
+    ok = writePng(glossyWindow(2), out.getChildFile("oglossywindowright.png")) && ok;
     ok = writePng(helpButton(false), out.getChildFile("HelpButtonOff.png")) && ok;
     ok = writePng(helpButton(true), out.getChildFile("HelpButtonOn.png")) && ok;
     ok = writePng(speakerIcon(false, false), out.getChildFile("SpeakerButtonIconOff.png")) && ok;

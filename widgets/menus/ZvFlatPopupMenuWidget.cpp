@@ -103,7 +103,7 @@ void ZvFlatPopupMenuWidget::paint(juce::Graphics& g)
     const float f = font.getStringWidthFloat(text);
     if (!arrow)
         return;
-    float left = static_cast<float>(drawing.getX()) + f;
+    float left = static_cast<float>(area.getX()) + f;
     if (justification.testFlags(juce::Justification::horizontallyCentred))
     {
         left = f / 2.0f + static_cast<float>(drawing.getWidth()) / 2.0f + static_cast<float>(drawing.getX()) - 2.0f;
