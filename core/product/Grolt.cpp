@@ -262,20 +262,19 @@ struct BlockRun
 
         // One follower step; level holds the sample's level in lanes 0 and 1. The envelope follows when
         // rising with a count >= 0 before this sample's count, or falling with a count <= 1: with the
-        // threshold -1 when rising and +1 otherwise, "count > threshold" is exactly "rising and follows" or
-        // "falling and holds". The count then moves by minus the threshold. Selections are bitwise, so
-        // every value is the scalar one.
+        // threshold -1 when rising and +1 otherwise (the rising mask or 1), "count > threshold" is exactly
+        // "rising and follows" or "falling and holds". The count then moves by minus the threshold. A holding
+        // envelope takes a zero difference, so it adds exactly nothing; the rest is the scalar arithmetic.
         const auto followersStep = [&](__m128 level) __attribute__((always_inline)) {
             const __m128 diff = _mm_sub_ps(level, envelopes);
             const __m128 rising = _mm_cmpgt_ps(diff, zero); // false for a NaN
-            const __m128i risingInt = _mm_castps_si128(rising);
-            const __m128i threshold = _mm_add_epi32(oneInt, _mm_add_epi32(risingInt, risingInt));
+            const __m128i threshold = _mm_or_si128(_mm_castps_si128(rising), oneInt);
             const __m128 holds = _mm_xor_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(directions, threshold)), rising);
             directions = _mm_sub_epi32(directions, threshold);
             const __m128 coefficients = _mm_xor_ps(releases, _mm_and_ps(rising, attackXorRelease));
             // max(next, 0) is next > 0 ? next : 0, which also takes a NaN back to 0.
-            const __m128 next = _mm_max_ps(_mm_add_ps(envelopes, _mm_mul_ps(coefficients, diff)), zero);
-            envelopes = _mm_xor_ps(next, _mm_and_ps(holds, _mm_xor_ps(envelopes, next)));
+            envelopes = _mm_max_ps(
+                _mm_add_ps(envelopes, _mm_mul_ps(coefficients, _mm_andnot_ps(holds, diff))), zero);
         };
 
         // The step's cosine and sine for the pitch envelopes in each lane (min/max keep the scalar compares'
@@ -382,8 +381,9 @@ struct BlockRun
                     const __m128 turnSine =
                         _mm_add_ps(_mm_mul_ps(nextSine, stepCosine), _mm_mul_ps(nextCosine, stepSine));
                     __m128 s, c;
-                    turn(_mm_movelh_ps(sines, sines), _mm_movelh_ps(cosines, cosines),
-                         _mm_movelh_ps(stepCosine, turnCosine), _mm_movelh_ps(stepSine, turnSine), s, c);
+                    // sines and cosines hold each oscillator in lanes 0 and 1 and again in 2 and 3.
+                    turn(sines, cosines, _mm_movelh_ps(stepCosine, turnCosine), _mm_movelh_ps(stepSine, turnSine),
+                         s, c);
                     oscillatorOut = _mm_mul_ps(_mm_movelh_ps(sines, s), half);
                     sines = _mm_movehl_ps(s, s);
                     cosines = _mm_movehl_ps(c, c);
