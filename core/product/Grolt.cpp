@@ -148,11 +148,12 @@ struct OscillatorRun
     }
 };
 
-// The fused pass over one call. The work is laid out in SSE lanes, each lane doing exactly the scalar
-// arithmetic of its part: the two followers in lanes 0 (amplitude) and 1 (pitch), the two oscillators in lanes
-// 0 and 1, the four gains in lanes 0 to 3, and the channels' mix and meters in lanes 0 to N - 1. So the
-// recurrences overlap without a data-dependent branch. Each input sample is read before the output sample at
-// its index is written.
+// The fused pass over one call, laid out in SSE lanes without a data-dependent branch: the two followers in
+// lanes 0 (amplitude) and 1 (pitch), the two oscillators in lanes 0 and 1 (and 2 and 3 for a pair's second
+// step), the four gains in lanes 0 to 3, and the channels' mix and meters in the channel lanes of each
+// sample. Followers, gains, mix and meters do exactly the scalar arithmetic; the oscillators' two-step turn
+// differs from two single steps by rounding only. Each input sample is read before the output sample at its
+// index is written.
 template <int N>
 struct BlockRun
 {
