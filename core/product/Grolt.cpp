@@ -148,11 +148,12 @@ struct OscillatorRun
     }
 };
 
-// The fused pass over one call. The work is laid out in SSE lanes, each lane doing exactly the scalar
-// arithmetic of its part: the two followers in lanes 0 (amplitude) and 1 (pitch), the two oscillators in lanes
-// 0 and 1, the four gains in lanes 0 to 3, and the channels' mix and meters in lanes 0 to N - 1. So the
-// recurrences overlap without a data-dependent branch. Each input sample is read before the output sample at
-// its index is written.
+// The fused pass over one call, laid out in SSE lanes without a data-dependent branch: the two followers in
+// lanes 0 (amplitude) and 1 (pitch), the two oscillators in lanes 0 and 1 (and 2 and 3 for a pair's second
+// step), the four gains in lanes 0 to 3, and the channels' mix and meters in the channel lanes of each
+// sample. Followers, gains, mix and meters do exactly the scalar arithmetic; the oscillators' two-step turn
+// differs from two single steps by rounding only. Each input sample is read before the output sample at its
+// index is written.
 template <int N>
 struct BlockRun
 {
@@ -170,45 +171,71 @@ struct BlockRun
     // value is bit for bit the one of the plain form, and the recurrence is one multiplication shorter.
     bool doubles() const noexcept { return osc1.renormHalf == 0.5f && osc2.renormHalf == 0.5f; }
 
+    // The call in chunks short enough for the direction counters to run as 32-bit lanes. A counter this far
+    // from zero cannot come back within a chunk, so bounding it at the chunk's start changes no decision.
     template <bool Doubled>
     [[gnu::always_inline]] inline void run(const GroltCoefficients& set, const float* const* inputs,
                                            float* const* outputs, int n) noexcept
     {
+        constexpr int chunk = 1 << 29;
+        for (int done = 0; done < n;)
+        {
+            const int count = std::min(chunk, n - done);
+            runChunk<Doubled>(set, inputs[0] + done, inputs[N - 1] + done, outputs[0] + done,
+                              outputs[N - 1] + done, count);
+            done += count;
+        }
+    }
+
+    // Samples go in pairs. The oscillators take both steps of a pair in one turn, in lanes 2 and 3, while
+    // lanes 0 and 1 take the first step alone for the pair's second output; the followers, gains and meters
+    // step sample by sample. A last odd sample takes a single step.
+    template <bool Doubled>
+    [[gnu::always_inline]] inline void runChunk(const GroltCoefficients& set, const float* in0, const float* in1,
+                                                float* out0, float* out1, int n) noexcept
+    {
         const __m128 zero = _mm_setzero_ps();
         const __m128 one = _mm_set1_ps(1.0f);
         const __m128 two = _mm_set1_ps(2.0f);
+        const __m128 half = _mm_set1_ps(0.5f);
         const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
 
+        // Followers in lanes 0 (amplitude) and 1 (pitch).
         __m128 envelopes = _mm_setr_ps(amplitude.envelope, pitch.envelope, 0.0f, 0.0f);
-        const __m128 attacks = _mm_setr_ps(set.amplitudeAttack, set.pitchAttack, 0.0f, 0.0f);
         const __m128 releases = _mm_setr_ps(set.amplitudeRelease, set.pitchRelease, 0.0f, 0.0f);
-        // The two direction counters as 64-bit lanes (amplitude, pitch).
-        __m128i directions = _mm_set_epi64x(pitch.direction, amplitude.direction);
-        const __m128i minusOne = _mm_set1_epi64x(-1);
-        const __m128i two64 = _mm_set1_epi64x(2);
+        const __m128 attackXorRelease =
+            _mm_xor_ps(_mm_setr_ps(set.amplitudeAttack, set.pitchAttack, 0.0f, 0.0f), releases);
+        static constexpr std::int64_t bound = std::int64_t{1} << 30;
+        const auto start32 = [](std::int64_t d) { return static_cast<std::int32_t>(std::clamp(d, -bound, bound)); };
+        const std::int32_t amplitudeStart = start32(amplitude.direction), pitchStart = start32(pitch.direction);
+        __m128i directions = _mm_setr_epi32(amplitudeStart, pitchStart, 0, 0);
+        const __m128i oneInt = _mm_set1_epi32(1);
 
-        const __m128 half = _mm_set1_ps(0.5f);
-        __m128 sines = _mm_setr_ps(osc1.s, osc2.s, 0.0f, 0.0f);
-        __m128 cosines = _mm_setr_ps(osc1.c, osc2.c, 1.0f, 1.0f);
+        // Oscillators in lanes 0 (osc 1) and 1 (osc 2), and again in 2 and 3 for a pair's second step.
+        const auto both = [](float a, float b) { return _mm_setr_ps(a, b, a, b); };
+        __m128 sines = both(osc1.s, osc2.s);
+        __m128 cosines = both(osc1.c, osc2.c);
         if constexpr (Doubled)
         {
             sines = _mm_add_ps(sines, sines);
             cosines = _mm_add_ps(cosines, cosines);
         }
         __m128 stepCosines = zero;
-        const __m128 spans = _mm_setr_ps(osc1.span, osc2.span, 0.0f, 0.0f);
-        const __m128 sustains = _mm_setr_ps(osc1.sustain, osc2.sustain, 0.0f, 0.0f);
-        const __m128 limits = _mm_setr_ps(osc1.limit, osc2.limit, 0.0f, 0.0f);
-        const __m128 lowerLimits = _mm_setr_ps(-osc1.limit, -osc2.limit, 0.0f, 0.0f);
-        const __m128 warpThrees = _mm_setr_ps(osc1.warpThree, osc2.warpThree, 0.0f, 0.0f);
-        const __m128 warpHalves = _mm_setr_ps(osc1.warpHalf, osc2.warpHalf, 0.0f, 0.0f);
-        const __m128 renormThrees = _mm_setr_ps(osc1.renormThree, osc2.renormThree, 0.0f, 0.0f);
-        const __m128 renormHalves = _mm_setr_ps(osc1.renormHalf, osc2.renormHalf, 0.0f, 0.0f);
+        const __m128 spans = both(osc1.span, osc2.span);
+        const __m128 sustains = both(osc1.sustain, osc2.sustain);
+        const __m128 limits = both(osc1.limit, osc2.limit);
+        const __m128 lowerLimits = both(-osc1.limit, -osc2.limit);
+        const __m128 warpThrees = both(osc1.warpThree, osc2.warpThree);
+        const __m128 warpHalves = both(osc1.warpHalf, osc2.warpHalf);
+        const __m128 renormThrees = both(osc1.renormThree, osc2.renormThree);
+        const __m128 renormHalves = both(osc1.renormHalf, osc2.renormHalf);
 
+        // Gains in lanes 0 to 3.
         __m128 trajectory = _mm_loadu_ps(gains);
         const __m128 poles = _mm_set1_ps(pole);
         const __m128 gainSteps = _mm_loadu_ps(steps);
 
+        // Meters in lanes 0 to N - 1.
         float lane[4][N];
         for (int ch = 0; ch < N; ++ch)
         {
@@ -234,105 +261,196 @@ struct BlockRun
         const __m128 meanSquarePoles = channelLanes(lane[2]);
         const __m128 peakDecays = channelLanes(lane[3]);
 
-        // An empty block may come without buffers.
-        const float* const in0 = n > 0 ? inputs[0] : nullptr;
-        const float* const in1 = n > 0 ? inputs[N - 1] : nullptr;
-        float* const out0 = n > 0 ? outputs[0] : nullptr;
-        float* const out1 = n > 0 ? outputs[N - 1] : nullptr;
-
-        for (int i = 0; i < n; ++i)
-        {
-            __m128 x = _mm_load_ss(in0 + i);
-            if constexpr (N == 2)
-                x = _mm_unpacklo_ps(x, _mm_load_ss(in1 + i));
-            const __m128 magnitudes = _mm_and_ps(x, absMask);
-            __m128 level = magnitudes;
-            if constexpr (N == 2)
-            {
-                // fmax of the two channels: a NaN channel does not hide the other.
-                const __m128 other = _mm_shuffle_ps(magnitudes, magnitudes, _MM_SHUFFLE(1, 1, 1, 1));
-                const __m128 ordered = _mm_cmpord_ss(magnitudes, magnitudes);
-                const __m128 first = _mm_or_ps(_mm_and_ps(ordered, magnitudes), _mm_andnot_ps(ordered, other));
-                level = _mm_max_ss(other, first);
-            }
-            level = _mm_shuffle_ps(level, level, _MM_SHUFFLE(0, 0, 0, 0));
-
-            // Followers: the direction counter passes zero after this sample's count when rising with a count
-            // >= 0 before it, and stays at or below zero when falling with a count <= 1. The masks take the
-            // sign (high half) of each 64-bit counter into float lanes 0 and 1.
-            const __m128 negative = _mm_castsi128_ps(
-                _mm_shuffle_epi32(_mm_srai_epi32(directions, 31), _MM_SHUFFLE(3, 3, 3, 1)));
-            const __m128 belowTwo = _mm_castsi128_ps(
-                _mm_shuffle_epi32(_mm_srai_epi32(_mm_sub_epi64(directions, two64), 31), _MM_SHUFFLE(3, 3, 3, 1)));
+        // One follower step; level holds the sample's level in lanes 0 and 1. The envelope follows when
+        // rising with a count >= 0 before this sample's count, or falling with a count <= 1: with the
+        // threshold -1 when rising and +1 otherwise (the rising mask or 1), "count > threshold" is exactly
+        // "rising and follows" or "falling and holds". The count then moves by minus the threshold. A holding
+        // envelope takes a zero difference, so it adds exactly nothing; the rest is the scalar arithmetic.
+        const auto followersStep = [&](__m128 level) __attribute__((always_inline)) {
             const __m128 diff = _mm_sub_ps(level, envelopes);
             const __m128 rising = _mm_cmpgt_ps(diff, zero); // false for a NaN
-            const __m128 follows = _mm_or_ps(_mm_andnot_ps(negative, rising), _mm_andnot_ps(rising, belowTwo));
-            const __m128 coefficients = _mm_or_ps(_mm_and_ps(rising, attacks), _mm_andnot_ps(rising, releases));
+            const __m128i threshold = _mm_or_si128(_mm_castps_si128(rising), oneInt);
+            const __m128 holds = _mm_xor_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(directions, threshold)), rising);
+            directions = _mm_sub_epi32(directions, threshold);
+            const __m128 coefficients = _mm_xor_ps(releases, _mm_and_ps(rising, attackXorRelease));
             // max(next, 0) is next > 0 ? next : 0, which also takes a NaN back to 0.
-            const __m128 next = _mm_max_ps(_mm_add_ps(envelopes, _mm_mul_ps(coefficients, diff)), zero);
-            envelopes = _mm_or_ps(_mm_and_ps(follows, next), _mm_andnot_ps(follows, envelopes));
-            // +1 when rising, -1 otherwise: the rising mask widened to 64-bit lanes is -1 or 0.
-            const __m128i risingWide = _mm_shuffle_epi32(_mm_castps_si128(rising), _MM_SHUFFLE(1, 1, 0, 0));
-            directions = _mm_sub_epi64(_mm_add_epi64(directions, minusOne), _mm_add_epi64(risingWide, risingWide));
+            envelopes = _mm_max_ps(
+                _mm_add_ps(envelopes, _mm_mul_ps(coefficients, _mm_andnot_ps(holds, diff))), zero);
+        };
 
-            // Oscillators, turned by the pitch envelope (min/max keep the scalar compares' NaN answers).
-            const __m128 pitchEnvelope = _mm_shuffle_ps(envelopes, envelopes, _MM_SHUFFLE(1, 1, 1, 1));
-            __m128 k = _mm_add_ps(_mm_mul_ps(spans, pitchEnvelope), sustains);
+        // The step's cosine and sine for the pitch envelopes in each lane (min/max keep the scalar compares'
+        // NaN answers).
+        const auto stepOf = [&](__m128 pitchEnvelopes, __m128& stepCosine, __m128& stepSine)
+                                __attribute__((always_inline)) {
+            __m128 k = _mm_add_ps(_mm_mul_ps(spans, pitchEnvelopes), sustains);
             k = _mm_max_ps(_mm_min_ps(k, limits), lowerLimits);
             const __m128 d = _mm_sub_ps(one, k);
             const __m128 m = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(d, d), _mm_sub_ps(warpThrees, d)), warpHalves);
-            stepCosines = _mm_sub_ps(one, m);
-            const __m128 stepSines = _mm_sqrt_ps(_mm_mul_ps(m, _mm_sub_ps(two, m)));
-            __m128 oscillatorOut;
+            stepCosine = _mm_sub_ps(one, m);
+            stepSine = _mm_sqrt_ps(_mm_mul_ps(m, _mm_sub_ps(two, m)));
+        };
+
+        // Turns (s, c) by (stepCosine, stepSine) lane by lane and renormalises.
+        const auto turn = [&](__m128 s, __m128 c, __m128 stepCosine, __m128 stepSine, __m128& sOut, __m128& cOut)
+                              __attribute__((always_inline)) {
             if constexpr (Doubled)
             {
-                const __m128 halfCosines = _mm_mul_ps(stepCosines, half);
-                const __m128 halfSines = _mm_mul_ps(stepSines, half);
-                oscillatorOut = _mm_mul_ps(sines, half);
-                const __m128 rotatedSines =
-                    _mm_add_ps(_mm_mul_ps(sines, halfCosines), _mm_mul_ps(cosines, halfSines));
-                const __m128 rotatedCosines =
-                    _mm_sub_ps(_mm_mul_ps(cosines, halfCosines), _mm_mul_ps(sines, halfSines));
-                const __m128 t = _mm_sub_ps(renormThrees, _mm_add_ps(_mm_mul_ps(rotatedSines, rotatedSines),
-                                                                     _mm_mul_ps(rotatedCosines, rotatedCosines)));
-                sines = _mm_mul_ps(rotatedSines, t);
-                cosines = _mm_mul_ps(rotatedCosines, t);
+                stepCosine = _mm_mul_ps(stepCosine, half);
+                stepSine = _mm_mul_ps(stepSine, half);
             }
-            else
-            {
-                oscillatorOut = sines;
-                const __m128 rotatedSines =
-                    _mm_add_ps(_mm_mul_ps(sines, stepCosines), _mm_mul_ps(cosines, stepSines));
-                const __m128 rotatedCosines =
-                    _mm_sub_ps(_mm_mul_ps(cosines, stepCosines), _mm_mul_ps(sines, stepSines));
-                const __m128 r = _mm_mul_ps(
-                    _mm_sub_ps(renormThrees, _mm_add_ps(_mm_mul_ps(rotatedSines, rotatedSines),
-                                                        _mm_mul_ps(rotatedCosines, rotatedCosines))),
-                    renormHalves);
-                sines = _mm_mul_ps(rotatedSines, r);
-                cosines = _mm_mul_ps(rotatedCosines, r);
-            }
+            const __m128 rotatedSines = _mm_add_ps(_mm_mul_ps(s, stepCosine), _mm_mul_ps(c, stepSine));
+            const __m128 rotatedCosines = _mm_sub_ps(_mm_mul_ps(c, stepCosine), _mm_mul_ps(s, stepSine));
+            __m128 r = _mm_sub_ps(renormThrees, _mm_add_ps(_mm_mul_ps(rotatedSines, rotatedSines),
+                                                           _mm_mul_ps(rotatedCosines, rotatedCosines)));
+            if constexpr (!Doubled)
+                r = _mm_mul_ps(r, renormHalves);
+            sOut = _mm_mul_ps(rotatedSines, r);
+            cOut = _mm_mul_ps(rotatedCosines, r);
+        };
 
-            // tone = env * (a1 * o1 + a2 * o2); y = g * ((1 - w) * x + w * tone) on every channel.
-            const __m128 weighted = _mm_mul_ps(_mm_movehl_ps(trajectory, trajectory), oscillatorOut);
-            const __m128 sum = _mm_add_ss(weighted, _mm_shuffle_ps(weighted, weighted, _MM_SHUFFLE(1, 1, 1, 1)));
-            const __m128 tone = _mm_mul_ss(envelopes, sum);
-            const __m128 w = _mm_shuffle_ps(trajectory, trajectory, _MM_SHUFFLE(1, 1, 1, 1));
-            const __m128 dry = _mm_sub_ps(one, w);
-            const __m128 mixed = _mm_add_ps(_mm_mul_ps(dry, x),
-                                            _mm_mul_ps(w, _mm_shuffle_ps(tone, tone, _MM_SHUFFLE(0, 0, 0, 0))));
-            const __m128 y = _mm_mul_ps(_mm_shuffle_ps(trajectory, trajectory, _MM_SHUFFLE(0, 0, 0, 0)), mixed);
-            _mm_store_ss(out0 + i, y);
-            if constexpr (N == 2)
-                _mm_store_ss(out1 + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
+        // tone = env * (a1 * o1 + a2 * o2), for the sample in lanes 0 and 1 (oscillators, gains g0) into lane 0,
+        // and the one in lanes 2 and 3 (oscillators, gains g1) into lane 2.
+        const auto toneOf = [](__m128 oscillatorOut, __m128 ampEnvelopes, __m128 g0, __m128 g1)
+                                __attribute__((always_inline)) {
+            const __m128 weighted = _mm_mul_ps(_mm_shuffle_ps(g0, g1, _MM_SHUFFLE(3, 2, 3, 2)), oscillatorOut);
+            const __m128 sum = _mm_add_ps(weighted, _mm_shuffle_ps(weighted, weighted, _MM_SHUFFLE(2, 3, 0, 1)));
+            return _mm_mul_ps(ampEnvelopes, sum);
+        };
+        // y = g * ((1 - w) * x + w * tone) on channel lanes 0..1 (gains g0) and 2..3 (gains g1).
+        const auto outputOf = [&](__m128 x, __m128 tones, __m128 g0, __m128 g1) __attribute__((always_inline)) {
+            const __m128 w = _mm_shuffle_ps(g0, g1, _MM_SHUFFLE(1, 1, 1, 1));
+            const __m128 mixed = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, w), x), _mm_mul_ps(w, tones));
+            return _mm_mul_ps(_mm_shuffle_ps(g0, g1, _MM_SHUFFLE(0, 0, 0, 0)), mixed);
+        };
 
-            // Meters of every channel.
+        const auto meterStep = [&](__m128 y) __attribute__((always_inline)) {
             const __m128 a = _mm_and_ps(y, absMask);
             averages = _mm_add_ps(averages, _mm_mul_ps(_mm_sub_ps(a, averages), averageFactors));
-            meanSquares = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(y, y), meanSquareFactors), _mm_mul_ps(meanSquarePoles, meanSquares));
+            meanSquares =
+                _mm_add_ps(_mm_mul_ps(_mm_mul_ps(y, y), meanSquareFactors), _mm_mul_ps(meanSquarePoles, meanSquares));
             peaks = _mm_max_ps(a, _mm_mul_ps(peakDecays, peaks)); // a > decayed ? a : decayed
+        };
 
-            trajectory = _mm_add_ps(_mm_mul_ps(poles, trajectory), gainSteps);
+        // The level of channel lanes 0..N-1 and 2..N+1 into lanes 0 and 2: fmax of the channels, so that a
+        // NaN channel does not hide the other.
+        const auto levelsOf = [&](__m128 x) __attribute__((always_inline)) {
+            const __m128 magnitudes = _mm_and_ps(x, absMask);
+            if constexpr (N == 1)
+                return magnitudes;
+            const __m128 other = _mm_shuffle_ps(magnitudes, magnitudes, _MM_SHUFFLE(2, 3, 0, 1));
+            const __m128 ordered = _mm_cmpord_ps(magnitudes, magnitudes);
+            const __m128 first = _mm_or_ps(_mm_and_ps(ordered, magnitudes), _mm_andnot_ps(ordered, other));
+            return _mm_max_ps(other, first);
+        };
+
+        // x of both samples: channel lanes 0..1 for the first, 2..3 for the second (a mono channel twice).
+        const auto pairOf = [](const float* a, const float* b) __attribute__((always_inline)) {
+            const __m128 first = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a));
+            const __m128 second = N == 2 ? _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(b)) : first;
+            return _mm_unpacklo_ps(first, second);
+        };
+
+        // Stretches of a few dozen samples, each in two passes: the followers and oscillators make the tone,
+        // then the mix and the meters. Each pass keeps its recurrences short enough to overlap.
+        constexpr int stretch = 64;
+        alignas(16) float tones[stretch];
+        for (int base = 0; base < n; base += stretch)
+        {
+            const int count = std::min(stretch, n - base);
+            const float* const x0 = in0 + base;
+            const float* const x1 = in1 + base;
+            __m128 gainsNow = trajectory;
+            int i = 0;
+            for (; i + 1 < count; i += 2)
+            {
+                const __m128 levels = levelsOf(pairOf(x0 + i, x1 + i));
+                followersStep(_mm_shuffle_ps(levels, levels, _MM_SHUFFLE(0, 0, 0, 0)));
+                const __m128 firstEnvelopes = envelopes;
+                followersStep(_mm_shuffle_ps(levels, levels, _MM_SHUFFLE(2, 2, 2, 2)));
+                const __m128 pairEnvelopes = _mm_movelh_ps(firstEnvelopes, envelopes); // amplitude in 0 and 2
+
+                __m128 stepCosine, stepSine;
+                stepOf(_mm_shuffle_ps(pairEnvelopes, pairEnvelopes, _MM_SHUFFLE(3, 3, 1, 1)), stepCosine, stepSine);
+                const __m128 nextCosine = _mm_movehl_ps(stepCosine, stepCosine);
+                const __m128 nextSine = _mm_movehl_ps(stepSine, stepSine);
+                __m128 oscillatorOut;
+                if constexpr (Doubled)
+                {
+                    // Lanes 2 and 3 turn by both steps at once, renormalised once.
+                    const __m128 turnCosine =
+                        _mm_sub_ps(_mm_mul_ps(nextCosine, stepCosine), _mm_mul_ps(nextSine, stepSine));
+                    const __m128 turnSine =
+                        _mm_add_ps(_mm_mul_ps(nextSine, stepCosine), _mm_mul_ps(nextCosine, stepSine));
+                    __m128 s, c;
+                    // sines and cosines hold each oscillator in lanes 0 and 1 and again in 2 and 3.
+                    turn(sines, cosines, _mm_movelh_ps(stepCosine, turnCosine), _mm_movelh_ps(stepSine, turnSine),
+                         s, c);
+                    oscillatorOut = _mm_mul_ps(_mm_movelh_ps(sines, s), half);
+                    sines = _mm_movehl_ps(s, s);
+                    cosines = _mm_movehl_ps(c, c);
+                }
+                else
+                {
+                    // Any other renormalisation factor is not close to one: renormalise after every step.
+                    __m128 s, c;
+                    turn(sines, cosines, stepCosine, stepSine, s, c);
+                    oscillatorOut = _mm_movelh_ps(sines, s);
+                    turn(s, c, nextCosine, nextSine, sines, cosines);
+                }
+                stepCosines = nextCosine;
+
+                const __m128 g0 = gainsNow;
+                const __m128 g1 = _mm_add_ps(_mm_mul_ps(poles, g0), gainSteps);
+                gainsNow = _mm_add_ps(_mm_mul_ps(poles, g1), gainSteps);
+                const __m128 tone = toneOf(oscillatorOut, pairEnvelopes, g0, g1);
+                _mm_storel_pi(reinterpret_cast<__m64*>(tones + i), _mm_shuffle_ps(tone, tone, _MM_SHUFFLE(2, 0, 2, 0)));
+            }
+            if (i < count)
+            {
+                __m128 x = _mm_load_ss(x0 + i);
+                if constexpr (N == 2)
+                    x = _mm_unpacklo_ps(x, _mm_load_ss(x1 + i));
+                const __m128 levels = levelsOf(x);
+                followersStep(_mm_shuffle_ps(levels, levels, _MM_SHUFFLE(0, 0, 0, 0)));
+                __m128 stepSine;
+                stepOf(_mm_shuffle_ps(envelopes, envelopes, _MM_SHUFFLE(1, 1, 1, 1)), stepCosines, stepSine);
+                __m128 oscillatorOut = sines;
+                if constexpr (Doubled)
+                    oscillatorOut = _mm_mul_ps(oscillatorOut, half);
+                turn(sines, cosines, stepCosines, stepSine, sines, cosines);
+                _mm_store_ss(tones + i, toneOf(oscillatorOut, envelopes, gainsNow, gainsNow));
+            }
+
+            // Each input sample is read before the output sample at its index is written.
+            float* const y0 = out0 + base;
+            float* const y1 = out1 + base;
+            for (i = 0; i + 1 < count; i += 2)
+            {
+                const __m128 x = pairOf(x0 + i, x1 + i);
+                const __m128 t = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(tones + i));
+                const __m128 g0 = trajectory;
+                const __m128 g1 = _mm_add_ps(_mm_mul_ps(poles, g0), gainSteps);
+                trajectory = _mm_add_ps(_mm_mul_ps(poles, g1), gainSteps);
+                const __m128 y = outputOf(x, _mm_unpacklo_ps(t, t), g0, g1);
+                const __m128 byChannel = _mm_shuffle_ps(y, y, _MM_SHUFFLE(3, 1, 2, 0));
+                _mm_storel_pi(reinterpret_cast<__m64*>(y0 + i), byChannel);
+                if constexpr (N == 2)
+                    _mm_storeh_pi(reinterpret_cast<__m64*>(y1 + i), byChannel);
+                meterStep(y);
+                meterStep(_mm_movehl_ps(y, y));
+            }
+            if (i < count)
+            {
+                __m128 x = _mm_load_ss(x0 + i);
+                if constexpr (N == 2)
+                    x = _mm_unpacklo_ps(x, _mm_load_ss(x1 + i));
+                const __m128 y = outputOf(x, _mm_load1_ps(tones + i), trajectory, trajectory);
+                trajectory = _mm_add_ps(_mm_mul_ps(poles, trajectory), gainSteps);
+                _mm_store_ss(y0 + i, y);
+                if constexpr (N == 2)
+                    _mm_store_ss(y1 + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
+                meterStep(y);
+            }
         }
 
         const auto lanesOf = [](__m128 v) {
@@ -351,10 +469,10 @@ struct BlockRun
         const auto e = lanesOf(envelopes), sn = lanesOf(sines), cs = lanesOf(cosines), sc = lanesOf(stepCosines);
         amplitude.envelope = e.v[0];
         pitch.envelope = e.v[1];
-        alignas(16) std::int64_t counts[2];
+        alignas(16) std::int32_t counts[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(counts), directions);
-        amplitude.direction = counts[0];
-        pitch.direction = counts[1];
+        amplitude.direction += std::int64_t{counts[0]} - amplitudeStart;
+        pitch.direction += std::int64_t{counts[1]} - pitchStart;
         osc1.s = sn.v[0], osc1.c = cs.v[0], osc1.stepCosine = sc.v[0];
         osc2.s = sn.v[1], osc2.c = cs.v[1], osc2.stepCosine = sc.v[1];
         const auto av = lanesOf(averages), ms = lanesOf(meanSquares), pk = lanesOf(peaks);

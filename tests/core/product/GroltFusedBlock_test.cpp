@@ -1,7 +1,9 @@
 // The fused block against the multi-pass block it replaced (kept in bench/ as the benchmark's baseline): same
-// output and state, call by call, for block sizes around and beyond the old 256-sample passes.
+// output and state up to single-precision rounding, call by call, for block sizes around and beyond the old
+// 256-sample passes.
 #include "bench/GroltMultiPassBlock.h"
 #include "core/product/GroltCoefficients.h"
+#include "tests/core/product/GroltRoundingTolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,9 @@ void compareOverCalls(const std::vector<int>& sizes, float renormalisationHalf =
             for (int i = 0; i < n; ++i)
                 ASSERT_NEAR(outA[ch][std::size_t(i)], outB[ch][std::size_t(i)], 1e-6f)
                     << "call " << call << ", channel " << ch << ", sample " << i;
-        ASSERT_EQ(std::memcmp(&fused, &multi, sizeof fused), 0) << "state after call " << call;
+        SCOPED_TRACE(testing::Message() << "state after call " << call);
+        groltTolerance::expectSameStateUpToRounding(fused, multi);
+        ASSERT_FALSE(testing::Test::HasFailure());
     }
 }
 }

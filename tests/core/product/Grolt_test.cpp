@@ -1,3 +1,4 @@
+#include "GroltRoundingTolerance.h"
 #include "GroltTestSupport.h"
 
 #include "core/ZvFloatingPointGuard.h"
@@ -153,8 +154,9 @@ void expectLongBlockMatchesOnePass(int n)
     referenceBlock<N>(reference, in, b, second, n);
 
     for (int ch = 0; ch < N; ++ch)
-        EXPECT_EQ(std::memcmp(a[ch], b[ch], sizeof(float) * static_cast<std::size_t>(n)), 0) << "channel " << ch;
-    EXPECT_TRUE(sameBytes(chunked, reference));
+        for (int i = 0; i < n; ++i)
+            groltTolerance::expectNearUpToRounding(a[ch][i], b[ch][i], "output");
+    groltTolerance::expectSameStateUpToRounding(chunked, reference);
     EXPECT_NE(chunked.outputGain, second.outputGain) << "the fixture should still be gliding";
 }
 }
