@@ -203,8 +203,7 @@ struct BlockRun
         // Followers in lanes 0 (amplitude) and 1 (pitch).
         __m128 envelopes = _mm_setr_ps(amplitude.envelope, pitch.envelope, 0.0f, 0.0f);
         const __m128 releases = _mm_setr_ps(set.amplitudeRelease, set.pitchRelease, 0.0f, 0.0f);
-        const __m128 attackXorRelease =
-            _mm_xor_ps(_mm_setr_ps(set.amplitudeAttack, set.pitchAttack, 0.0f, 0.0f), releases);
+        const __m128 attacks = _mm_setr_ps(set.amplitudeAttack, set.pitchAttack, 0.0f, 0.0f);
         static constexpr std::int64_t bound = std::int64_t{1} << 30;
         const auto start32 = [](std::int64_t d) { return static_cast<std::int32_t>(std::clamp(d, -bound, bound)); };
         const std::int32_t amplitudeStart = start32(amplitude.direction), pitchStart = start32(pitch.direction);
@@ -264,18 +263,21 @@ struct BlockRun
         // One follower step; level holds the sample's level in lanes 0 and 1. The envelope follows when
         // rising with a count >= 0 before this sample's count, or falling with a count <= 1: with the
         // threshold -1 when rising and +1 otherwise (the rising mask or 1), "count > threshold" is exactly
-        // "rising and follows" or "falling and holds". The count then moves by minus the threshold. A holding
-        // envelope takes a zero difference, so it adds exactly nothing; the rest is the scalar arithmetic.
+        // "rising and follows" or "falling and holds". The count then moves by minus the threshold. Both
+        // followed envelopes are computed while the decision is made, so that the decision stays off the
+        // envelope's recurrence; the selected one is the scalar arithmetic's value.
         const auto followersStep = [&](__m128 level) __attribute__((always_inline)) {
             const __m128 diff = _mm_sub_ps(level, envelopes);
             const __m128 rising = _mm_cmpgt_ps(diff, zero); // false for a NaN
             const __m128i threshold = _mm_or_si128(_mm_castps_si128(rising), oneInt);
             const __m128 holds = _mm_xor_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(directions, threshold)), rising);
             directions = _mm_sub_epi32(directions, threshold);
-            const __m128 coefficients = _mm_xor_ps(releases, _mm_and_ps(rising, attackXorRelease));
             // max(next, 0) is next > 0 ? next : 0, which also takes a NaN back to 0.
-            envelopes = _mm_max_ps(
-                _mm_add_ps(envelopes, _mm_mul_ps(coefficients, _mm_andnot_ps(holds, diff))), zero);
+            const __m128 attacked = _mm_max_ps(_mm_add_ps(envelopes, _mm_mul_ps(attacks, diff)), zero);
+            const __m128 released = _mm_max_ps(_mm_add_ps(envelopes, _mm_mul_ps(releases, diff)), zero);
+            const __m128 kept =
+                _mm_or_ps(_mm_and_ps(holds, envelopes), _mm_andnot_ps(_mm_or_ps(holds, rising), released));
+            envelopes = _mm_or_ps(kept, _mm_and_ps(_mm_andnot_ps(holds, rising), attacked));
         };
 
         // The step's cosine and sine for the pitch envelopes in each lane (min/max keep the scalar compares'
