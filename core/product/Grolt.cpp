@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include <emmintrin.h>
 
@@ -76,13 +77,13 @@ struct FollowerRun
 struct MeterRun
 {
     float average, meanSquare, peak;
-    float averageFactor, meanSquareFactor, meanSquarePole, peakDecay;
+    float averageFactor, meanSquareFactor, meanSquarePole, peakDecay, averagePole;
 
     MeterRun() = default;
     explicit MeterRun(const GroltLevelMeter& meter) noexcept
         : average(loadShared(meter.average)), meanSquare(loadShared(meter.meanSquare)), peak(loadShared(meter.peak)),
           averageFactor(1.0f - meter.averagePole), meanSquareFactor(1.0f - meter.meanSquarePole),
-          meanSquarePole(meter.meanSquarePole), peakDecay(meter.peakDecay)
+          meanSquarePole(meter.meanSquarePole), peakDecay(meter.peakDecay), averagePole(meter.averagePole)
     {
     }
 
@@ -170,6 +171,15 @@ struct BlockRun
     // and cosine and halves the step's cosine and sine instead. Scaling by a power of two is exact, so every
     // value is bit for bit the one of the plain form, and the recurrence is one multiplication shorter.
     bool doubles() const noexcept { return osc1.renormHalf == 0.5f && osc2.renormHalf == 0.5f; }
+
+    [[gnu::always_inline]] inline void dispatch(const GroltCoefficients& set, const float* const* inputs,
+                                                float* const* outputs, int n) noexcept
+    {
+        if (doubles())
+            run<true>(set, inputs, outputs, n);
+        else
+            run<false>(set, inputs, outputs, n);
+    }
 
     // The call in chunks short enough for the direction counters to run as 32-bit lanes. A counter this far
     // from zero cannot come back within a chunk, so bounding it at the chunk's start changes no decision.
@@ -259,25 +269,37 @@ struct BlockRun
         const __m128 meanSquareFactors = channelLanes(lane[1]);
         const __m128 meanSquarePoles = channelLanes(lane[2]);
         const __m128 peakDecays = channelLanes(lane[3]);
+        for (int ch = 0; ch < N; ++ch)
+            lane[0][ch] = meters[ch].averagePole;
+        const __m128 averagePoles = channelLanes(lane[0]);
+        // Two steps at once: the older sample's weights and the poles squared.
+        const __m128 averageFirstWeights = _mm_mul_ps(averageFactors, averagePoles);
+        const __m128 averagePolesSquared = _mm_mul_ps(averagePoles, averagePoles);
+        const __m128 meanSquarePolesSquared = _mm_mul_ps(meanSquarePoles, meanSquarePoles);
+        const __m128 peakDecaysSquared = _mm_mul_ps(peakDecays, peakDecays);
 
-        // One follower step; level holds the sample's level in lanes 0 and 1. The envelope follows when
-        // rising with a count >= 0 before this sample's count, or falling with a count <= 1: with the
-        // threshold -1 when rising and +1 otherwise (the rising mask or 1), "count > threshold" is exactly
-        // "rising and follows" or "falling and holds". The count then moves by minus the threshold. Both
-        // followed envelopes are computed while the decision is made, so that the decision stays off the
-        // envelope's recurrence; the selected one is the scalar arithmetic's value.
+        // One follower step; level holds the sample's level in lanes 0 and 1. Whether the envelope follows is
+        // known from the count before this sample: when rising with a count >= 0, when falling with a count
+        // <= 1. So the held or followed envelope of either direction is chosen while the difference is
+        // computed, and the direction only picks between the two: the decision stays off the envelope's
+        // recurrence, and the selected value is the scalar arithmetic's. The count moves by one towards the
+        // direction.
+        const __m128i twoInt = _mm_set1_epi32(2);
+        const auto select = [](__m128 mask, __m128 a, __m128 b) __attribute__((always_inline)) {
+            return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+        };
         const auto followersStep = [&](__m128 level) __attribute__((always_inline)) {
+            // Sign masks: count < 0 (rising holds) and count - 2 < 0 (falling follows).
+            const __m128 holdsRising = _mm_castsi128_ps(_mm_srai_epi32(directions, 31));
+            const __m128 followsFalling = _mm_castsi128_ps(_mm_srai_epi32(_mm_sub_epi32(directions, twoInt), 31));
             const __m128 diff = _mm_sub_ps(level, envelopes);
             const __m128 rising = _mm_cmpgt_ps(diff, zero); // false for a NaN
-            const __m128i threshold = _mm_or_si128(_mm_castps_si128(rising), oneInt);
-            const __m128 holds = _mm_xor_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(directions, threshold)), rising);
-            directions = _mm_sub_epi32(directions, threshold);
+            directions = _mm_sub_epi32(directions, _mm_or_si128(_mm_castps_si128(rising), oneInt));
             // max(next, 0) is next > 0 ? next : 0, which also takes a NaN back to 0.
             const __m128 attacked = _mm_max_ps(_mm_add_ps(envelopes, _mm_mul_ps(attacks, diff)), zero);
             const __m128 released = _mm_max_ps(_mm_add_ps(envelopes, _mm_mul_ps(releases, diff)), zero);
-            const __m128 kept =
-                _mm_or_ps(_mm_and_ps(holds, envelopes), _mm_andnot_ps(_mm_or_ps(holds, rising), released));
-            envelopes = _mm_or_ps(kept, _mm_and_ps(_mm_andnot_ps(holds, rising), attacked));
+            envelopes = select(rising, select(holdsRising, envelopes, attacked),
+                               select(followsFalling, released, envelopes));
         };
 
         // The step's cosine and sine for the pitch envelopes in each lane (min/max keep the scalar compares'
@@ -325,12 +347,24 @@ struct BlockRun
             return _mm_mul_ps(_mm_shuffle_ps(g0, g1, _MM_SHUFFLE(0, 0, 0, 0)), mixed);
         };
 
-        const auto meterStep = [&](__m128 y) __attribute__((always_inline)) {
-            const __m128 a = _mm_and_ps(y, absMask);
-            averages = _mm_add_ps(averages, _mm_mul_ps(_mm_sub_ps(a, averages), averageFactors));
-            meanSquares =
-                _mm_add_ps(_mm_mul_ps(_mm_mul_ps(y, y), meanSquareFactors), _mm_mul_ps(meanSquarePoles, meanSquares));
+        // The meters' one-pole filters as pole * state + factor * input, one sample (a = |y|, q = y^2 times
+        // the mean square's factor) or two at once: then each recurrence is one multiplication and one
+        // addition (or maximum) for both samples, and the values differ from two single steps by rounding
+        // only. The peak keeps the scalar compare's answer for a NaN sample (the other value).
+        const auto meterStepOf = [&](__m128 a, __m128 q) __attribute__((always_inline)) {
+            averages = _mm_add_ps(_mm_mul_ps(averagePoles, averages), _mm_mul_ps(averageFactors, a));
+            meanSquares = _mm_add_ps(q, _mm_mul_ps(meanSquarePoles, meanSquares));
             peaks = _mm_max_ps(a, _mm_mul_ps(peakDecays, peaks)); // a > decayed ? a : decayed
+        };
+        const auto meterPairOf = [&](__m128 a0, __m128 q0, __m128 a1, __m128 q1) __attribute__((always_inline)) {
+            averages = _mm_add_ps(_mm_mul_ps(averagePolesSquared, averages),
+                                  _mm_add_ps(_mm_mul_ps(averageFirstWeights, a0), _mm_mul_ps(averageFactors, a1)));
+            meanSquares = _mm_add_ps(_mm_mul_ps(meanSquarePolesSquared, meanSquares),
+                                     _mm_add_ps(_mm_mul_ps(meanSquarePoles, q0), q1));
+            peaks = _mm_max_ps(a1, _mm_max_ps(_mm_mul_ps(peakDecays, a0), _mm_mul_ps(peakDecaysSquared, peaks)));
+        };
+        const auto meterStep = [&](__m128 y) __attribute__((always_inline)) {
+            meterStepOf(_mm_and_ps(y, absMask), _mm_mul_ps(_mm_mul_ps(y, y), meanSquareFactors));
         };
 
         // The level of channel lanes 0..N-1 and 2..N+1 into lanes 0 and 2: fmax of the channels, so that a
@@ -352,10 +386,102 @@ struct BlockRun
             return _mm_unpacklo_ps(first, second);
         };
 
-        // Stretches of a few dozen samples, each in two passes: the followers and oscillators make the tone,
-        // then the mix and the meters. Each pass keeps its recurrences short enough to overlap.
+        // One pair's tones, in lanes 0 and 2: the followers step twice, the oscillators take both steps, and
+        // the gains go g0 -> g1 -> returned.
+        const auto tonePair = [&](__m128 x, __m128 g0, __m128& g1) __attribute__((always_inline)) {
+            // Mono levels come as both samples twice, so the first sits in lanes 0 and 1 already.
+            const __m128 levels = levelsOf(x);
+            followersStep(N == 1 ? levels : _mm_shuffle_ps(levels, levels, _MM_SHUFFLE(0, 0, 0, 0)));
+            const __m128 firstEnvelopes = envelopes;
+            followersStep(N == 1 ? _mm_movehl_ps(levels, levels)
+                                 : _mm_shuffle_ps(levels, levels, _MM_SHUFFLE(2, 2, 2, 2)));
+            const __m128 pairEnvelopes = _mm_movelh_ps(firstEnvelopes, envelopes); // amplitude in 0 and 2
+
+            __m128 stepCosine, stepSine;
+            stepOf(_mm_shuffle_ps(pairEnvelopes, pairEnvelopes, _MM_SHUFFLE(3, 3, 1, 1)), stepCosine, stepSine);
+            const __m128 nextCosine = _mm_movehl_ps(stepCosine, stepCosine);
+            const __m128 nextSine = _mm_movehl_ps(stepSine, stepSine);
+            __m128 oscillatorOut;
+            if constexpr (Doubled)
+            {
+                // Lanes 2 and 3 turn by both steps at once, renormalised once.
+                const __m128 turnCosine =
+                    _mm_sub_ps(_mm_mul_ps(nextCosine, stepCosine), _mm_mul_ps(nextSine, stepSine));
+                const __m128 turnSine =
+                    _mm_add_ps(_mm_mul_ps(nextSine, stepCosine), _mm_mul_ps(nextCosine, stepSine));
+                __m128 s, c;
+                // sines and cosines hold each oscillator in lanes 0 and 1 and again in 2 and 3.
+                turn(sines, cosines, _mm_movelh_ps(stepCosine, turnCosine), _mm_movelh_ps(stepSine, turnSine), s,
+                     c);
+                oscillatorOut = _mm_mul_ps(_mm_movelh_ps(sines, s), half);
+                sines = _mm_movehl_ps(s, s);
+                cosines = _mm_movehl_ps(c, c);
+            }
+            else
+            {
+                // Any other renormalisation factor is not close to one: renormalise after every step.
+                __m128 s, c;
+                turn(sines, cosines, stepCosine, stepSine, s, c);
+                oscillatorOut = _mm_movelh_ps(sines, s);
+                turn(s, c, nextCosine, nextSine, sines, cosines);
+            }
+            stepCosines = nextCosine;
+
+            g1 = _mm_add_ps(_mm_mul_ps(poles, g0), gainSteps);
+            const __m128 next = _mm_add_ps(_mm_mul_ps(poles, g1), gainSteps);
+            const __m128 tone = toneOf(oscillatorOut, pairEnvelopes, g0, g1);
+            return std::pair{tone, next};
+        };
+
+        // A last odd sample's tone, in lane 0, at the gains g.
+        const auto toneSingle = [&](__m128 x, __m128 g) __attribute__((always_inline)) {
+            const __m128 levels = levelsOf(x);
+            followersStep(_mm_shuffle_ps(levels, levels, _MM_SHUFFLE(0, 0, 0, 0)));
+            __m128 stepSine;
+            stepOf(_mm_shuffle_ps(envelopes, envelopes, _MM_SHUFFLE(1, 1, 1, 1)), stepCosines, stepSine);
+            __m128 oscillatorOut = sines;
+            if constexpr (Doubled)
+                oscillatorOut = _mm_mul_ps(oscillatorOut, half);
+            turn(sines, cosines, stepCosines, stepSine, sines, cosines);
+            return toneOf(oscillatorOut, envelopes, g, g);
+        };
+
+        // A pair's outputs from its inputs x and tones t (each in lanes 0..1 and 2..3), written and metered.
+        const auto outputPair = [&](__m128 x, __m128 t, __m128 g0, __m128 g1, float* y0, float* y1)
+                                    __attribute__((always_inline)) {
+            const __m128 y = outputOf(x, t, g0, g1);
+            const __m128 byChannel = _mm_shuffle_ps(y, y, _MM_SHUFFLE(3, 1, 2, 0));
+            _mm_storel_pi(reinterpret_cast<__m64*>(y0), byChannel);
+            if constexpr (N == 2)
+                _mm_storeh_pi(reinterpret_cast<__m64*>(y1), byChannel);
+            const __m128 a = _mm_and_ps(y, absMask);
+            const __m128 q = _mm_mul_ps(_mm_mul_ps(y, y), _mm_movelh_ps(meanSquareFactors, meanSquareFactors));
+            meterPairOf(a, q, _mm_movehl_ps(a, a), _mm_movehl_ps(q, q));
+        };
+
+        const auto singleOf = [](const float* a, const float* b) __attribute__((always_inline)) {
+            __m128 x = _mm_load_ss(a);
+            if constexpr (N == 2)
+                x = _mm_unpacklo_ps(x, _mm_load_ss(b));
+            return x;
+        };
+        const auto outputSingle = [&](__m128 x, __m128 t, __m128 g, float* y0, float* y1)
+                                      __attribute__((always_inline)) {
+            const __m128 y = outputOf(x, t, g, g);
+            _mm_store_ss(y0, y);
+            if constexpr (N == 2)
+                _mm_store_ss(y1, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
+            meterStep(y);
+        };
+
+        // Stretches of a few dozen samples, each in two passes: the followers and oscillators make the
+        // tone, then the mix and the meters. Each pass keeps its recurrences short enough to overlap.
         constexpr int stretch = 64;
         alignas(16) float tones[stretch];
+        // Mono keeps each sample's output gain and wet from the first pass, so that the second pass mixes
+        // four samples at a time.
+        alignas(16) float outputGains[N == 1 ? stretch : 1];
+        alignas(16) float wets[N == 1 ? stretch : 1];
         for (int base = 0; base < n; base += stretch)
         {
             const int count = std::min(stretch, n - base);
@@ -365,93 +491,74 @@ struct BlockRun
             int i = 0;
             for (; i + 1 < count; i += 2)
             {
-                const __m128 levels = levelsOf(pairOf(x0 + i, x1 + i));
-                followersStep(_mm_shuffle_ps(levels, levels, _MM_SHUFFLE(0, 0, 0, 0)));
-                const __m128 firstEnvelopes = envelopes;
-                followersStep(_mm_shuffle_ps(levels, levels, _MM_SHUFFLE(2, 2, 2, 2)));
-                const __m128 pairEnvelopes = _mm_movelh_ps(firstEnvelopes, envelopes); // amplitude in 0 and 2
-
-                __m128 stepCosine, stepSine;
-                stepOf(_mm_shuffle_ps(pairEnvelopes, pairEnvelopes, _MM_SHUFFLE(3, 3, 1, 1)), stepCosine, stepSine);
-                const __m128 nextCosine = _mm_movehl_ps(stepCosine, stepCosine);
-                const __m128 nextSine = _mm_movehl_ps(stepSine, stepSine);
-                __m128 oscillatorOut;
-                if constexpr (Doubled)
-                {
-                    // Lanes 2 and 3 turn by both steps at once, renormalised once.
-                    const __m128 turnCosine =
-                        _mm_sub_ps(_mm_mul_ps(nextCosine, stepCosine), _mm_mul_ps(nextSine, stepSine));
-                    const __m128 turnSine =
-                        _mm_add_ps(_mm_mul_ps(nextSine, stepCosine), _mm_mul_ps(nextCosine, stepSine));
-                    __m128 s, c;
-                    // sines and cosines hold each oscillator in lanes 0 and 1 and again in 2 and 3.
-                    turn(sines, cosines, _mm_movelh_ps(stepCosine, turnCosine), _mm_movelh_ps(stepSine, turnSine),
-                         s, c);
-                    oscillatorOut = _mm_mul_ps(_mm_movelh_ps(sines, s), half);
-                    sines = _mm_movehl_ps(s, s);
-                    cosines = _mm_movehl_ps(c, c);
-                }
-                else
-                {
-                    // Any other renormalisation factor is not close to one: renormalise after every step.
-                    __m128 s, c;
-                    turn(sines, cosines, stepCosine, stepSine, s, c);
-                    oscillatorOut = _mm_movelh_ps(sines, s);
-                    turn(s, c, nextCosine, nextSine, sines, cosines);
-                }
-                stepCosines = nextCosine;
-
                 const __m128 g0 = gainsNow;
-                const __m128 g1 = _mm_add_ps(_mm_mul_ps(poles, g0), gainSteps);
-                gainsNow = _mm_add_ps(_mm_mul_ps(poles, g1), gainSteps);
-                const __m128 tone = toneOf(oscillatorOut, pairEnvelopes, g0, g1);
-                _mm_storel_pi(reinterpret_cast<__m64*>(tones + i), _mm_shuffle_ps(tone, tone, _MM_SHUFFLE(2, 0, 2, 0)));
+                __m128 g1;
+                const auto [tone, next] = tonePair(pairOf(x0 + i, x1 + i), g0, g1);
+                gainsNow = next;
+                _mm_storel_pi(reinterpret_cast<__m64*>(tones + i),
+                              _mm_shuffle_ps(tone, tone, _MM_SHUFFLE(2, 0, 2, 0)));
+                if constexpr (N == 1)
+                {
+                    const __m128 byGain = _mm_unpacklo_ps(g0, g1);
+                    _mm_storel_pi(reinterpret_cast<__m64*>(outputGains + i), byGain);
+                    _mm_storeh_pi(reinterpret_cast<__m64*>(wets + i), byGain);
+                }
             }
             if (i < count)
             {
-                __m128 x = _mm_load_ss(x0 + i);
-                if constexpr (N == 2)
-                    x = _mm_unpacklo_ps(x, _mm_load_ss(x1 + i));
-                const __m128 levels = levelsOf(x);
-                followersStep(_mm_shuffle_ps(levels, levels, _MM_SHUFFLE(0, 0, 0, 0)));
-                __m128 stepSine;
-                stepOf(_mm_shuffle_ps(envelopes, envelopes, _MM_SHUFFLE(1, 1, 1, 1)), stepCosines, stepSine);
-                __m128 oscillatorOut = sines;
-                if constexpr (Doubled)
-                    oscillatorOut = _mm_mul_ps(oscillatorOut, half);
-                turn(sines, cosines, stepCosines, stepSine, sines, cosines);
-                _mm_store_ss(tones + i, toneOf(oscillatorOut, envelopes, gainsNow, gainsNow));
+                _mm_store_ss(tones + i, toneSingle(singleOf(x0 + i, x1 + i), gainsNow));
+                if constexpr (N == 1)
+                {
+                    _mm_store_ss(outputGains + i, gainsNow);
+                    _mm_store_ss(wets + i, _mm_shuffle_ps(gainsNow, gainsNow, _MM_SHUFFLE(1, 1, 1, 1)));
+                }
             }
 
             // Each input sample is read before the output sample at its index is written.
             float* const y0 = out0 + base;
             float* const y1 = out1 + base;
+            if constexpr (N == 1)
+            {
+                // y = g * ((1 - w) * x + w * tone) for four samples, then their meters two samples a step.
+                const __m128 weights =
+                    _mm_shuffle_ps(meanSquareFactors, meanSquareFactors, _MM_SHUFFLE(0, 0, 0, 0));
+                for (i = 0; i + 3 < count; i += 4)
+                {
+                    const __m128 x = _mm_loadu_ps(x0 + i);
+                    const __m128 w = _mm_load_ps(wets + i);
+                    const __m128 mixed = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, w), x),
+                                                    _mm_mul_ps(w, _mm_load_ps(tones + i)));
+                    const __m128 y = _mm_mul_ps(_mm_load_ps(outputGains + i), mixed);
+                    _mm_storeu_ps(y0 + i, y);
+                    const __m128 a = _mm_and_ps(y, absMask);
+                    const __m128 q = _mm_mul_ps(_mm_mul_ps(y, y), weights);
+                    meterPairOf(a, q, _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 1, 1, 1)),
+                                _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 1, 1)));
+                    meterPairOf(_mm_movehl_ps(a, a), _mm_movehl_ps(q, q),
+                                _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 3)),
+                                _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 3, 3)));
+                }
+                for (; i < count; ++i)
+                {
+                    const __m128 g = _mm_unpacklo_ps(_mm_load_ss(outputGains + i), _mm_load_ss(wets + i));
+                    outputSingle(_mm_load_ss(x0 + i), _mm_load1_ps(tones + i), g, y0 + i, y1 + i);
+                }
+                trajectory = count % 2 == 0 ? gainsNow : _mm_add_ps(_mm_mul_ps(poles, gainsNow), gainSteps);
+                continue;
+            }
             for (i = 0; i + 1 < count; i += 2)
             {
-                const __m128 x = pairOf(x0 + i, x1 + i);
                 const __m128 t = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(tones + i));
                 const __m128 g0 = trajectory;
                 const __m128 g1 = _mm_add_ps(_mm_mul_ps(poles, g0), gainSteps);
                 trajectory = _mm_add_ps(_mm_mul_ps(poles, g1), gainSteps);
-                const __m128 y = outputOf(x, _mm_unpacklo_ps(t, t), g0, g1);
-                const __m128 byChannel = _mm_shuffle_ps(y, y, _MM_SHUFFLE(3, 1, 2, 0));
-                _mm_storel_pi(reinterpret_cast<__m64*>(y0 + i), byChannel);
-                if constexpr (N == 2)
-                    _mm_storeh_pi(reinterpret_cast<__m64*>(y1 + i), byChannel);
-                meterStep(y);
-                meterStep(_mm_movehl_ps(y, y));
+                outputPair(pairOf(x0 + i, x1 + i), _mm_unpacklo_ps(t, t), g0, g1, y0 + i, y1 + i);
             }
             if (i < count)
             {
-                __m128 x = _mm_load_ss(x0 + i);
-                if constexpr (N == 2)
-                    x = _mm_unpacklo_ps(x, _mm_load_ss(x1 + i));
-                const __m128 y = outputOf(x, _mm_load1_ps(tones + i), trajectory, trajectory);
+                const __m128 g = trajectory;
                 trajectory = _mm_add_ps(_mm_mul_ps(poles, trajectory), gainSteps);
-                _mm_store_ss(y0 + i, y);
-                if constexpr (N == 2)
-                    _mm_store_ss(y1 + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
-                meterStep(y);
+                outputSingle(singleOf(x0 + i, x1 + i), _mm_load1_ps(tones + i), g, y0 + i, y1 + i);
             }
         }
 
@@ -488,26 +595,29 @@ struct BlockRun
     }
 };
 
-// The same pass compiled for AVX (the same single-precision operations in three-operand form, no fused
-// multiply-add), and for the SSE2 baseline.
+// The same pass compiled for AVX-512 (its 32 vector registers hold every constant and state of the pass),
+// for AVX (three-operand form) and for the SSE2 baseline: the same single-precision operations each time,
+// never contracted into fused multiply-adds.
 template <int N>
 [[gnu::target("avx")]] void runWithAvx(BlockRun<N>& r, const GroltCoefficients& set, const float* const* inputs,
                                        float* const* outputs, int n) noexcept
 {
-    if (r.doubles())
-        r.template run<true>(set, inputs, outputs, n);
-    else
-        r.template run<false>(set, inputs, outputs, n);
+    r.dispatch(set, inputs, outputs, n);
+}
+
+template <int N>
+[[gnu::target("avx512f,avx512vl"), gnu::optimize("fp-contract=off")]] void
+runWithAvx512(BlockRun<N>& r, const GroltCoefficients& set, const float* const* inputs, float* const* outputs,
+              int n) noexcept
+{
+    r.dispatch(set, inputs, outputs, n);
 }
 
 template <int N>
 void runWithSse2(BlockRun<N>& r, const GroltCoefficients& set, const float* const* inputs, float* const* outputs,
                  int n) noexcept
 {
-    if (r.doubles())
-        r.template run<true>(set, inputs, outputs, n);
-    else
-        r.template run<false>(set, inputs, outputs, n);
+    r.dispatch(set, inputs, outputs, n);
 }
 
 bool detectAvx() noexcept
@@ -516,8 +626,15 @@ bool detectAvx() noexcept
     return __builtin_cpu_supports("avx");
 }
 
+bool detectAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+}
+
 // Read once at load, so the audio thread never initialises anything.
 const bool cpuHasAvx = detectAvx();
+const bool cpuHasAvx512 = detectAvx512();
 
 // Snap rule: a gain that did not move over the block takes its target exactly; an unordered compare counts
 // as moved.
@@ -598,7 +715,9 @@ void Grolt<N, float>::process(Grolt& state, const float* const* inputs, float* c
                       pole};
     for (int ch = 0; ch < N; ++ch)
         block.meters[ch] = MeterRun(state.meters[ch]);
-    if (cpuHasAvx)
+    if (cpuHasAvx512)
+        runWithAvx512<N>(block, set, inputs, outputs, n);
+    else if (cpuHasAvx)
         runWithAvx<N>(block, set, inputs, outputs, n);
     else
         runWithSse2<N>(block, set, inputs, outputs, n);
