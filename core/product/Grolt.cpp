@@ -206,8 +206,8 @@ struct BlockRun
     {
         const __m128 zero = _mm_setzero_ps();
         const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 two = _mm_set1_ps(2.0f);
         const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 halfThenOne = _mm_setr_ps(0.5f, 0.5f, 1.0f, 1.0f);
         const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
 
         // Followers in lanes 0 (amplitude) and 1 (pitch).
@@ -304,24 +304,28 @@ struct BlockRun
 
         // The step's cosine and sine for the pitch envelopes in each lane (min/max keep the scalar compares'
         // NaN answers).
-        const auto stepOf = [&](__m128 pitchEnvelopes, __m128& stepCosine, __m128& stepSine)
-                                __attribute__((always_inline)) {
+        // scales = 0.5 in a lane gives half the step's cosine and sine there, exactly: with m' = m / 2,
+        // 0.5 - m' = (1 - m) / 2 and sqrt(m' (1 - m')) = sqrt(m (2 - m)) / 2, since scaling by a power of two
+        // commutes with rounding.
+        const auto stepScaledOf = [&](__m128 pitchEnvelopes, __m128 scales, __m128& stepCosine, __m128& stepSine)
+                                      __attribute__((always_inline)) {
             __m128 k = _mm_add_ps(_mm_mul_ps(spans, pitchEnvelopes), sustains);
             k = _mm_max_ps(_mm_min_ps(k, limits), lowerLimits);
             const __m128 d = _mm_sub_ps(one, k);
-            const __m128 m = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(d, d), _mm_sub_ps(warpThrees, d)), warpHalves);
-            stepCosine = _mm_sub_ps(one, m);
-            stepSine = _mm_sqrt_ps(_mm_mul_ps(m, _mm_sub_ps(two, m)));
+            const __m128 m =
+                _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(d, d), _mm_sub_ps(warpThrees, d)), _mm_mul_ps(warpHalves, scales));
+            stepCosine = _mm_sub_ps(scales, m);
+            stepSine = _mm_sqrt_ps(_mm_mul_ps(m, _mm_sub_ps(_mm_add_ps(scales, scales), m)));
+        };
+        const auto stepOf = [&](__m128 pitchEnvelopes, __m128& stepCosine, __m128& stepSine)
+                                __attribute__((always_inline)) {
+            stepScaledOf(pitchEnvelopes, one, stepCosine, stepSine);
         };
 
         // Turns (s, c) by (stepCosine, stepSine) lane by lane and renormalises.
+        // In the doubled form the step's cosine and sine come halved.
         const auto turn = [&](__m128 s, __m128 c, __m128 stepCosine, __m128 stepSine, __m128& sOut, __m128& cOut)
                               __attribute__((always_inline)) {
-            if constexpr (Doubled)
-            {
-                stepCosine = _mm_mul_ps(stepCosine, half);
-                stepSine = _mm_mul_ps(stepSine, half);
-            }
             const __m128 rotatedSines = _mm_add_ps(_mm_mul_ps(s, stepCosine), _mm_mul_ps(c, stepSine));
             const __m128 rotatedCosines = _mm_sub_ps(_mm_mul_ps(c, stepCosine), _mm_mul_ps(s, stepSine));
             __m128 r = _mm_sub_ps(renormThrees, _mm_add_ps(_mm_mul_ps(rotatedSines, rotatedSines),
@@ -398,7 +402,10 @@ struct BlockRun
             const __m128 pairEnvelopes = _mm_movelh_ps(firstEnvelopes, envelopes); // amplitude in 0 and 2
 
             __m128 stepCosine, stepSine;
-            stepOf(_mm_shuffle_ps(pairEnvelopes, pairEnvelopes, _MM_SHUFFLE(3, 3, 1, 1)), stepCosine, stepSine);
+            // Doubled: the first step comes halved (lanes 0 and 1), the second whole (lanes 2 and 3), so the
+            // turn by both steps below comes halved too.
+            stepScaledOf(_mm_shuffle_ps(pairEnvelopes, pairEnvelopes, _MM_SHUFFLE(3, 3, 1, 1)),
+                         Doubled ? halfThenOne : one, stepCosine, stepSine);
             const __m128 nextCosine = _mm_movehl_ps(stepCosine, stepCosine);
             const __m128 nextSine = _mm_movehl_ps(stepSine, stepSine);
             __m128 oscillatorOut;
@@ -441,8 +448,12 @@ struct BlockRun
             stepOf(_mm_shuffle_ps(envelopes, envelopes, _MM_SHUFFLE(1, 1, 1, 1)), stepCosines, stepSine);
             __m128 oscillatorOut = sines;
             if constexpr (Doubled)
+            {
                 oscillatorOut = _mm_mul_ps(oscillatorOut, half);
-            turn(sines, cosines, stepCosines, stepSine, sines, cosines);
+                turn(sines, cosines, _mm_mul_ps(stepCosines, half), _mm_mul_ps(stepSine, half), sines, cosines);
+            }
+            else
+                turn(sines, cosines, stepCosines, stepSine, sines, cosines);
             return toneOf(oscillatorOut, envelopes, g, g);
         };
 
