@@ -181,28 +181,20 @@ struct BlockRun
             run<false>(set, inputs, outputs, n);
     }
 
-    // The call in chunks short enough for the direction counters to run as 32-bit lanes. A counter this far
-    // from zero cannot come back within a chunk, so bounding it at the chunk's start changes no decision.
     template <bool Doubled>
     [[gnu::always_inline]] inline void run(const GroltCoefficients& set, const float* const* inputs,
                                            float* const* outputs, int n) noexcept
     {
-        constexpr int chunk = 1 << 29;
-        for (int done = 0; done < n;)
-        {
-            const int count = std::min(chunk, n - done);
-            runChunk<Doubled>(set, inputs[0] + done, inputs[N - 1] + done, outputs[0] + done,
-                              outputs[N - 1] + done, count);
-            done += count;
-        }
+        if (n > 0)
+            runSamples<Doubled>(set, inputs[0], inputs[N - 1], outputs[0], outputs[N - 1], n);
     }
 
     // Samples go in pairs. The oscillators take both steps of a pair in one turn, in lanes 2 and 3, while
     // lanes 0 and 1 take the first step alone for the pair's second output; the followers, gains and meters
     // step sample by sample. A last odd sample takes a single step.
     template <bool Doubled>
-    [[gnu::always_inline]] inline void runChunk(const GroltCoefficients& set, const float* in0, const float* in1,
-                                                float* out0, float* out1, int n) noexcept
+    [[gnu::always_inline]] inline void runSamples(const GroltCoefficients& set, const float* in0, const float* in1,
+                                                  float* out0, float* out1, int n) noexcept
     {
         const __m128 zero = _mm_setzero_ps();
         const __m128 one = _mm_set1_ps(1.0f);
@@ -214,10 +206,20 @@ struct BlockRun
         __m128 envelopes = _mm_setr_ps(amplitude.envelope, pitch.envelope, 0.0f, 0.0f);
         const __m128 releases = _mm_setr_ps(set.amplitudeRelease, set.pitchRelease, 0.0f, 0.0f);
         const __m128 attacks = _mm_setr_ps(set.amplitudeAttack, set.pitchAttack, 0.0f, 0.0f);
+        // The direction counters run as 32-bit lanes, bounded to +-2^30 at the start and again every 2^28
+        // samples, with the moves in between added to the call's 64-bit counters. A counter this far from zero
+        // cannot come back before the next bound, so bounding it changes no decision.
         static constexpr std::int64_t bound = std::int64_t{1} << 30;
+        constexpr int boundEvery = 1 << 28;
         const auto start32 = [](std::int64_t d) { return static_cast<std::int32_t>(std::clamp(d, -bound, bound)); };
-        const std::int32_t amplitudeStart = start32(amplitude.direction), pitchStart = start32(pitch.direction);
+        std::int32_t amplitudeStart = start32(amplitude.direction), pitchStart = start32(pitch.direction);
         __m128i directions = _mm_setr_epi32(amplitudeStart, pitchStart, 0, 0);
+        const auto addCounts = [&] {
+            alignas(16) std::int32_t counts[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(counts), directions);
+            amplitude.direction += std::int64_t{counts[0]} - amplitudeStart;
+            pitch.direction += std::int64_t{counts[1]} - pitchStart;
+        };
         const __m128i oneInt = _mm_set1_epi32(1);
 
         // Oscillators in lanes 0 (osc 1) and 1 (osc 2), and again in 2 and 3 for a pair's second step.
@@ -495,6 +497,12 @@ struct BlockRun
         alignas(16) float wets[N == 1 ? stretch : 1];
         for (int base = 0; base < n; base += stretch)
         {
+            if (base % boundEvery == 0 && base > 0) [[unlikely]]
+            {
+                addCounts();
+                amplitudeStart = start32(amplitude.direction), pitchStart = start32(pitch.direction);
+                directions = _mm_setr_epi32(amplitudeStart, pitchStart, 0, 0);
+            }
             const int count = std::min(stretch, n - base);
             const float* const x0 = in0 + base;
             const float* const x1 = in1 + base;
@@ -589,10 +597,7 @@ struct BlockRun
         const auto e = lanesOf(envelopes), sn = lanesOf(sines), cs = lanesOf(cosines), sc = lanesOf(stepCosines);
         amplitude.envelope = e.v[0];
         pitch.envelope = e.v[1];
-        alignas(16) std::int32_t counts[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(counts), directions);
-        amplitude.direction += std::int64_t{counts[0]} - amplitudeStart;
-        pitch.direction += std::int64_t{counts[1]} - pitchStart;
+        addCounts();
         osc1.s = sn.v[0], osc1.c = cs.v[0], osc1.stepCosine = sc.v[0];
         osc2.s = sn.v[1], osc2.c = cs.v[1], osc2.stepCosine = sc.v[1];
         const auto av = lanesOf(averages), ms = lanesOf(meanSquares), pk = lanesOf(peaks);
