@@ -152,9 +152,9 @@ struct OscillatorRun
 // The fused pass over one call, laid out in SSE lanes without a data-dependent branch: the two followers in
 // lanes 0 (amplitude) and 1 (pitch), the two oscillators in lanes 0 and 1 (and 2 and 3 for a pair's second
 // step), the four gains in lanes 0 to 3, and the channels' mix and meters in the channel lanes of each
-// sample. Followers, gains, mix and meters do exactly the scalar arithmetic; the oscillators' two-step turn
-// differs from two single steps by rounding only. Each input sample is read before the output sample at its
-// index is written.
+// sample. Followers, gains and mix do exactly the scalar arithmetic; the oscillators' two-step turn and the
+// meters' two-sample steps differ from single steps by rounding only. Each input sample is read before the
+// output sample at its index is written.
 template <int N>
 struct BlockRun
 {
@@ -175,18 +175,12 @@ struct BlockRun
     [[gnu::always_inline]] inline void dispatch(const GroltCoefficients& set, const float* const* inputs,
                                                 float* const* outputs, int n) noexcept
     {
+        if (n <= 0)
+            return;
         if (doubles())
-            run<true>(set, inputs, outputs, n);
+            runSamples<true>(set, inputs[0], inputs[N - 1], outputs[0], outputs[N - 1], n);
         else
-            run<false>(set, inputs, outputs, n);
-    }
-
-    template <bool Doubled>
-    [[gnu::always_inline]] inline void run(const GroltCoefficients& set, const float* const* inputs,
-                                           float* const* outputs, int n) noexcept
-    {
-        if (n > 0)
-            runSamples<Doubled>(set, inputs[0], inputs[N - 1], outputs[0], outputs[N - 1], n);
+            runSamples<false>(set, inputs[0], inputs[N - 1], outputs[0], outputs[N - 1], n);
     }
 
     // Samples go in pairs. The oscillators take both steps of a pair in one turn, in lanes 2 and 3, while
