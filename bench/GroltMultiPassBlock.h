@@ -4,7 +4,7 @@
 // oscillators, the mix (per channel) and the meters over fixed 256-sample scratch buffers. Kept here only as
 // the benchmark's baseline; the product never uses it.
 
-#include "core/ZvFloatingPointGuard.h"
+#include "core/framework/ZvFloatingPointGuard.h"
 #include "core/product/Grolt.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "presets/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPreset.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "displays/histories/ZvPitchHistory.h"
 #include "displays/meters/ZvMeterWidget.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

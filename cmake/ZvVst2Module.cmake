@@ -2,10 +2,10 @@
 # [NO_INSTALL]) builds a MODULE library <build>/vst2/<NAME>.so with hidden visibility and a version script,
 # fails the build unless exactly VSTPluginMain and main are exported (checked after every link with nm),
 # copies the resource files into <NAME>.resources/ beside it, and installs it into ZV_VST2_INSTALL_DIR
-# unless NO_INSTALL is given. The export check is the VST3 bundles' script with the VST2 names.
+# unless NO_INSTALL is given.
 
 include_guard(GLOBAL)
-include(ZvVst3Bundle)
+include(ZvPluginModule)
 
 set(ZV_VST2_EXPORTS VSTPluginMain main)
 set(ZV_VST2_INSTALL_DIR "$ENV{HOME}/.vst" CACHE PATH "Folder into which the VST2 modules are installed")
@@ -19,19 +19,8 @@ function(zv_add_vst2_module target)
   # A module made only of static libraries still needs one source of its own.
   set(stub "${CMAKE_CURRENT_BINARY_DIR}/${target}.module.cpp")
   file(GENERATE OUTPUT "${stub}" CONTENT "// ${ARG_NAME}: the entry points come from its libraries.\n")
-  add_library(${target} MODULE ${ARG_SOURCES} "${stub}")
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} zv_warnings)
-  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
-  set_target_properties(${target} PROPERTIES
-    PREFIX ""
-    OUTPUT_NAME "${ARG_NAME}"
-    SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY "${output_dir}"
-    CXX_VISIBILITY_PRESET hidden
-    C_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
-
-  zv_export_only(${target} "${ARG_NAME}.so" ${ZV_VST2_EXPORTS})
+  zv_add_plugin_module(${target} NAME "${ARG_NAME}" OUTPUT_DIR "${output_dir}" SOURCES ${ARG_SOURCES} "${stub}"
+                       LIBS ${ARG_LIBS} EXPORTS ${ZV_VST2_EXPORTS})
 
   if(ARG_RESOURCES)
     add_custom_command(TARGET ${target} POST_BUILD

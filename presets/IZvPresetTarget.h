@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/SettingLocator.h"
+#include "presets/record/SettingLocator.h"
 
 #include <memory>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "presets/ZvGenericPresetFilter.h"
 
-#include "presets/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPreset.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "presets/ZvGenericPresetManager.h"
 
-#include "core/ZvDebugLog.h"
+#include "core/log/ZvDebugLog.h"
 #include "presets/ZvPresetFileOperations.h"
 
 #include <algorithm>

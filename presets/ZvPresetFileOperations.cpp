@@ -1,6 +1,6 @@
 #include "presets/ZvPresetFileOperations.h"
 
-#include "core/ZvDebugLog.h"
+#include "core/log/ZvDebugLog.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "presets/ZvSettingsFiles.h"
 
-#include "core/ZvDebugLog.h"
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
+#include "core/log/ZvDebugLog.h"
 
 #include <cstdlib>
 

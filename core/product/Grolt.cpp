@@ -1,6 +1,6 @@
 #include "core/product/Grolt.h"
 
-#include "core/ZvFloatingPointGuard.h"
+#include "core/framework/ZvFloatingPointGuard.h"
 
 #include <algorithm>
 #include <atomic>

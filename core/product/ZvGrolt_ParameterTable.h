@@ -3,7 +3,7 @@
 // The product's static descriptor tables, indexed by channel count - 1 (0 mono, 1 stereo).
 // Constant data: any thread.
 
-#include "core/VekPlugInParameter.h"
+#include "core/parameters/VekPlugInParameter.h"
 
 inline constexpr int groltConfigurationCount = 2;
 

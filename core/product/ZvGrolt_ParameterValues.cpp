@@ -1,7 +1,7 @@
 #include "core/product/ZvGrolt_ParameterValues.h"
 
 #include "core/product/GroltCoefficients.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The product's parameter values: every flush designs one 72-byte coefficient set.
-// Thread contract: core/IZvParameterValues.h (message thread; never the audio thread).
+// Thread contract: core/parameters/IZvParameterValues.h (message thread; never the audio thread).
 
-#include "core/ZvParameterValues.h"
+#include "core/parameters/ZvParameterValues.h"
 
 namespace Zv
 {

@@ -2,7 +2,7 @@
 
 #include "core/product/ZvGrolt_ParameterTable.h"
 #include "core/product/ZvGrolt_ParameterValues.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
 
 namespace Zv
 {

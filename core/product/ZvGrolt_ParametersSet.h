@@ -2,9 +2,9 @@
 
 // The product's parameter set: the fifteen parameters of the descriptor table plus "AB Blend", the meters of
 // one channel layout, generic preset records, and ('ZVL ', 'GRLT') as a compatible product so that preset
-// records of either layout are accepted. Thread contract: core/IZvParameterSet.h.
+// records of either layout are accepted. Thread contract: core/parameters/IZvParameterSet.h.
 
-#include "core/ZvParameterSet.h"
+#include "core/parameters/ZvParameterSet.h"
 
 namespace Zv
 {

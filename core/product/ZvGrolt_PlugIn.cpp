@@ -1,8 +1,8 @@
 #include "core/product/ZvGrolt_PlugIn.h"
 
-#include "core/VekStatus.h"
-#include "core/ZvDebugLog.h"
-#include "shells/aax/ZvShellAlgorithmContext.h"
+#include "core/framework/VekStatus.h"
+#include "core/framework/ZvShellAlgorithmContext.h"
+#include "core/log/ZvDebugLog.h"
 
 #include <algorithm>
 #include <cstring>

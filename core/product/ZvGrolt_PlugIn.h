@@ -2,12 +2,12 @@
 
 // The product's plug-in object: owns the DSP state of its layout (mono or stereo, by its output count) and
 // the coefficient queue, and answers the processing, coefficient and meter operations of IVekPlugIn.
-// Thread contract: core/IVekPlugIn.h. In short: processReplacing runs on the audio thread and reads the
+// Thread contract: core/framework/IVekPlugIn.h. In short: processReplacing runs on the audio thread and reads the
 // queue's current set and the state only; receiveCoefficients may run on more than one producer thread
 // (the flushing thread, and the audio thread in offline processing), which are serialised on the push side
 // only; state creation, release and reset run on the message thread while the shell is not processing.
 
-#include "core/VekPlugIn.h"
+#include "core/framework/VekPlugIn.h"
 #include "core/product/Grolt.h"
 #include "core/product/ZvCoefficientQueue.h"
 
@@ -41,7 +41,7 @@ public:
     int getSnapshotVersion() const override { return 0; }
 
     int processReplacing(const VekBufferDescriptor& inputs, const VekBufferDescriptor& outputs) override;
-    // Audio thread: processAlgorithmFields over the context's fields (shells/aax/ZvShellAlgorithmContext.h).
+    // Audio thread: processAlgorithmFields over the context's fields (core/framework/ZvShellAlgorithmContext.h).
     int processAlgorithm(ZvShellAlgorithmContext* context) override;
     int initDspState(void* memory, std::size_t size) override;
     int getAnalysisBufferId() const override { return -1; }

@@ -1,9 +1,9 @@
 #include "core/product/ZvGrolt_PlugInType.h"
 
-#include "core/IVekPlugInTypeGroup.h"
+#include "core/framework/IVekPlugInTypeGroup.h"
 #include "core/product/ZvGrolt_ParametersSet.h"
 #include "core/product/ZvGrolt_PlugIn.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
 
 #include <atomic>
 #include <exception>

@@ -1,9 +1,9 @@
 #pragma once
 
 // One variant of the product, mono ('GRT1') or stereo ('GRT2'): identity, channels, the product's parameter
-// set, and the product's plug-in objects and editor. Thread contract: core/IVekPlugInType.h (message thread).
+// set, and the product's plug-in objects and editor. Thread contract: core/framework/IVekPlugInType.h (message thread).
 
-#include "core/VekPlugInType.h"
+#include "core/framework/VekPlugInType.h"
 
 class IZvPlugInUI;
 class IVekPlugIn;

@@ -2,7 +2,7 @@
 
 #include "core/product/Grolt.h"
 #include "core/product/ZvGrolt_PlugInType.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
 
 #include <exception>
 

@@ -2,9 +2,9 @@
 
 // The product's entry into the framework: its type group (mono 'GRT1' at index 0, stereo 'GRT2' at index 1)
 // and the module hooks that every shell and the AAX description call.
-// Thread contract of the group: core/IVekPlugInTypeGroup.h (message thread).
+// Thread contract of the group: core/framework/IVekPlugInTypeGroup.h (message thread).
 
-#include "core/VekPlugInTypeGroup.h"
+#include "core/framework/VekPlugInTypeGroup.h"
 
 #include <cstddef>
 #include <cstdint>

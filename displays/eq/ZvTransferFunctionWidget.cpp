@@ -5,7 +5,7 @@
 #include "displays/maths/FilterTypeTable.h"
 #include "displays/maths/SectionDesigns.h"
 
-#include "core/IZvParameterController.h"
+#include "core/framework/IZvParameterController.h"
 #include "presets/ZvSettingsFiles.h"
 #include "widgets/base/ZvClock.h"
 #include "widgets/base/ZvMenuPresenter.h"

@@ -1,6 +1,6 @@
 #include "displays/histories/ZvMeterHistory.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "widgets/base/ZvMenuPresenter.h"
 
 namespace

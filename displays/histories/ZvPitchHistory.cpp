@@ -2,7 +2,7 @@
 
 #include "displays/ZvDisplayImages.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 
 ZvPitchHistory::ZvPitchHistory(double historySeconds) : model(historySeconds)
 {

@@ -1,6 +1,6 @@
 #include "displays/histories/ZvPitchHistoryModel.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 //
 // Thread: any (constant after load).
 
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 
 #include <cstdint>
 

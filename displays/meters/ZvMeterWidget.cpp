@@ -3,7 +3,7 @@
 #include "displays/meters/ZvMeterMarker.h"
 #include "displays/meters/ZvMeterTables.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "widgets/base/ZvMenuPresenter.h"
 #include "widgets/base/ZvWidgetSettings.h"
 

@@ -3,7 +3,7 @@
 #include "displays/plot/ZvAxisLabels.h"
 #include "displays/plot/ZvGraphicsDrawingTarget.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "widgets/base/ZvMenuPresenter.h"
 #include "widgets/base/ZvWidgetSettings.h"
 #include "widgets/resources/ZvResources.h"

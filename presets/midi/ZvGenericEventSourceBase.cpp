@@ -1,6 +1,6 @@
 #include "presets/midi/ZvGenericEventSourceBase.h"
 
-#include "core/ZvDebugLog.h"
+#include "core/log/ZvDebugLog.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 //
 // Threads: sendEvent on the driver's thread with the lock held; everything else on the message thread.
 
-#include "presets/ZvGenericEventSource.h"
+#include "core/targets/ZvGenericEventSource.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "presets/midi/ZvMidiControl.h"
 
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 #include "presets/midi/ZvMidiEventSource.h"
 #include "presets/midi/ZvParameterTargetRegistry.h"
 

@@ -1,6 +1,6 @@
 #include "presets/midi/ZvMidiEventSource.h"
 
-#include "core/ZvDebugLog.h"
+#include "core/log/ZvDebugLog.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "presets/midi/ZvMidiInputManager.h"
 
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 
 #include <algorithm>
 #include <mutex>

@@ -9,7 +9,7 @@
 // Threads: the manager's operations on the message thread (or the thread that unloads the module);
 // handleIncomingMidiMessage on the driver's thread.
 
-#include "core/ZvSharedMutex.h"
+#include "core/log/ZvSharedMutex.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -1,6 +1,6 @@
 #include "presets/midi/ZvParameterTargetRegistry.h"
 
-#include "core/ZvDebugLog.h"
+#include "core/log/ZvDebugLog.h"
 #include "presets/midi/ZvMidiEventSource.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 //
 // Threads: message thread only (the release at module unload on the unloading thread).
 
-#include "presets/ZvGenericParameterTarget.h"
+#include "core/targets/ZvGenericParameterTarget.h"
 
 #include <map>
 #include <set>

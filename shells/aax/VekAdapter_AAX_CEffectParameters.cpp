@@ -1,6 +1,6 @@
 #include "shells/aax/VekAdapter_AAX_CEffectParameters.h"
 
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // Runs a host-facing operation of the AAX shell: an exception is logged at level 1 and answered with
 // AAX_ERROR_NULL_OBJECT, so nothing escapes into the host.
 
-#include "core/ZvDebugLog.h"
+#include "core/log/ZvDebugLog.h"
 #include "platform/aax/AAX_Types.h"
 
 #include <exception>

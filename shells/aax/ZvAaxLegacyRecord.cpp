@@ -1,6 +1,6 @@
 #include "shells/aax/ZvAaxLegacyRecord.h"
 
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,7 +5,7 @@
 // blocks. VekAdapter_AAX_CEffectParameters implements the host accessors. Thread: the host's data-model
 // thread.
 
-#include "presets/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPreset.h"
 
 #include <cstdint>
 #include <map>

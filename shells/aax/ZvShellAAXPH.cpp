@@ -1,6 +1,6 @@
 #include "shells/aax/ZvShellAAXPH.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "shells/aax/ZvShell_EffectParameters.h"
 
 ZvShellAAXPH::ZvShellAAXPH(IVekPlugIn* plugIn, ZvShell_EffectParameters* owner)

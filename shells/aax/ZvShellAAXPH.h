@@ -4,7 +4,7 @@
 // snapshot loads) as touch, set-value request and release, each index guarded against re-entry when the
 // host answers synchronously. Thread: the host's data-model thread (the guard is not a lock).
 
-#include "core/VekParameterHandler.h"
+#include "core/framework/VekParameterHandler.h"
 
 #include <map>
 

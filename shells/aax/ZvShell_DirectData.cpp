@@ -1,9 +1,9 @@
 #include "shells/aax/ZvShell_DirectData.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/ZvShellAlgorithmContext.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
 #include "shells/aax/ZvEffectParameters.h"
-#include "shells/aax/ZvShellAlgorithmContext.h"
 #include "shells/aax/ZvShell_EffectParameters.h"
 
 namespace

@@ -1,15 +1,15 @@
 #include "shells/aax/ZvShell_EffectParameters.h"
 
-#include "core/IVekPlugIn.h"
-#include "core/IVekPlugInTypeGroup.h"
-#include "core/ZvModuleConstants.h"
-#include "core/ZvParameterText.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/IVekPlugInTypeGroup.h"
+#include "core/framework/ZvModuleConstants.h"
+#include "core/framework/ZvShellAlgorithmContext.h"
+#include "core/parameters/ZvParameterText.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
+#include "core/text/ZvTextUtilities.h"
 #include "presets/midi/ZvMidiControl.h"
-#include "shells/ZvTextUtilities.h"
 #include "shells/aax/ZvAaxHostCall.h"
 #include "shells/aax/ZvShellAAXPH.h"
-#include "shells/aax/ZvShellAlgorithmContext.h"
 
 #include <juce_events/juce_events.h>
 

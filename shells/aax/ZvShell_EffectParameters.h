@@ -12,8 +12,8 @@
 // host-facing operation. Before a successful EffectInit every operation that needs the plug-in answers
 // AAX_ERROR_NOT_INITIALIZED.
 
-#include "core/VekPlugInEnvironment.h"
-#include "core/ZvShellPlugInProcessingHost.h"
+#include "core/framework/VekPlugInEnvironment.h"
+#include "core/shell/ZvShellPlugInProcessingHost.h"
 #include "shells/aax/VekAdapter_AAX_CEffectParameters.h"
 
 #include <cstdint>

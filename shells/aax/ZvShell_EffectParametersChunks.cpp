@@ -3,11 +3,11 @@
 
 #include "shells/aax/ZvShell_EffectParameters.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/text/ZvTextUtilities.h"
 #include "platform/aax/AAX_CChunkDataParser.h"
-#include "presets/ZvGenericPreset.h"
-#include "presets/ZvGenericPresetStream.h"
-#include "shells/ZvTextUtilities.h"
+#include "presets/record/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPresetStream.h"
 #include "shells/aax/ZvAaxHostCall.h"
 #include "shells/aax/ZvAaxLegacyRecord.h"
 #include "shells/aax/ZvShellAAXPH.h"

@@ -1,13 +1,14 @@
 #include "shells/vst2/ZvShellVST.h"
 
-#include "core/IVekPlugInType.h"
-#include "core/IVekPlugInTypeGroup.h"
-#include "core/ZvDebugLog.h"
-#include "core/ZvModuleConstants.h"
+#include "core/framework/IVekPlugInType.h"
+#include "core/framework/IVekPlugInTypeGroup.h"
+#include "core/framework/ZvModuleConstants.h"
+#include "core/log/ZvDebugLog.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
-#include "presets/ZvGenericPreset.h"
-#include "shells/vst3/ZvVst3ClassInfo.h"
-#include "shells/vst3/ZvVst3MessageThread.h"
+#include "core/shell/ZvShellPlugInSwitch.h"
+#include "presets/record/ZvGenericPreset.h"
+#include "shells/common/ZvVst3ClassInfo.h"
+#include "shells/common/ZvVst3MessageThread.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,25 +71,13 @@ void ZvShellVST::selectPlugInForChannels()
     IVekPlugInType* type = typeGroup->getType(index);
     if (type == nullptr)
         return;
-    bool haveRecord = false;
-    ZvGenericPreset record;
-    if (plugIn != nullptr)
-    {
-        record = plugIn->getCurrentPreset(1);
-        haveRecord = true;
-    }
-    IVekPlugIn* created = type->instantiatePlugIn(&environment, &processingHost);
-    if (created == nullptr)
+    ZvShellPlugInSwitch change;
+    if (!change.prepare(*type, plugIn, &environment, &processingHost))
         return;
     whileNotProcessing([&] {
         blockChannels.store(0);
         typeIndex = index;
-        if (plugIn != nullptr)
-            plugIn->destroy();
-        plugIn = created;
-        plugIn->setProcessingHost(&processingHost);
-        if (haveRecord)
-            plugIn->applyPreset(record);
+        change.commit(plugIn, &processingHost);
         tailValue = float(plugIn->getTailSamples());
         tailFlag = tailValue != 0.0f;
         plugIn->createDspState();

@@ -1,16 +1,16 @@
 #include "shells/vst2/ZvShellVSTEffectBase.h"
 
-#include "core/IVekPlugInType.h"
-#include "core/IVekPlugInTypeGroup.h"
-#include "core/ZvDebugLog.h"
-#include "core/ZvFloatingPointGuard.h"
-#include "core/ZvModuleConstants.h"
+#include "core/framework/IVekPlugInType.h"
+#include "core/framework/IVekPlugInTypeGroup.h"
+#include "core/framework/ZvFloatingPointGuard.h"
+#include "core/framework/ZvModuleConstants.h"
+#include "core/log/ZvDebugLog.h"
+#include "core/text/ZvTextUtilities.h"
 #include "platform/vst3/ZvVst3ModuleEntry.h"
-#include "presets/ZvGenericPreset.h"
-#include "presets/ZvGenericPresetStream.h"
-#include "shells/ZvTextUtilities.h"
-#include "shells/vst2/ZvVst2Chunk.h"
-#include "shells/vst3/ZvVst3MessageThread.h"
+#include "presets/record/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPresetStream.h"
+#include "shells/common/ZvVst2Chunk.h"
+#include "shells/common/ZvVst3MessageThread.h"
 
 #include <xmmintrin.h>
 

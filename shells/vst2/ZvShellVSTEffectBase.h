@@ -18,10 +18,10 @@
 // thread and resets the DSP state at the start of the next block; the watchdog is off while the host processes
 // offline.
 
-#include "core/IVekPlugIn.h"
-#include "core/VekPlugInEnvironment.h"
-#include "core/ZvShellResetGate.h"
-#include "core/ZvShellPlugInProcessingHost.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/VekPlugInEnvironment.h"
+#include "core/shell/ZvShellPlugInProcessingHost.h"
+#include "core/shell/ZvShellResetGate.h"
 #include "platform/vst2/ZvVst2Arrangement.h"
 #include "platform/vst2/ZvVst2Effect.h"
 

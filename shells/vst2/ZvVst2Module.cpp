@@ -1,5 +1,5 @@
 // The module's VST2 entry: VSTPluginMain, and main for older Linux hosts that look for that name.
-#include "core/ZvDebugLog.h"
+#include "core/log/ZvDebugLog.h"
 #include "platform/vst2/ZvVst2Abi.h"
 #include "presets/midi/ZvMidiControl.h"
 #include "shells/vst2/ZvShellVST.h"

@@ -1,19 +1,20 @@
 #include "shells/vst3/ZvShellVST3.h"
 
-#include "core/IVekPlugInType.h"
-#include "core/IVekPlugInTypeGroup.h"
-#include "core/IZvParameterSet.h"
-#include "core/ZvDebugLog.h"
-#include "core/ZvFloatingPointGuard.h"
-#include "core/ZvHostValueText.h"
-#include "core/ZvParameterText.h"
+#include "core/framework/IVekPlugInType.h"
+#include "core/framework/IVekPlugInTypeGroup.h"
+#include "core/framework/ZvFloatingPointGuard.h"
+#include "core/log/ZvDebugLog.h"
+#include "core/parameters/IZvParameterSet.h"
+#include "core/parameters/ZvParameterText.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
-#include "presets/ZvGenericPreset.h"
-#include "presets/ZvGenericPresetStream.h"
-#include "shells/ZvTextUtilities.h"
-#include "shells/vst2/ZvVst2Chunk.h"
+#include "core/shell/ZvHostValueText.h"
+#include "core/shell/ZvShellPlugInSwitch.h"
+#include "core/text/ZvTextUtilities.h"
+#include "presets/record/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPresetStream.h"
+#include "shells/common/ZvVst2Chunk.h"
+#include "shells/common/ZvVst3MessageThread.h"
 #include "shells/vst3/ZvVst3HostRunLoop.h"
-#include "shells/vst3/ZvVst3MessageThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -319,24 +320,12 @@ void ZvShellVST3::selectPlugInForChannels()
     IVekPlugInType* type = typeGroup->getType(index);
     if (type == nullptr)
         return;
-    bool haveRecord = false;
-    ZvGenericPreset record;
-    if (plugIn != nullptr)
-    {
-        record = plugIn->getCurrentPreset(1);
-        haveRecord = true;
-    }
-    IVekPlugIn* created = type->instantiatePlugIn(&environment, &processingHost);
-    if (created == nullptr)
+    ZvShellPlugInSwitch change;
+    if (!change.prepare(*type, plugIn, &environment, &processingHost))
         return;
     typeIndex = index;
     parameters.removeAll();
-    if (plugIn != nullptr)
-        plugIn->destroy();
-    plugIn = created;
-    plugIn->setProcessingHost(&processingHost);
-    if (haveRecord)
-        plugIn->applyPreset(record);
+    change.commit(plugIn, &processingHost);
     rebuildHostParameters();
     plugIn->createDspState();
     resetSequence();

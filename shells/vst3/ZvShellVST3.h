@@ -10,10 +10,10 @@
 // runs on the host's UI side under the module's UI lock (ZvVst3MessageThread), serialised against the
 // module's message loop, which runs the watchdog timer. No exception leaves a host-facing operation.
 
-#include "core/IVekPlugIn.h"
-#include "core/VekPlugInEnvironment.h"
-#include "core/ZvShellPlugInProcessingHost.h"
-#include "core/ZvShellResetGate.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/VekPlugInEnvironment.h"
+#include "core/shell/ZvShellPlugInProcessingHost.h"
+#include "core/shell/ZvShellResetGate.h"
 #include "platform/vst3/ZvVst3Platform.h"
 #include "shells/vst3/ZvVst3ParameterMailbox.h"
 
@@ -42,7 +42,7 @@ public:
     Steinberg::tresult PLUGIN_API terminate() override;
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
-    // true: nothing to do. false: a reset owed before the next block (core/ZvShellResetGate.h); any thread.
+    // true: nothing to do. false: a reset owed before the next block (core/shell/ZvShellResetGate.h); any thread.
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
                                                      Steinberg::int32 numIns,

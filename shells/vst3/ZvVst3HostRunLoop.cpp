@@ -1,6 +1,6 @@
 #include "shells/vst3/ZvVst3HostRunLoop.h"
 
-#include "shells/vst3/ZvVst3MessageThread.h"
+#include "shells/common/ZvVst3MessageThread.h"
 
 using namespace Steinberg;
 using Zv::Vst3::ZvVst3MessageThread;

@@ -1,12 +1,12 @@
 // The module's VST3 entry: GetPluginFactory with the audio class and the compatibility class. ModuleEntry
 // and ModuleExit come from the platform layer; the exit hook registered here stops the module's message loop.
+#include "shells/common/ZvVst3ClassInfo.h"
+#include "shells/common/ZvVst3MessageThread.h"
 #include "shells/vst3/ZvShellVST3.h"
-#include "shells/vst3/ZvVst3ClassInfo.h"
-#include "shells/vst3/ZvVst3MessageThread.h"
 #include "shells/vst3/ZvVst3PluginCompatibility.h"
 
-#include "core/ZvDebugLog.h"
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
+#include "core/log/ZvDebugLog.h"
 #include "presets/midi/ZvMidiControl.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ZvDebugLog.h"
+#include "core/log/ZvDebugLog.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

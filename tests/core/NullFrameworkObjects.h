@@ -4,9 +4,9 @@
 // empty) and do nothing. Tests of the processing host, the connection controllers and the flushers derive
 // from them and override only what they observe; RecordingPlugIn is the common such stand-in.
 
-#include "core/IVekPlugIn.h"
-#include "core/IVekPlugInEnvironment.h"
-#include "presets/ZvGenericPreset.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/IVekPlugInEnvironment.h"
+#include "presets/record/ZvGenericPreset.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,9 +4,9 @@
 // a processing host that records what the plug-in asks of it, an environment that records notices, and
 // an editor that records the gestures and presets an undo re-applies.
 
-#include "core/IVekPlugInType.h"
-#include "core/IZvPlugInUI.h"
-#include "core/ZvShellPlugInProcessingHost.h"
+#include "core/framework/IVekPlugInType.h"
+#include "core/framework/IZvPlugInUI.h"
+#include "core/shell/ZvShellPlugInProcessingHost.h"
 #include "tests/core/NullFrameworkObjects.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 // An event source that keeps its configuration, name and listener and connects to nothing.
 
-#include "presets/ZvGenericEventSource.h"
+#include "core/targets/ZvGenericEventSource.h"
 
 #include <string>
 #include <utility>

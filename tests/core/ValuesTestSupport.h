@@ -3,13 +3,13 @@
 // Stand-ins around the parameter values: the product's set over the mono table, a flusher that counts
 // and keeps the designed sets, and an editor-like undo handler that re-applies through gestures.
 
-#include "core/ParameterChangeList.h"
-#include "core/ZvParameterSet.h"
+#include "core/parameters/ParameterChangeList.h"
+#include "core/parameters/ZvParameterSet.h"
 #include "core/product/GroltCoefficients.h"
 #include "core/product/ZvGrolt_ParameterTable.h"
 #include "core/product/ZvGrolt_ParameterValues.h"
-#include "presets/ZvGenericPreset.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
+#include "presets/record/ZvGenericPreset.h"
 
 #include <cstring>
 #include <memory>

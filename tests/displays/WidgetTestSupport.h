@@ -5,7 +5,7 @@
 
 #include "DisplayTestSupport.h"
 
-#include "core/IZvParameterController.h"
+#include "core/framework/IZvParameterController.h"
 #include "widgets/base/ZvMenuPresenter.h"
 #include "widgets/base/ZvWidget.h"
 

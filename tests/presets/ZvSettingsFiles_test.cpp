@@ -1,4 +1,4 @@
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 #include "presets/ZvPreferenceTree.h"
 #include "presets/ZvSettingsFiles.h"
 #include "tests/support/TestSupport.h"

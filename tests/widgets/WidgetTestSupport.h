@@ -7,8 +7,8 @@
 #include "widgets/base/ZvMenuPresenter.h"
 #include "widgets/base/ZvWidget.h"
 
-#include "core/IZvParameterController.h"
-#include "core/IZvPlugInUI.h"
+#include "core/framework/IZvParameterController.h"
+#include "core/framework/IZvPlugInUI.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -11,12 +11,12 @@
 #include "displays/meters/ZvMeterCalibrationWidget.h"
 #include "displays/meters/ZvMeterWidget.h"
 
-#include "core/IVekPlugIn.h"
-#include "core/VekPlugInEnvironment.h"
-#include "core/ZvShellPlugInProcessingHost.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/VekPlugInEnvironment.h"
 #include "core/product/ZvGrolt_PlugIn.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/shell/ZvShellPlugInProcessingHost.h"
+#include "core/text/ZvTextUtilities.h"
 
 #include <cmath>
 #include <cstdlib>

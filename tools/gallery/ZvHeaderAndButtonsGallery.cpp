@@ -14,8 +14,8 @@
 #include "widgets/header/ZvPresetCommandPopupMenuWidget.h"
 #include "widgets/header/ZvPresetPopupMenuWidget.h"
 
-#include "core/IZvParameterController.h"
-#include "presets/ZvGenericPreset.h"
+#include "core/framework/IZvParameterController.h"
+#include "presets/record/ZvGenericPreset.h"
 
 #include <deque>
 

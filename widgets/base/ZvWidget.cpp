@@ -5,8 +5,8 @@
 #include "widgets/base/ZvWidgetSettings.h"
 #include "widgets/text/ZvPopupTextWidget.h"
 
-#include "core/IZvParameterController.h"
-#include "core/IZvPlugInUI.h"
+#include "core/framework/IZvParameterController.h"
+#include "core/framework/IZvPlugInUI.h"
 
 #include <cmath>
 #include <cstdio>

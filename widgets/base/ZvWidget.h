@@ -11,7 +11,7 @@
 #include "widgets/base/ZvWidgetNotificationTarget.h"
 #include "widgets/style/ZvColorSource.h"
 
-#include "core/ZvNotificationCenter.h"
+#include "core/messaging/ZvNotificationCenter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,7 +5,7 @@
 //
 // Threads: message thread only.
 
-#include "core/ZvNotificationCenter.h"
+#include "core/messaging/ZvNotificationCenter.h"
 
 #include <cstdint>
 

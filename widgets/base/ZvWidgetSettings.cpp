@@ -2,7 +2,7 @@
 
 #include "widgets/base/ZvWidget.h"
 
-#include "core/IZvPlugInUI.h"
+#include "core/framework/IZvPlugInUI.h"
 
 namespace ZvWidgetSettings
 {

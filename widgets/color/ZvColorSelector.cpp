@@ -2,7 +2,7 @@
 
 #include "widgets/color/ZvColorSelectorImpls.h"
 
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 #include "presets/ZvSettingsFiles.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "widgets/header/ZvPresetPopupMenuWidget.h"
 
-#include "core/IZvParameterController.h"
+#include "core/framework/IZvParameterController.h"
 
 ZvHeaderBarButtonWidget::ZvHeaderBarButtonWidget()
 {

@@ -4,9 +4,9 @@
 #include "widgets/menus/ZvNativePopupMenu.h"
 #include "widgets/style/ZvUIStyle.h"
 
-#include "core/IZvParameterController.h"
+#include "core/framework/IZvParameterController.h"
+#include "core/text/ZvTextUtilities.h"
 #include "presets/ZvPresetFileOperations.h"
-#include "shells/ZvTextUtilities.h"
 
 #include <system_error>
 

@@ -3,11 +3,11 @@
 // One product plug-in as a shell holds it: environment, in-process processing host, type group, the type
 // of the wanted layout and the plug-in attached to the host, with the reset sequence and block rendering.
 
-#include "core/VekPlugInEnvironment.h"
-#include "core/ZvShellPlugInProcessingHost.h"
+#include "core/framework/VekPlugInEnvironment.h"
 #include "core/product/ZvGrolt_PlugIn.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/shell/ZvShellPlugInProcessingHost.h"
+#include "core/text/ZvTextUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "GroltRoundingTolerance.h"
 #include "GroltTestSupport.h"
 
-#include "core/ZvFloatingPointGuard.h"
+#include "core/framework/ZvFloatingPointGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "GroltTestSupport.h"
 
 #include "core/product/GroltCoefficients.h"
-#include "presets/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPreset.h"
 
 #include <gtest/gtest.h>
 

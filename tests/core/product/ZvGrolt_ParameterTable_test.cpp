@@ -1,7 +1,7 @@
 #include "core/product/ZvGrolt_ParameterTable.h"
 
-#include "core/ZvParameterText.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/parameters/ZvParameterText.h"
+#include "core/text/ZvTextUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/product/ZvGrolt_ParameterValues.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "core/product/ZvGrolt_PlugInType.h"
 
-#include "core/IZvParameterSet.h"
+#include "core/parameters/IZvParameterSet.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "GroltPlugInRig.h"
 
-#include "core/VekPlugInSnapshot.h"
+#include "core/parameters/VekPlugInSnapshot.h"
 #include "core/product/ZvGrolt_PlugInType.h"
-#include "presets/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPreset.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "displays/dynamics/ZvKneeDiagramWidget.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "displays/histories/ZvDetectorGainHistoryModel.h"
 #include "displays/histories/ZvMeterHistoryModel.h"
 #include "displays/histories/ZvPitchHistoryModel.h"

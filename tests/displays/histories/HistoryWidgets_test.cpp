@@ -4,7 +4,7 @@
 #include "displays/histories/ZvMeterHistory.h"
 #include "displays/histories/ZvPitchHistory.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "displays/meters/ZvMeterTables.h"
 #include "displays/meters/ZvMeterWidget.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "widgets/base/ZvWidgetSettings.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "../WidgetTestSupport.h"
 #include "XoverReference.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // MIDI streaming on the driver's thread while the message thread restores assignments, deletes the plug-in and
 // closes the inputs.
+#include "core/framework/ZvPluginParameterTarget.h"
 #include "presets/midi/ZvMidiControl.h"
 #include "presets/midi/ZvMidiInputManager.h"
-#include "presets/ZvPluginParameterTarget.h"
 #include "tests/core/product/GroltPlugInRig.h"
 #include "tests/presets/midi/ScriptedMidiBackend.h"
 #include "tests/support/MessageThreadFixture.h"

@@ -1,8 +1,8 @@
 // Scripted MIDI on its own thread through the real manager, parsers and sources into a real product plug-in.
+#include "core/framework/ZvPluginParameterTarget.h"
 #include "presets/midi/ZvMidiControl.h"
 #include "presets/midi/ZvMidiEventSource.h"
 #include "presets/midi/ZvParameterTargetRegistry.h"
-#include "presets/ZvPluginParameterTarget.h"
 #include "tests/core/product/GroltPlugInRig.h"
 #include "tests/presets/midi/ScriptedMidiBackend.h"
 #include "tests/support/MessageThreadFixture.h"

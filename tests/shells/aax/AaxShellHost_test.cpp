@@ -3,7 +3,7 @@
 
 #include "AaxTestHost.h"
 
-#include "shells/aax/ZvShellAlgorithmContext.h"
+#include "core/framework/ZvShellAlgorithmContext.h"
 #include "tests/core/product/GroltPlugInRig.h"
 
 #include <gtest/gtest.h>

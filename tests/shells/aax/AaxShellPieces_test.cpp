@@ -1,12 +1,12 @@
 // The AAX shell's pieces in-process: the framework's delegates, the value compares, the adapter's host
 // accessors and analysis blocks, the category map, the typed parameter list and the legacy record.
 
+#include "core/text/ZvTextUtilities.h"
 #include "platform/aax/AAX_CChunkDataParser.h"
 #include "shells/aax/Tez_AAX_Delegates.h"
 #include "shells/aax/VekAdapter_AAX_CEffectParameters.h"
 #include "shells/aax/ZvAaxLegacyRecord.h"
 #include "shells/aax/ZvShell_Describe.h"
-#include "shells/ZvTextUtilities.h"
 
 #include <gtest/gtest.h>
 

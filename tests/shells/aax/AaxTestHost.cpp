@@ -1,6 +1,6 @@
 #include "AaxTestHost.h"
 
-#include "shells/aax/ZvShellAlgorithmContext.h"
+#include "core/framework/ZvShellAlgorithmContext.h"
 
 #include <dlfcn.h>
 

@@ -3,12 +3,12 @@
 // The product plug-in driven in the test's own process, set up the way the VST2 shell sets up its plug-in
 // (reset, activate, reset at the host rate), and a test signal whose loud start moves both followers.
 
-#include "core/IVekPlugIn.h"
-#include "core/IVekPlugInType.h"
-#include "core/IVekPlugInTypeGroup.h"
-#include "core/VekPlugInEnvironment.h"
-#include "core/ZvShellPlugInProcessingHost.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/IVekPlugInType.h"
+#include "core/framework/IVekPlugInTypeGroup.h"
+#include "core/framework/VekPlugInEnvironment.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
+#include "core/shell/ZvShellPlugInProcessingHost.h"
 
 #include <algorithm>
 #include <cmath>

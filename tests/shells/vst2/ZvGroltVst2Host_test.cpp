@@ -1,9 +1,9 @@
 // The built modules loaded by our own VST2 host the way a Linux host loads them (dlopen, the entry point,
 // the dispatcher, blocks on a separate audio thread), compared with the product driven in this process.
-#include "shells/vst2/ZvVst2Chunk.h"
-#include "tests/support/ThreadCount.h"
-#include "shells/vst3/ZvVst3ClassInfo.h"
+#include "shells/common/ZvVst2Chunk.h"
+#include "shells/common/ZvVst3ClassInfo.h"
 #include "tests/shells/vst2/GroltReference.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/Vst2WrapperState.h"
 #include "tools/render/ZvVst2Host.h"
 

@@ -1,20 +1,20 @@
 // The built bundles loaded through the toolkit's VST3 hosting, as a Linux host loads them, and compared with
 // the product plug-in driven in this process.
-#include "tests/support/Vst2WrapperState.h"
-#include "core/IVekPlugIn.h"
-#include "core/IVekPlugInType.h"
-#include "core/IVekPlugInTypeGroup.h"
-#include "core/VekPlugInEnvironment.h"
-#include "core/ZvShellPlugInProcessingHost.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/IVekPlugInType.h"
+#include "core/framework/IVekPlugInTypeGroup.h"
+#include "core/framework/VekPlugInEnvironment.h"
+#include "core/framework/ZvPluginParameterTarget.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
-#include "presets/ZvGenericPreset.h"
-#include "presets/ZvGenericPresetStream.h"
-#include "presets/ZvPluginParameterTarget.h"
+#include "core/shell/ZvShellPlugInProcessingHost.h"
 #include "presets/midi/ZvMidiControl.h"
+#include "presets/record/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPresetStream.h"
+#include "shells/common/ZvVst2Chunk.h"
+#include "shells/common/ZvVst3ClassInfo.h"
 #include "tests/core/product/GroltPlugInRig.h"
 #include "tests/presets/midi/ScriptedMidiBackend.h"
-#include "shells/vst2/ZvVst2Chunk.h"
-#include "shells/vst3/ZvVst3ClassInfo.h"
+#include "tests/support/Vst2WrapperState.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>

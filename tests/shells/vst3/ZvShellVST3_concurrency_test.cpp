@@ -3,7 +3,7 @@
 // editor edits. Under ThreadSanitizer none of it may race; the output stays finite.
 #include "shells/vst3/ZvShellVST3.h"
 
-#include "shells/vst3/ZvVst3MessageThread.h"
+#include "shells/common/ZvVst3MessageThread.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // implementation cannot be made to send: buses without buffers, damaged state streams, odd texts.
 #include "shells/vst3/ZvShellVST3.h"
 
-#include "core/IVekPlugInType.h"
-#include "presets/ZvGenericPreset.h"
-#include "presets/ZvGenericPresetStream.h"
-#include "shells/vst2/ZvVst2Chunk.h"
-#include "shells/vst3/ZvVst3MessageThread.h"
+#include "core/framework/IVekPlugInType.h"
+#include "presets/record/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPresetStream.h"
+#include "shells/common/ZvVst2Chunk.h"
+#include "shells/common/ZvVst3MessageThread.h"
 
 #include <gtest/gtest.h>
 

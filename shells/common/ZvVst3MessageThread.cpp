@@ -1,0 +1,189 @@
+#include "shells/common/ZvVst3MessageThread.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace juce
+{
+// The toolkit's Linux queue pump (juce_linux_Messaging.cpp), as its own plug-in message thread uses it.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace Zv::Vst3
+{
+namespace
+{
+std::recursive_mutex& uiMutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+struct Loop
+{
+    std::mutex m;
+    int users = 0;
+    int hostLoops = 0;
+    std::thread thread;
+    std::atomic<bool> finalStop{false};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<std::thread::id> loopId{};
+    bool createdManager = false;
+};
+
+Loop& loop()
+{
+    static Loop l;
+    return l;
+}
+
+// Waits, without the UI lock, until one of the toolkit's descriptors is readable or 20 ms have passed.
+void waitForEvents()
+{
+    std::vector<pollfd> fds;
+    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        fds.push_back({fd, POLLIN, 0});
+    if (fds.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    else
+        ::poll(fds.data(), fds.size(), 20);
+}
+
+void run(Loop& l, std::promise<void>& ready)
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    l.loopId.store(std::this_thread::get_id());
+    ready.set_value();
+    while (!l.stopRequested.load())
+    {
+        bool dispatched = false;
+        {
+            // A host call in progress keeps the loop waiting; trying keeps a stop request from deadlocking
+            // against a host thread that holds the lock.
+            std::unique_lock<std::recursive_mutex> guard(uiMutex(), std::try_to_lock);
+            if (!guard.owns_lock())
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            for (int i = 0; i < 64 && !l.stopRequested.load(); ++i)
+            {
+                if (!juce::dispatchNextMessageOnSystemQueue(true))
+                    break;
+                dispatched = true;
+            }
+        }
+        if (!dispatched)
+            waitForEvents();
+    }
+    // The toolkit's process-wide helpers (the timer thread among them) go while this is still the
+    // message thread.
+    if (l.createdManager && l.finalStop.load())
+        juce::DeletedAtShutdown::deleteAll();
+}
+
+void startLocked(Loop& l)
+{
+    if (l.thread.joinable())
+        return;
+    l.stopRequested.store(false);
+    std::promise<void> ready;
+    auto started = ready.get_future();
+    l.thread = std::thread([&l, &ready] { run(l, ready); });
+    started.wait();
+}
+
+// `final`: the module has no user left, so the toolkit's objects go too.
+void stopLocked(Loop& l, bool final)
+{
+    if (l.thread.joinable())
+    {
+        l.finalStop.store(final);
+        l.stopRequested.store(true);
+        // Wakes the pump's wait.
+        juce::MessageManager::callAsync([] {});
+        l.thread.join();
+        l.loopId.store(std::thread::id{});
+    }
+    else if (final && l.createdManager)
+        juce::DeletedAtShutdown::deleteAll();
+    if (final && l.createdManager)
+    {
+        juce::MessageManager::deleteInstance();
+        l.createdManager = false;
+    }
+}
+}
+
+void ZvVst3MessageThread::acquire()
+{
+    Loop& l = loop();
+    std::lock_guard<std::mutex> guard(l.m);
+    if (l.users++ > 0)
+        return;
+    l.createdManager = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    if (l.hostLoops > 0)
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    else
+        startLocked(l);
+}
+
+void ZvVst3MessageThread::release()
+{
+    Loop& l = loop();
+    std::lock_guard<std::mutex> guard(l.m);
+    if (l.users > 0 && --l.users == 0)
+        stopLocked(l, true);
+}
+
+void ZvVst3MessageThread::shutdown()
+{
+    Loop& l = loop();
+    std::lock_guard<std::mutex> guard(l.m);
+    const bool hadUsers = l.users > 0;
+    l.users = 0;
+    l.hostLoops = 0;
+    if (hadUsers || l.thread.joinable())
+        stopLocked(l, true);
+}
+
+void ZvVst3MessageThread::hostLoopAttached()
+{
+    Loop& l = loop();
+    std::lock_guard<std::mutex> guard(l.m);
+    if (l.hostLoops++ == 0)
+    {
+        stopLocked(l, false);
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    }
+}
+
+void ZvVst3MessageThread::hostLoopDetached()
+{
+    Loop& l = loop();
+    std::lock_guard<std::mutex> guard(l.m);
+    if (l.hostLoops > 0 && --l.hostLoops == 0 && l.users > 0)
+        startLocked(l);
+}
+
+bool ZvVst3MessageThread::isRunning()
+{
+    Loop& l = loop();
+    std::lock_guard<std::mutex> guard(l.m);
+    return l.thread.joinable();
+}
+
+bool ZvVst3MessageThread::isLoopThread() { return loop().loopId.load() == std::this_thread::get_id(); }
+
+ZvVst3MessageThread::ScopedUiLock::ScopedUiLock() : lock(uiMutex()) {}
+
+ZvVst3MessageThread::ScopedUiLock::~ScopedUiLock() = default;
+}

@@ -1,0 +1,277 @@
+#include "core/log/ZvDebugLog.h"
+#include "tests/core/LogIntoTempFolder.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const std::string prefixPattern = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{6}: )";
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string withoutPrefixes(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("(^|\n)" + prefixPattern), "$1<T>");
+}
+
+unsigned modeOf(const fs::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Each test logs into a fresh state folder with the threshold at its default.
+class DebugLog : public testing::Test
+{
+protected:
+    void SetUp() override { redirectLogForTesting(state().c_str()); }
+    void TearDown() override
+    {
+        setLogSecondOutput(nullptr, 0);
+        setLogLevelThresholdForTesting(1);
+        zvtest::LogIntoTempFolder::restore();
+    }
+
+    fs::path state() const { return temp.path() / "state"; }
+    fs::path logFolder() const { return state() / "ZvShell"; }
+    fs::path logPath() const { return logFolder() / "ZvShell.log"; }
+
+    zvtest::TempFolder temp;
+};
+
+TEST_F(DebugLog, LevelLowByteDecidesAgainstThresholdAndNothingIsCreatedForSkippedLines)
+{
+    logMessage(4, "trace %d\n", 4);
+    logMessage(2, "two\n");
+    EXPECT_FALSE(fs::exists(state())) << "a line that does not pass must not create the folder or the file";
+
+    struct Case
+    {
+        int level;
+        bool written;
+    };
+    const Case cases[] = { { 0, true }, { 1, true }, { 2, false }, { 3, false }, { 4, false },
+                           { 257, true }, { 0x104, false }, { -255, true } };
+    std::string expected;
+    for (const Case& c : cases)
+    {
+        logMessage(c.level, "level %d\n", c.level);
+        if (c.written)
+            expected += "<T>level " + std::to_string(c.level) + "\n";
+    }
+    EXPECT_EQ(withoutPrefixes(readFile(logPath())), expected);
+}
+
+TEST_F(DebugLog, FirstLineCreatesPrivateFileInPrivateFolders)
+{
+    const fs::path nested = temp.path() / "a" / "b";
+    redirectLogForTesting(nested.c_str());
+    logMessage(1, "hello %s\n", "world");
+
+    const fs::path file = nested / "ZvShell" / "ZvShell.log";
+    EXPECT_EQ(modeOf(nested / "ZvShell"), 0700u);
+    EXPECT_EQ(modeOf(nested), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_TRUE(std::regex_match(readFile(file), std::regex(prefixPattern + "hello world\n")));
+}
+
+TEST_F(DebugLog, EarlierFileIsEmptiedAndMadePrivate)
+{
+    fs::create_directories(logFolder());
+    fs::permissions(logFolder(), fs::perms::owner_all);
+    std::ofstream(logPath()) << "old run\nold run\n";
+    fs::permissions(logPath(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+
+    logMessage(1, "new run\n");
+    logMessage(1, "second\n");
+    EXPECT_EQ(withoutPrefixes(readFile(logPath())), "<T>new run\n<T>second\n");
+    EXPECT_EQ(modeOf(logPath()), 0600u);
+}
+
+TEST_F(DebugLog, FolderComesFromTheEnvironment)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xdg;           // nullptr: unset; "@": the temp folder's "xdg"
+        const char* expectedBase;  // below the temp folder
+    };
+    const Case cases[] = {
+        { "absolute XDG_STATE_HOME", "@", "xdg" },
+        { "unset XDG_STATE_HOME", nullptr, "home/.local/state" },
+        { "empty XDG_STATE_HOME", "", "home/.local/state" },
+        { "relative XDG_STATE_HOME is ignored", "relative/state", "home/.local/state" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        zvtest::TempFolder root;
+        std::string xdg = c.xdg == nullptr ? "" : c.xdg;
+        if (xdg == "@")
+            xdg = (root.path() / "xdg").string();
+        zvtest::ScopedEnv home("HOME", (root.path() / "home").c_str());
+        zvtest::ScopedEnv state("XDG_STATE_HOME", c.xdg == nullptr ? nullptr : xdg.c_str());
+        redirectLogForTesting(nullptr);
+        logMessage(1, "%s\n", c.name);
+
+        const fs::path file = root.path() / c.expectedBase / "ZvShell" / "ZvShell.log";
+        EXPECT_EQ(withoutPrefixes(readFile(file)), std::string("<T>") + c.name + "\n");
+        EXPECT_FALSE(fs::exists("relative")) << "nothing may land in the current folder";
+        redirectLogForTesting(this->state().c_str());
+    }
+}
+
+TEST_F(DebugLog, PlantedLinksAndForeignFoldersAreRefusedOnceWithoutTouchingTheirTargets)
+{
+    struct Case
+    {
+        const char* name;
+        void (*plant)(const fs::path& folder, const fs::path& target);
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        { "symlink at the file", [](const fs::path& folder, const fs::path& target) {
+              fs::create_directories(folder);
+              fs::create_symlink(target, folder / "ZvShell.log");
+          }, false },
+        { "hard link at the file", [](const fs::path& folder, const fs::path& target) {
+              fs::create_directories(folder);
+              fs::create_hard_link(target, folder / "ZvShell.log");
+          }, false },
+        { "symlinked folder", [](const fs::path& folder, const fs::path& target) {
+              fs::create_directories(folder.parent_path());
+              fs::create_directory_symlink(target.parent_path(), folder);
+          }, false },
+        { "folder of another user", [](const fs::path& folder, const fs::path&) {
+              fs::create_directories(folder);
+              ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+          }, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && geteuid() != 0)
+            continue;
+        zvtest::TempFolder root;
+        const fs::path target = root.path() / "victim" / "ZvShell.log";
+        fs::create_directories(target.parent_path());
+        std::ofstream(target) << "keep me\n";
+        const fs::path base = root.path() / "state";
+        c.plant(base / "ZvShell", target);
+        redirectLogForTesting(base.c_str());
+
+        std::FILE* second = std::tmpfile();
+        ASSERT_NE(second, nullptr);
+        setLogSecondOutput(second, 0);
+        testing::internal::CaptureStderr();
+        logMessage(1, "first\n");
+        logMessage(1, "second\n");
+        const std::string errors = testing::internal::GetCapturedStderr();
+        setLogSecondOutput(nullptr, 0);
+
+        EXPECT_EQ(readFile(target), "keep me\n");
+        EXPECT_EQ(errors.rfind("Opening Log File: ", 0), 0u) << errors;
+        EXPECT_EQ(errors.find("Opening Log File", 1), std::string::npos) << "one open attempt only: " << errors;
+
+        std::rewind(second);
+        std::string written(256, '\0');
+        written.resize(std::fread(written.data(), 1, written.size(), second));
+        std::fclose(second);
+        EXPECT_EQ(withoutPrefixes(written), "<T>first\n<T>second\n") << "the second output still gets every line";
+        redirectLogForTesting(state().c_str());
+    }
+}
+
+TEST_F(DebugLog, PrefixHasSixDigitMicrosecondsAndContinuedLinesHaveNone)
+{
+    for (int i = 0; i < 20; ++i)
+        logMessage(1, "line %d\n", i);
+    beginLogContinuation();
+    logMessage(1, "a");
+    beginLogContinuation();
+    logMessage(1, "b");
+    endLogContinuation();
+    logMessage(1, "c\n");
+    endLogContinuation();
+    logMessage(1, "after\n");
+
+    std::istringstream lines(readFile(logPath()));
+    std::string line;
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_TRUE(std::regex_match(line, std::regex(prefixPattern + "line " + std::to_string(i)))) << line;
+    }
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "abc");
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_TRUE(std::regex_match(line, std::regex(prefixPattern + "after"))) << line;
+}
+
+TEST_F(DebugLog, PacketDumpsInRowsOfSixteenOnlyAboveTheDefaultThreshold)
+{
+    unsigned char payload[20];
+    for (int i = 0; i < 20; ++i)
+        payload[i] = static_cast<unsigned char>(i * 13);
+
+    logPacket(payload, sizeof payload);
+    EXPECT_FALSE(fs::exists(logPath())) << "dumps are level 3";
+
+    setLogLevelThresholdForTesting(3);
+    logPacket(payload, sizeof payload);
+    EXPECT_EQ(withoutPrefixes(readFile(logPath())),
+              "<T>Packet Len: 20\n"
+              "0000: 00 0d 1a 27 34 41 4e 5b 68 75 82 8f 9c a9 b6 c3 \n"
+              "0010: d0 dd ea f7 \n"
+              "<T>\n");
+}
+
+TEST_F(DebugLog, SecondOutputTakesLinesWhoseLevelSharesABitWithItsMask)
+{
+    struct Case
+    {
+        std::uint32_t mask;
+        int level;
+        bool written;
+    };
+    const Case cases[] = { { 0, 1, true }, { 0, 0, true }, { 1, 1, true }, { 2, 1, false }, { 0x100, 257, true },
+                           { 0x200, 257, false }, { 0, 4, false }, { 4, 4, false } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask << " level " << c.level);
+        std::FILE* second = std::tmpfile();
+        ASSERT_NE(second, nullptr);
+        setLogSecondOutput(second, c.mask);
+        logMessage(c.level, "x%d\n", c.level);
+        beginLogContinuation();
+        logMessage(c.level, "y\n");
+        endLogContinuation();
+        setLogSecondOutput(nullptr, 0);
+
+        std::rewind(second);
+        std::string written(256, '\0');
+        written.resize(std::fread(written.data(), 1, written.size(), second));
+        std::fclose(second);
+        EXPECT_EQ(withoutPrefixes(written), c.written ? "<T>x" + std::to_string(c.level) + "\ny\n" : "");
+    }
+}
+}

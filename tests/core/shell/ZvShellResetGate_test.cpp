@@ -1,0 +1,124 @@
+#include "core/shell/ZvShellResetGate.h"
+
+#include "tests/core/NullFrameworkObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Records the steps of the reset sequence in the order they run.
+class SequencePlugIn : public hosttest::NullPlugIn
+{
+public:
+    std::vector<std::string> steps;
+
+    void setSampleRate(const double& rate) override { steps.push_back("rate " + std::to_string(int(rate))); }
+    int flushAllParameters() override
+    {
+        steps.emplace_back("flush");
+        return 0;
+    }
+    void syncCoefficientQueue() override { steps.emplace_back("sync"); }
+    int resetDspState() override
+    {
+        steps.emplace_back("reset");
+        return 0;
+    }
+    std::vector<std::string> take() { return std::exchange(steps, {}); }
+};
+
+using Steps = std::vector<std::string>;
+const Steps kMessagePart{"rate 48000", "flush"};
+const Steps kDspPart{"sync", "reset"};
+constexpr std::int64_t kLimit = 100;
+}
+
+TEST(ZvShellResetGate, AResetRunsItsMessagePartAtOnceAndItsDspPartBeforeTheNextBlockOnly)
+{
+    SequencePlugIn plugIn;
+    ZvShellResetGate gate;
+    gate.reset(plugIn, 48000.0);
+    EXPECT_EQ(plugIn.take(), kMessagePart);
+    EXPECT_TRUE(gate.isDspResetOwed());
+
+    gate.beginBlock(plugIn, 10);
+    EXPECT_EQ(plugIn.take(), kDspPart);
+    gate.beginBlock(plugIn, 20);
+    EXPECT_TRUE(plugIn.take().empty()) << "the next block must not reset again";
+    EXPECT_FALSE(gate.serviceMessageThread(plugIn, 48000.0, 30, kLimit));
+    EXPECT_TRUE(plugIn.take().empty());
+}
+
+TEST(ZvShellResetGate, ARequestFromTheAudioThreadIsCompleteBeforeTheNextBlockAndCoveredByALaterReset)
+{
+    SequencePlugIn plugIn;
+    ZvShellResetGate gate;
+    gate.beginBlock(plugIn, 0);
+
+    // The host stops processing on its audio thread, then re-activates at once (a host reset).
+    gate.requestReset();
+    gate.processingStopped();
+    gate.reset(plugIn, 48000.0);
+    gate.reset(plugIn, 48000.0);
+    EXPECT_EQ(plugIn.take(), (Steps{"rate 48000", "flush", "rate 48000", "flush"}));
+    gate.beginBlock(plugIn, 1);
+    EXPECT_EQ(plugIn.take(), kDspPart) << "requests before a block coalesce into one DSP reset";
+    // The message tick after playback resumed has nothing owed.
+    EXPECT_FALSE(gate.serviceMessageThread(plugIn, 48000.0, 2, kLimit));
+    EXPECT_TRUE(plugIn.take().empty());
+
+    // Without a covering reset the message part waits for the message tick; the DSP part still runs first.
+    gate.requestReset();
+    gate.beginBlock(plugIn, 3);
+    EXPECT_EQ(plugIn.take(), kDspPart);
+    EXPECT_FALSE(gate.serviceMessageThread(plugIn, 48000.0, 4, kLimit));
+    EXPECT_EQ(plugIn.take(), kMessagePart);
+}
+
+TEST(ZvShellResetGate, TheWatchdogResetsAfterASilenceLongerThanTheLimitInRealTimeOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool offline;
+        bool stopped;
+        std::int64_t silence;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"real time, silence at the limit", false, false, kLimit, false},
+        {"real time, silence past the limit", false, false, kLimit + 1, true},
+        {"offline, a long stall", true, false, 1000 * kLimit, false},
+        {"processing stopped", false, true, 1000 * kLimit, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SequencePlugIn plugIn;
+        ZvShellResetGate gate;
+        gate.setOffline(c.offline);
+        gate.beginBlock(plugIn, 1000);
+        if (c.stopped)
+            gate.processingStopped();
+        EXPECT_EQ(gate.serviceMessageThread(plugIn, 48000.0, 1000 + c.silence, kLimit), c.fires);
+        EXPECT_EQ(plugIn.take(), c.fires ? kMessagePart : Steps{});
+        gate.beginBlock(plugIn, 1000 + c.silence + 1);
+        EXPECT_EQ(plugIn.take(), c.fires ? kDspPart : Steps{});
+    }
+}
+
+TEST(ZvShellResetGate, TheWatchdogFiresOncePerSilence)
+{
+    SequencePlugIn plugIn;
+    ZvShellResetGate gate;
+    gate.beginBlock(plugIn, 0);
+    EXPECT_TRUE(gate.serviceMessageThread(plugIn, 48000.0, 500, kLimit));
+    EXPECT_FALSE(gate.serviceMessageThread(plugIn, 48000.0, 600, kLimit));
+    EXPECT_FALSE(gate.isProcessingRunning());
+    gate.beginBlock(plugIn, 700);
+    EXPECT_TRUE(gate.isProcessingRunning());
+    EXPECT_FALSE(gate.serviceMessageThread(plugIn, 48000.0, 750, kLimit));
+}
