@@ -20,6 +20,10 @@
 // items, keeps the flat list in display order and the index by unique id, and carries out the file
 // operations of the preset commands. Every successful file operation rescans both trees, which deletes all
 // items: callers keep presets by locator (unique id) across operations. Records handed in are copied.
+// The scan lists regular files only and each real folder once; it writes a new id only into a file reached
+// without a link and read whole, and ids are unique after it (a copied file gets one of its own). Saves
+// replace a symbolic link itself, never its target; saving over a Factory preset makes the first free
+// "<name> copy", "<name> copy 2", ... in the User root.
 // Threads: message thread only, every operation; no locks.
 class ZvGenericPresetManager : public IParamServer
 {
