@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPreset.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/ZvDebugLog.h"
+#include "core/log/ZvDebugLog.h"
 #include "presets/ZvGenericPresetManager.h"
 #include "tests/presets/PresetTestBytes.h"
 #include "tests/presets/PresetTestFiles.h"
