@@ -127,8 +127,8 @@ void ZvPresetSelector::layOut(int sourceCount)
     presetList.setBounds(categoryList.getRight() + kListGap, content.getY(), std::max(0, unit + 40),
                          std::max(0, content.getHeight()));
 
+    auditionToggle.setBounds(bottom);
     auditionToggle.changeWidthToFitText();
-    auditionToggle.setBounds(bottom.getX(), bottom.getY(), auditionToggle.getWidth(), bottom.getHeight());
     applyButton.changeWidthToFitText(bottom.getHeight());
     applyButton.setTopLeftPosition(bottom.getRight() - applyButton.getWidth(), bottom.getY());
     const int cancelWidth = cancelButton.getBestWidthForHeight(bottom.getHeight());
@@ -275,11 +275,14 @@ juce::Colour ZvPresetSelector::GetBaseColor() { return getSharedUIStyle().getCol
 
 void ZvPresetSelector::paint(juce::Graphics&)
 {
+    // Children do not inherit colours: the toggle gets its text colour itself.
     const auto text = GetTextColor();
-    if (findColour(juce::ToggleButton::textColourId) != text || findColour(juce::Label::textColourId) != text)
+    if (findColour(juce::ToggleButton::textColourId) != text || findColour(juce::Label::textColourId) != text
+        || auditionToggle.findColour(juce::ToggleButton::textColourId) != text)
     {
         setColour(juce::ToggleButton::textColourId, text);
         setColour(juce::Label::textColourId, text);
+        auditionToggle.setColour(juce::ToggleButton::textColourId, text);
     }
 }
 

@@ -153,19 +153,20 @@ void ZvPluginLogoView_Prefs::configureFor(IZvPlugInUI* ui)
     plugInUI = ui;
     preferences = ui != nullptr ? ui->GetPreferencesPage() : nullptr;
 
-    treeView.setRootItem(nullptr);
-    root = std::make_unique<ContainerItem>();
-    rebuildTree();
-    treeView.setRootItemVisible(false);
-    treeView.setDefaultOpenness(true);
-    treeView.setRootItem(root.get());
-
+    // Laid out first: the rows' editors take their widths from the tree view's when they are made.
     auto area = getLocalBounds().reduced(8);
     resetButton.changeWidthToFitText(24);
     auto buttonRow = area.removeFromBottom(24);
     resetButton.setBounds(buttonRow.withSizeKeepingCentre(resetButton.getWidth(), 24));
     area.removeFromBottom(8);
     treeView.setBounds(area);
+
+    treeView.setRootItem(nullptr);
+    root = std::make_unique<ContainerItem>();
+    rebuildTree();
+    treeView.setRootItemVisible(false);
+    treeView.setDefaultOpenness(true);
+    treeView.setRootItem(root.get());
 
     resetButton.setAction([this] {
         if (plugInUI != nullptr)
