@@ -7,15 +7,12 @@
 //
 // Threads: constant data, read on the message thread.
 
+#include "shells/ZvTextUtilities.h"
+
 #include <cstdint>
 
 namespace grolt
 {
-constexpr std::uint32_t id(const char (&code)[5])
-{
-    return (std::uint32_t(std::uint8_t(code[0])) << 24) | (std::uint32_t(std::uint8_t(code[1])) << 16) |
-           (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
-}
 
 constexpr int kEditorWidth = 775;
 constexpr int kEditorHeight = 679;
@@ -34,36 +31,36 @@ struct Area
 };
 
 #define ZV_GROLT_SHARED_TOP                                                                                      \
-    { id("bkgd"), 0, 0, 220, 679 }, { id("bkgd"), 0, 220, 270, 290 }, { id("bkgd"), 0, 490, 285, 290 },         \
-        { id("bkgd"), 290, 220, 555, 236 }, { id("bkgd"), 526, 220, 555, 153 }, { id("logo"), 546, 251, 492, 108 }, \
-        { id("UPDT"), 663, 436, 255, 12 }
+    { fourCC("bkgd"), 0, 0, 220, 679 }, { fourCC("bkgd"), 0, 220, 270, 290 }, { fourCC("bkgd"), 0, 490, 285, 290 },         \
+        { fourCC("bkgd"), 290, 220, 555, 236 }, { fourCC("bkgd"), 526, 220, 555, 153 }, { fourCC("logo"), 546, 251, 492, 108 }, \
+        { fourCC("UPDT"), 663, 436, 255, 12 }
 #define ZV_GROLT_SHARED_MIDDLE                                                                                   \
-    { id("envl"), 36, 241, 16, 124 }, { id("pitl"), 156, 241, 16, 124 }, { id("wndl"), 306, 246, 502, 16 },       \
-        { id("wind"), 330, 246, 502, 173 }, { id("mg1L"), 380, 10, 100, 12 }, { id("mg2L"), 380, 110, 100, 12 },  \
-        { id("afre"), 60, 20, 80, 100 }, { id("sfre"), 180, 20, 80, 100 }, { id("osc1"), 276, 30, 60, 60 },       \
-        { id("mgan"), 360, 20, 80, 304 }, { id("dafr"), 60, 120, 80, 100 }, { id("dsfr"), 180, 120, 80, 100 },    \
-        { id("osc2"), 276, 130, 60, 60 }, { id("dmgn"), 360, 120, 80, 304 }, { id("attk"), 60, 265, 80, 100 },    \
-        { id("rlse"), 60, 365, 80, 100 }, { id("patt"), 180, 265, 80, 100 }, { id("prls"), 180, 365, 80, 100 },   \
-        { id("wetd"), 60, 545, 80, 100 }, { id("gain"), 180, 545, 80, 100 }, { id("help"), 264, 674, 21, 21 },    \
-        { id("smlB"), 264, 699, 21, 21 }
+    { fourCC("envl"), 36, 241, 16, 124 }, { fourCC("pitl"), 156, 241, 16, 124 }, { fourCC("wndl"), 306, 246, 502, 16 },       \
+        { fourCC("wind"), 330, 246, 502, 173 }, { fourCC("mg1L"), 380, 10, 100, 12 }, { fourCC("mg2L"), 380, 110, 100, 12 },  \
+        { fourCC("afre"), 60, 20, 80, 100 }, { fourCC("sfre"), 180, 20, 80, 100 }, { fourCC("osc1"), 276, 30, 60, 60 },       \
+        { fourCC("mgan"), 360, 20, 80, 304 }, { fourCC("dafr"), 60, 120, 80, 100 }, { fourCC("dsfr"), 180, 120, 80, 100 },    \
+        { fourCC("osc2"), 276, 130, 60, 60 }, { fourCC("dmgn"), 360, 120, 80, 304 }, { fourCC("attk"), 60, 265, 80, 100 },    \
+        { fourCC("rlse"), 60, 365, 80, 100 }, { fourCC("patt"), 180, 265, 80, 100 }, { fourCC("prls"), 180, 365, 80, 100 },   \
+        { fourCC("wetd"), 60, 545, 80, 100 }, { fourCC("gain"), 180, 545, 80, 100 }, { fourCC("help"), 264, 674, 21, 21 },    \
+        { fourCC("smlB"), 264, 699, 21, 21 }
 
 // Used when the plug-in has exactly two outputs: two meters with the calibration strip between them.
 constexpr Area kStereoAreas[37] = {
     ZV_GROLT_SHARED_TOP,
-    { id("osl1"), 12, 20, 80, 16 }, { id("osl2"), 12, 120, 80, 16 }, { id("foll"), 12, 265, 180, 16 },
-    { id("outl"), 12, 490, 285, 16 },
+    { fourCC("osl1"), 12, 20, 80, 16 }, { fourCC("osl2"), 12, 120, 80, 16 }, { fourCC("foll"), 12, 265, 180, 16 },
+    { fourCC("outl"), 12, 490, 285, 16 },
     ZV_GROLT_SHARED_MIDDLE,
-    { id("mtcb"), 36, 687, 20, 220 }, { id("metr"), 36, 676, 14, 220 }, { id("mtr2"), 36, 704, 14, 220 },
+    { fourCC("mtcb"), 36, 687, 20, 220 }, { fourCC("metr"), 36, 676, 14, 220 }, { fourCC("mtr2"), 36, 704, 14, 220 },
     { 0, 0, 0, 0, 0 },
 };
 
 // Every other output count: one meter between two calibration strips.
 constexpr Area kMonoAreas[37] = {
     ZV_GROLT_SHARED_TOP,
-    { id("foll"), 12, 265, 180, 16 }, { id("outl"), 12, 490, 285, 16 }, { id("osl1"), 12, 20, 80, 16 },
-    { id("osl2"), 12, 120, 80, 16 },
+    { fourCC("foll"), 12, 265, 180, 16 }, { fourCC("outl"), 12, 490, 285, 16 }, { fourCC("osl1"), 12, 20, 80, 16 },
+    { fourCC("osl2"), 12, 120, 80, 16 },
     ZV_GROLT_SHARED_MIDDLE,
-    { id("mtcb"), 36, 673, 20, 220 }, { id("mtcb"), 36, 701, 20, 220 }, { id("metr"), 36, 690, 14, 220 },
+    { fourCC("mtcb"), 36, 673, 20, 220 }, { fourCC("mtcb"), 36, 701, 20, 220 }, { fourCC("metr"), 36, 690, 14, 220 },
     { 0, 0, 0, 0, 0 },
 };
 
@@ -130,36 +127,36 @@ struct Widget
 };
 
 constexpr Widget kWidgets[31] = {
-    { id("afre"), kKnobStrip, "Atk. Freq", Style::knobA, id("afre"), 0 },
-    { id("sfre"), kKnobStrip, "Sust. Freq", Style::knobA, id("sfre"), 0 },
-    { id("osc1"), kToggle, "Ena", Style::toggle, id("osc1"), 0 },
-    { id("mg1L"), kLabel, "Mix (dB)", Style::none, 0, 0 },
-    { id("mg2L"), kLabel, "Mix (dB)", Style::none, 0, 0 },
-    { id("mgan"), kFader, "Mix (dB)", Style::none, id("mgan"), 0 },
-    { id("dafr"), kKnobStrip, "Atk. Freq", Style::knobB, id("dafr"), 0 },
-    { id("dsfr"), kKnobStrip, "Sust. Freq", Style::knobB, id("dsfr"), 0 },
-    { id("osc2"), kToggle, "Ena", Style::toggle, id("osc2"), 0 },
-    { id("dmgn"), kFader, "Mix (dB)", Style::none, id("dmgn"), 0 },
-    { id("gain"), kKnobStrip, "Out Gain (dB)", Style::knobC, id("gain"), 0 },
-    { id("attk"), kKnobStrip, "Env Atk.", Style::knobA, id("attk"), 0 },
-    { id("rlse"), kKnobStrip, "Env Sust.", Style::knobA, id("rlse"), 0 },
-    { id("patt"), kKnobStrip, "Pitch Atk.", Style::knobA, id("patt"), 0 },
-    { id("prls"), kKnobStrip, "Pitch Sust.", Style::knobA, id("prls"), 0 },
-    { id("wetd"), kKnobStrip, "Wet/Dry Mix", Style::knobC, id("wetd"), 0 },
-    { id("osl1"), kLabel, "Osc 1", Style::none, 0, 0 },
-    { id("osl2"), kLabel, "Osc 2", Style::none, 0, 0 },
-    { id("foll"), kLabel, "Amplitude Followers", Style::none, 0, 0 },
-    { id("outl"), kLabel, "Output", Style::none, 0, 0 },
-    { id("wndl"), kLabel, "Oscillator Pitch History", Style::none, 0, 0 },
-    { id("envl"), kLabel, "Envelope", Style::none, 0, 0 },
-    { id("pitl"), kLabel, "Pitch", Style::none, 0, 0 },
-    { id("metr"), kMeter, "Output", Style::none, 0, id("out ") },
-    { id("mtr2"), kMeter, "Output2", Style::none, 0, id("out2") },
-    { id("mtcb"), kMeterCalibration, "Meters Cal", Style::none, 0, 0 },
-    { id("wind"), kPitchHistory, "Grolt Readout", Style::unread, 0, id("ptch") },
-    { id("logo"), kImage, "ZvGrolt", Style::logoImage, 0, 0 },
-    { id("bkgd"), kBevel, "Bevel", Style::none, 0, 0 },
-    { id("UPDT"), kUpdateCheck, "Update Check", Style::updateCheck, 0, 0 },
+    { fourCC("afre"), kKnobStrip, "Atk. Freq", Style::knobA, fourCC("afre"), 0 },
+    { fourCC("sfre"), kKnobStrip, "Sust. Freq", Style::knobA, fourCC("sfre"), 0 },
+    { fourCC("osc1"), kToggle, "Ena", Style::toggle, fourCC("osc1"), 0 },
+    { fourCC("mg1L"), kLabel, "Mix (dB)", Style::none, 0, 0 },
+    { fourCC("mg2L"), kLabel, "Mix (dB)", Style::none, 0, 0 },
+    { fourCC("mgan"), kFader, "Mix (dB)", Style::none, fourCC("mgan"), 0 },
+    { fourCC("dafr"), kKnobStrip, "Atk. Freq", Style::knobB, fourCC("dafr"), 0 },
+    { fourCC("dsfr"), kKnobStrip, "Sust. Freq", Style::knobB, fourCC("dsfr"), 0 },
+    { fourCC("osc2"), kToggle, "Ena", Style::toggle, fourCC("osc2"), 0 },
+    { fourCC("dmgn"), kFader, "Mix (dB)", Style::none, fourCC("dmgn"), 0 },
+    { fourCC("gain"), kKnobStrip, "Out Gain (dB)", Style::knobC, fourCC("gain"), 0 },
+    { fourCC("attk"), kKnobStrip, "Env Atk.", Style::knobA, fourCC("attk"), 0 },
+    { fourCC("rlse"), kKnobStrip, "Env Sust.", Style::knobA, fourCC("rlse"), 0 },
+    { fourCC("patt"), kKnobStrip, "Pitch Atk.", Style::knobA, fourCC("patt"), 0 },
+    { fourCC("prls"), kKnobStrip, "Pitch Sust.", Style::knobA, fourCC("prls"), 0 },
+    { fourCC("wetd"), kKnobStrip, "Wet/Dry Mix", Style::knobC, fourCC("wetd"), 0 },
+    { fourCC("osl1"), kLabel, "Osc 1", Style::none, 0, 0 },
+    { fourCC("osl2"), kLabel, "Osc 2", Style::none, 0, 0 },
+    { fourCC("foll"), kLabel, "Amplitude Followers", Style::none, 0, 0 },
+    { fourCC("outl"), kLabel, "Output", Style::none, 0, 0 },
+    { fourCC("wndl"), kLabel, "Oscillator Pitch History", Style::none, 0, 0 },
+    { fourCC("envl"), kLabel, "Envelope", Style::none, 0, 0 },
+    { fourCC("pitl"), kLabel, "Pitch", Style::none, 0, 0 },
+    { fourCC("metr"), kMeter, "Output", Style::none, 0, fourCC("out ") },
+    { fourCC("mtr2"), kMeter, "Output2", Style::none, 0, fourCC("out2") },
+    { fourCC("mtcb"), kMeterCalibration, "Meters Cal", Style::none, 0, 0 },
+    { fourCC("wind"), kPitchHistory, "Grolt Readout", Style::unread, 0, fourCC("ptch") },
+    { fourCC("logo"), kImage, "ZvGrolt", Style::logoImage, 0, 0 },
+    { fourCC("bkgd"), kBevel, "Bevel", Style::none, 0, 0 },
+    { fourCC("UPDT"), kUpdateCheck, "Update Check", Style::updateCheck, 0, 0 },
     { 0, 0, nullptr, Style::none, 0, 0 },
 };
 
@@ -175,32 +172,32 @@ struct HelpText
     "to change value by entering text."
 
 constexpr HelpText kHelpTexts[20] = {
-    { id("afre"), "Sets the frequency of Oscillator 1 when the pitch envelop detector is at the maximum level." ZV_GROLT_TAIL },
-    { id("sfre"), "Sets the frequency of Oscillator 1 when the pitch envelop detector is at the minimum level." ZV_GROLT_TAIL },
-    { id("osc1"), "Enables Oscillator 1. Click to toggle." },
-    { id("mgan"), "Sets the mix level for Oscillator 1." ZV_GROLT_TAIL },
-    { id("dafr"), "Sets the frequency of Oscillator 2 when the pitch envelop detector is at the maximum level." ZV_GROLT_TAIL },
-    { id("dsfr"), "Sets the frequency of Oscillator 2 when the pitch envelop detector is at the minimum level." ZV_GROLT_TAIL },
-    { id("osc2"), "Enables Oscillator 2. Click to toggle." },
-    { id("dmgn"), "Sets the mix level for Oscillator 2." ZV_GROLT_TAIL },
-    { id("gain"), "Sets the overall output gain of the processor." ZV_GROLT_TAIL },
-    { id("attk"), "Sets the attack time (in ms) for the level envelope detector that is used to envelope the output of "
+    { fourCC("afre"), "Sets the frequency of Oscillator 1 when the pitch envelop detector is at the maximum level." ZV_GROLT_TAIL },
+    { fourCC("sfre"), "Sets the frequency of Oscillator 1 when the pitch envelop detector is at the minimum level." ZV_GROLT_TAIL },
+    { fourCC("osc1"), "Enables Oscillator 1. Click to toggle." },
+    { fourCC("mgan"), "Sets the mix level for Oscillator 1." ZV_GROLT_TAIL },
+    { fourCC("dafr"), "Sets the frequency of Oscillator 2 when the pitch envelop detector is at the maximum level." ZV_GROLT_TAIL },
+    { fourCC("dsfr"), "Sets the frequency of Oscillator 2 when the pitch envelop detector is at the minimum level." ZV_GROLT_TAIL },
+    { fourCC("osc2"), "Enables Oscillator 2. Click to toggle." },
+    { fourCC("dmgn"), "Sets the mix level for Oscillator 2." ZV_GROLT_TAIL },
+    { fourCC("gain"), "Sets the overall output gain of the processor." ZV_GROLT_TAIL },
+    { fourCC("attk"), "Sets the attack time (in ms) for the level envelope detector that is used to envelope the output of "
                   "the oscillators." ZV_GROLT_TAIL },
-    { id("rlse"), "Sets the release time (in ms) for the level envelope detector that is used to envelope the output "
+    { fourCC("rlse"), "Sets the release time (in ms) for the level envelope detector that is used to envelope the output "
                   "of the oscillators." ZV_GROLT_TAIL },
-    { id("patt"), "Sets the attack time (in ms) for the level envelope detector that is used to drive the pitch of the "
+    { fourCC("patt"), "Sets the attack time (in ms) for the level envelope detector that is used to drive the pitch of the "
                   "oscillators." ZV_GROLT_TAIL },
-    { id("prls"), "Sets the release time (in ms) for the level envelope detector that is used to drive the pitch of "
+    { fourCC("prls"), "Sets the release time (in ms) for the level envelope detector that is used to drive the pitch of "
                   "the oscillators." ZV_GROLT_TAIL },
-    { id("wetd"), "Sets wet/dry mix of the processor. When set to 0% only the input signal is passed. When set to 100% "
+    { fourCC("wetd"), "Sets wet/dry mix of the processor. When set to 0% only the input signal is passed. When set to 100% "
                   "only the synthesized signal is passed." ZV_GROLT_TAIL },
-    { id("wind"), "Shows the history of the pitch and gain of the synth oscillators." },
-    { id("metr"), "Output meter for Left Channel." },
-    { id("mtr2"), "Output meter for Right Channel." },
-    { id("help"), "Help Button: When enabled, tooltips will be displayed for elements that have help available. You can "
+    { fourCC("wind"), "Shows the history of the pitch and gain of the synth oscillators." },
+    { fourCC("metr"), "Output meter for Left Channel." },
+    { fourCC("mtr2"), "Output meter for Right Channel." },
+    { fourCC("help"), "Help Button: When enabled, tooltips will be displayed for elements that have help available. You can "
                   "also hold the ? or Help button on your keyboard at any time to pop help up for the element under the "
                   "mouse pointer." },
-    { id("smlB"), "UI Size Selector: Click to choose between small, medium and large UI." },
+    { fourCC("smlB"), "UI Size Selector: Click to choose between small, medium and large UI." },
     { 0, nullptr },
 };
 

@@ -58,7 +58,7 @@ TEST(GroltLayoutTables, BothEditorsFillTheDesignExtentAndOpenAt930By815)
         EXPECT_EQ(std::lround(bottom * kInitialScale), 815);
         // The five bevels come first, so that everything else lies above them.
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(table[std::size_t(i)].id, id("bkgd"));
+            EXPECT_EQ(table[std::size_t(i)].id, fourCC("bkgd"));
         EXPECT_EQ(withId(table, "bkgd").size(), 5u);
     }
     const Area zero{};
@@ -123,8 +123,8 @@ TEST(GroltLayoutTables, DescriptorsCoverEveryAreaButHelpAndSizeWithOneParameterA
     const auto stereo = rows(kStereoAreas);
     const auto built = std::count_if(stereo.begin(), stereo.end(), [](const Area& a) { return descriptorOf(a.id) != nullptr; });
     EXPECT_EQ(built, 34); // every area but 'help' and 'smlB'
-    EXPECT_EQ(descriptorOf(id("help")), nullptr);
-    EXPECT_EQ(descriptorOf(id("smlB")), nullptr);
+    EXPECT_EQ(descriptorOf(fourCC("help")), nullptr);
+    EXPECT_EQ(descriptorOf(fourCC("smlB")), nullptr);
 
     const struct { const char* name; std::int32_t type; Style style; bool bound; } cases[] = {
         { "afre", kKnobStrip, Style::knobA, true }, { "dafr", kKnobStrip, Style::knobB, true },
@@ -141,9 +141,9 @@ TEST(GroltLayoutTables, DescriptorsCoverEveryAreaButHelpAndSizeWithOneParameterA
         EXPECT_EQ(w->style, c.style) << c.name;
         EXPECT_EQ(w->parameter, c.bound ? w->id : 0u) << c.name;
     }
-    EXPECT_EQ(descriptorOf(id("metr"))->meter, id("out "));
-    EXPECT_EQ(descriptorOf(id("mtr2"))->meter, id("out2"));
-    EXPECT_EQ(descriptorOf(id("wind"))->meter, id("ptch"));
+    EXPECT_EQ(descriptorOf(fourCC("metr"))->meter, fourCC("out "));
+    EXPECT_EQ(descriptorOf(fourCC("mtr2"))->meter, fourCC("out2"));
+    EXPECT_EQ(descriptorOf(fourCC("wind"))->meter, fourCC("ptch"));
     EXPECT_EQ(kKnobStyleC.curveMode, 0);
     EXPECT_EQ(kKnobStyleA.curveMode, 1);
     EXPECT_EQ(kKnobStyleA.fieldMask, 127);
