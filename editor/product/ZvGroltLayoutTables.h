@@ -7,7 +7,7 @@
 //
 // Threads: constant data, read on the message thread.
 
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
 
 #include <cstdint>
 

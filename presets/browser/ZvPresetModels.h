@@ -5,7 +5,7 @@
 //
 // Threads: message thread only.
 
-#include "presets/SettingLocator.h"
+#include "presets/record/SettingLocator.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,7 +4,7 @@
 #include "presets/ZvSettingsFiles.h"
 #include "presets/prefs/ZvPrefsControls.h"
 
-#include "core/IZvPlugInUI.h"
+#include "core/framework/IZvPlugInUI.h"
 #include "widgets/color/ZvColorSwatchWidget.h"
 #include "widgets/menus/ZvFlatPopupMenuWidget.h"
 #include "widgets/style/ZvColorSource.h"

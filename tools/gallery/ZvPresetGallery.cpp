@@ -8,8 +8,8 @@
 #include "presets/browser/ZvPresetSelector.h"
 #include "presets/prefs/ZvPluginLogoView_Prefs.h"
 
-#include "core/IZvPlugInUI.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/framework/IZvPlugInUI.h"
+#include "core/text/ZvTextUtilities.h"
 #include "widgets/dialogs/ZvCallOutBox.h"
 
 #include "tools/gallery/ZvGallerySheet.h"
