@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace
@@ -39,6 +41,11 @@ ZvSettingsFile::ZvSettingsFile(const fs::path& filePath, int milliseconds)
     fs::create_directories(path.parent_path(), ec);
     if (!fs::exists(path, ec))
         return;
+    if (!fs::is_regular_file(path, ec))
+    {
+        logMessage(1, "Settings: \"%s\" is not a file; defaults used\n", path.c_str());
+        return;
+    }
     std::string bytes;
     std::string error;
     ZvSettingsValues values;
@@ -97,20 +104,27 @@ bool ZvSettingsFile::save()
         values.emplace_back(all.getAllKeys()[i].toStdString(), all.getAllValues()[i].toStdString());
     const std::string text = writeSettingsXml(values);
 
-    const juce::File target(juce::String::fromUTF8(path.c_str()));
-    if (!target.getParentDirectory().createDirectory())
-        return false;
-    juce::TemporaryFile temporary(target);
+    // Written whole beside the file, then renamed over it.
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    fs::path temporary = path;
+    temporary += ".tmp-" + std::to_string(static_cast<long>(::getpid()));
     {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk() || !out.write(text.data(), text.size()))
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out)
+        {
+            fs::remove(temporary, ec);
             return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
+        }
     }
-    if (!temporary.overwriteTargetFileWithTemporary())
+    fs::rename(temporary, path, ec);
+    if (ec)
+    {
+        fs::remove(temporary, ec);
         return false;
+    }
     needsWriting = false;
     return true;
 }

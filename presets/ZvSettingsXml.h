@@ -16,8 +16,8 @@
 // the binary property form included, is damage. Any thread.
 using ZvSettingsValues = std::vector<std::pair<std::string, std::string>>;
 
-constexpr std::size_t kMaxSettingsFileBytes = 4u << 20;
-constexpr std::size_t kMaxSettingsValues = 65536;
+constexpr std::size_t kMaxSettingsFileBytes = 1u << 20;
+constexpr std::size_t kMaxSettingsValues = 4096;
 
 // True with the name-value pairs in file order (names never empty, UTF-8 checked); false with a reason.
 bool readSettingsXml(std::string_view text, ZvSettingsValues& out, std::string& error);

@@ -92,14 +92,14 @@ std::size_t TezUndoManager::memorySize(const Group& group)
 void TezUndoManager::push(std::vector<std::unique_ptr<Group>>& stack, std::unique_ptr<Group> group)
 {
     stack.push_back(std::move(group));
+    trim(stack);
+}
+
+void TezUndoManager::trim(std::vector<std::unique_ptr<Group>>& stack)
+{
     std::size_t bytes = 0;
     for (const auto& g : stack)
         bytes += memorySize(*g);
-    trim(stack, bytes);
-}
-
-void TezUndoManager::trim(std::vector<std::unique_ptr<Group>>& stack, std::size_t& bytes)
-{
     std::size_t drop = 0;
     while (stack.size() - drop > 1 &&
            (stack.size() - drop > static_cast<std::size_t>(maxSteps) || bytes > maxBytes))
@@ -115,13 +115,8 @@ void TezUndoManager::setLimits(int steps, std::size_t bytes)
 {
     maxSteps = steps > 0 ? steps : 1;
     maxBytes = bytes;
-    for (auto* stack : {&undoStack, &redoStack})
-    {
-        std::size_t held = 0;
-        for (const auto& g : *stack)
-            held += memorySize(*g);
-        trim(*stack, held);
-    }
+    trim(undoStack);
+    trim(redoStack);
 }
 
 void TezUndoManager::undo()

@@ -87,7 +87,7 @@ private:
     static void clearStack(std::vector<std::unique_ptr<Group>>& stack);
     static std::size_t memorySize(const Group& group);
     void push(std::vector<std::unique_ptr<Group>>& stack, std::unique_ptr<Group> group);
-    void trim(std::vector<std::unique_ptr<Group>>& stack, std::size_t& bytes);
+    void trim(std::vector<std::unique_ptr<Group>>& stack);
 
     std::vector<std::unique_ptr<Group>> undoStack;
     std::vector<std::unique_ptr<Group>> redoStack;

@@ -1,6 +1,7 @@
 #include "core/framework/ZvModuleConstants.h"
 #include "presets/ZvPreferenceTree.h"
 #include "presets/ZvSettingsFiles.h"
+#include "presets/ZvSettingsXml.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,10 @@ TEST_F(SettingsFolder, HostileFilesAreKeptAsideAndTheNextSaveIsReadable)
     for (int i = 0; i < 5000; ++i)
         deep += "</a>";
     deep += "</PROPERTIES>";
+    std::string many = "<PROPERTIES>";
+    for (std::size_t i = 0; i <= kMaxSettingsValues; ++i)
+        many += "<VALUE name=\"k" + std::to_string(i) + "\" val=\"1\"/>";
+    many += "</PROPERTIES>";
     std::string binaryMinCount = "PROP";
     const std::int32_t minCount = INT_MIN;
     binaryMinCount.append(reinterpret_cast<const char*>(&minCount), 4);
@@ -156,6 +161,8 @@ TEST_F(SettingsFolder, HostileFilesAreKeptAsideAndTheNextSaveIsReadable)
         { "unknown entity", "<PROPERTIES><VALUE name=\"a\" val=\"&bogus;\"/></PROPERTIES>" },
         { "text after the root", "<PROPERTIES/>x" },
         { "empty file", "" },
+        { "too many values", many },
+        { "too large", "<PROPERTIES><VALUE name=\"a\" val=\"" + std::string(kMaxSettingsFileBytes, 'x') + "\"/></PROPERTIES>" },
     };
     for (const auto& c : cases)
     {
@@ -172,6 +179,32 @@ TEST_F(SettingsFolder, HostileFilesAreKeptAsideAndTheNextSaveIsReadable)
         EXPECT_EQ(again.properties().getIntValue("fresh"), 7);
         EXPECT_EQ(readText(path.string() + ".bad"), c.bytes) << "what we wrote was read back whole";
     }
+}
+
+TEST(SettingsXml, ReadsTheFormInItsSpellings)
+{
+    const struct
+    {
+        const char* text;
+        ZvSettingsValues values;
+    } cases[] = {
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES/>\r\n", {} },
+        { "\xEF\xBB\xBF<PROPERTIES>\n  <!-- mine -->\n  <VALUE name='a' val='1'/>\n</PROPERTIES>", { { "a", "1" } } },
+        { "<PROPERTIES><VALUE\n   name=\"b\"\n   val=\"&#x41;&#66;&lt;&amp;\" ></VALUE></PROPERTIES >", { { "b", "AB<&" } } },
+        { "<PROPERTIES><VALUE val=\"no name\"/><VALUE name=\"\" val=\"x\"/><VALUE name=\"c\"/></PROPERTIES>",
+          { { "c", "" } } },
+    };
+    for (const auto& c : cases)
+    {
+        ZvSettingsValues read;
+        std::string error;
+        EXPECT_TRUE(readSettingsXml(c.text, read, error)) << c.text << ": " << error;
+        EXPECT_EQ(read, c.values) << c.text;
+    }
+    ZvSettingsValues read;
+    std::string error;
+    ASSERT_TRUE(readSettingsXml(writeSettingsXml({ { "k", "a\"b'<c>&\n\x01" } }), read, error)) << error;
+    EXPECT_EQ(read, (ZvSettingsValues{ { "k", "a\"b'<c>&\n\x01" } }));
 }
 
 TEST(ColourText, TextThatIsNotUtf8GivesTheFallback)
