@@ -81,8 +81,10 @@ bool ZvWidgetPluginUI::Initialize()
         descriptorsById[descriptorTable.rows[i].id] = &descriptorTable.rows[i];
     for (std::uint64_t i = 0; i < helpTable.count; ++i)
         helpById[helpTable.rows[i].id] = &helpTable.rows[i];
+    // The all-zero row that ends each table marks the end: it places no widget.
     for (std::uint64_t i = 0; i < areaTable.count; ++i)
-        createAreaWidget(areaTable.rows[i]);
+        if (areaTable.rows[i].id != 0)
+            createAreaWidget(areaTable.rows[i]);
     initialized = true;
     const auto size = GetSize();
     setSize(size.getWidth(), size.getHeight());
@@ -102,7 +104,7 @@ void ZvWidgetPluginUI::createAreaWidget(const TezControlAreaDescriptor& area)
 
     ZvWidget* widget = nullptr;
     ZvWidget* companion = nullptr;
-    createWidget(this, &descriptor, widget, companion);
+    makeWidget(descriptor, widget, companion);
     if (widget == nullptr)
         return;
 
@@ -233,6 +235,11 @@ void ZvWidgetPluginUI::bindWidget(ZvWidget* widget, const ZvWidgetDescriptor& d,
     designBottom = std::max(designBottom, top + height);
     addAndMakeVisible(widget);
     widgets.push_back(widget);
+}
+
+void ZvWidgetPluginUI::makeWidget(const ZvWidgetDescriptor& descriptor, ZvWidget*& widget, ZvWidget*& companion)
+{
+    createWidget(this, &descriptor, widget, companion);
 }
 
 ZvWidget* ZvWidgetPluginUI::findWidget(std::uint32_t id) const

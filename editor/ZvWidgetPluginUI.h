@@ -59,6 +59,8 @@ public:
 protected:
     // Hook: the widget selection changed (empty here).
     virtual void selectionChanged() {}
+    // The widget (and companion) of one descriptor: the widget factory's.
+    virtual void makeWidget(const ZvWidgetDescriptor& descriptor, ZvWidget*& widget, ZvWidget*& companion);
 
     bool selectionEnabled = false;
     ZvControlAreaTable areaTable;
