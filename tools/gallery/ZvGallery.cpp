@@ -210,6 +210,7 @@ bool writeTextAndLEDPages(const juce::File& out); // ZvTextGallery.cpp
 bool dialogGallery(const juce::File& out);        // ZvDialogGallery.cpp
 bool headerAndButtonsGallery(const juce::File& out, float scale); // ZvHeaderAndButtonsGallery.cpp
 bool writeEqPages(const juce::File& out, float scale); // ZvEqGallery.cpp
+bool editorGallery(const juce::File& out, float scale); // ZvEditorGallery.cpp
 
 int main(int argc, char** argv)
 {
@@ -239,6 +240,8 @@ int main(int argc, char** argv)
         ok = writeEqPages(out, scale) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = menuGallery(out, scale) && ok;
+    for (float scale : {1.0f, 2.0f})
+        ok = editorGallery(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();
