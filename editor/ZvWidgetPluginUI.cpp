@@ -95,8 +95,9 @@ bool ZvWidgetPluginUI::Initialize()
 
 void ZvWidgetPluginUI::createAreaWidget(const TezControlAreaDescriptor& area)
 {
+    // Without a plug-in nothing is bound and nothing placed.
     const auto found = descriptorsById.find(area.id);
-    if (found == descriptorsById.end())
+    if (plugIn == nullptr || found == descriptorsById.end())
         return;
     const ZvWidgetDescriptor& descriptor = *found->second;
     const auto helpFound = helpById.find(descriptor.id);
@@ -140,12 +141,6 @@ void ZvWidgetPluginUI::createAreaWidget(const TezControlAreaDescriptor& area)
             top = 3, left = 2 * rowOffset, width = side, height = side;
     }
     bindWidget(widget, descriptor, top, left, width, height, help);
-    if (plugIn == nullptr)
-    {
-        // Without a plug-in the widget is not placed.
-        delete widget;
-        return;
-    }
 
     bool metered = false;
     const auto meters = static_cast<std::uint32_t>(descriptor.meterCount);
@@ -169,8 +164,6 @@ void ZvWidgetPluginUI::createAreaWidget(const TezControlAreaDescriptor& area)
 void ZvWidgetPluginUI::bindWidget(ZvWidget* widget, const ZvWidgetDescriptor& d, int top, int left, int width,
                                   int height, const ZvControlHelpText* help)
 {
-    if (plugIn == nullptr)
-        return;
     widget->SetSampleRate(static_cast<float>(sampleRate));
     const auto count = static_cast<std::uint32_t>(d.parameterCount);
     std::map<std::uint32_t, int> slotMap;

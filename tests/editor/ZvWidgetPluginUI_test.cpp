@@ -281,3 +281,15 @@ TEST_F(TableFixture, HighlightReachesEveryBoundSlot)
     EXPECT_EQ(counting("pair")->GetParameterStateValue(1), 2);
     EXPECT_FALSE(counting("pair")->GetParameterStateFlag(0));
 }
+
+TEST_F(TableFixture, WithoutPlugInNothingIsPlaced)
+{
+    ui = std::make_unique<TableUI>(rig, ZvControlAreaTable{kAreas, std::size(kAreas)},
+                                   ZvWidgetDescriptorTable{kDescriptors, std::size(kDescriptors)},
+                                   ZvHelpTextTable{kHelp, std::size(kHelp)}, 1.0f, 16);
+    ui->PlugInGoingAway();
+    ASSERT_TRUE(ui->Initialize());
+    EXPECT_TRUE(ui->getWidgets().empty());
+    EXPECT_EQ(ui->getNumChildComponents(), 0);
+    EXPECT_EQ(ui->GetSize(), (ZvUIRect{}));
+}
