@@ -4,8 +4,8 @@
 #include "editor/ZvLayoutRecords.h"
 #include "editor/ZvWidgetPluginUI.h"
 
-#include "core/IVekPlugIn.h"
-#include "core/VekPlugInEnvironment.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/VekPlugInEnvironment.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
 #include "widgets/knobs/ZvKnobStripWidget.h"
 

@@ -6,8 +6,8 @@
 #include "tests/core/product/GroltPlugInRig.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
-#include "core/IZvPlugInUIHost.h"
-#include "core/VekParameterHandler.h"
+#include "core/framework/IZvPlugInUIHost.h"
+#include "core/framework/VekParameterHandler.h"
 
 #include <string>
 #include <vector>

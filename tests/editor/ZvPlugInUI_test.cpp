@@ -3,7 +3,7 @@
 #include "editor/ZvPlugInUI.h"
 #include "editor/ZvPlugInUIParameterHandler.h"
 
-#include "presets/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPreset.h"
 #include "widgets/base/ZvWidgetSettings.h"
 #include "widgets/controls/ZvParameterReadoutWidget.h"
 
