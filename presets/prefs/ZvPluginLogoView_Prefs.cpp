@@ -170,7 +170,7 @@ void ZvPluginLogoView_Prefs::configureFor(IZvPlugInUI* ui)
 
     resetButton.setAction([this] {
         if (plugInUI != nullptr)
-            plugInUI->ResetPreferences();
+            plugInUI->ApplyChangedPreferences();
         rebuildTree();
     });
 

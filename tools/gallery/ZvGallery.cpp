@@ -212,6 +212,7 @@ bool headerAndButtonsGallery(const juce::File& out, float scale); // ZvHeaderAnd
 bool writeEqPages(const juce::File& out, float scale); // ZvEqGallery.cpp
 bool presetGallery(const juce::File& out);        // ZvPresetGallery.cpp
 bool productImageGallery(const juce::File& out);  // ZvProductImageGallery.cpp
+bool editorGallery(const juce::File& out, float scale); // ZvEditorGallery.cpp
 
 int main(int argc, char** argv)
 {
@@ -243,6 +244,8 @@ int main(int argc, char** argv)
         ok = writeEqPages(out, scale) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = menuGallery(out, scale) && ok;
+    for (float scale : {1.0f, 2.0f})
+        ok = editorGallery(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();

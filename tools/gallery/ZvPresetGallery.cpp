@@ -10,6 +10,7 @@
 
 #include "core/framework/IZvPlugInUI.h"
 #include "core/text/ZvTextUtilities.h"
+#include "tests/support/NullPlugInUI.h"
 #include "widgets/dialogs/ZvCallOutBox.h"
 
 #include "tools/gallery/ZvGallerySheet.h"
@@ -114,34 +115,11 @@ ZvPreferenceTree productPreferences()
 }
 
 // Only the preference operations answer; the page asks for nothing else.
-class PrefsOnlyEditor : public IZvPlugInUI
+class PrefsOnlyEditor : public NullPlugInUI
 {
 public:
     ZvPreferenceTree tree = productPreferences();
-    void SetHost(IZvPlugInUIHost*) override {}
-    bool IsInitialized() const override { return true; }
-    void Initialize() override {}
-    void RefreshAllParameters() override {}
-    void SetSampleRate(double) override {}
-    void SetParameterController(IZvParameterController*) override {}
-    ZvUIRect GetSize() const override { return {}; }
-    IVekPlugIn* GetPlugIn() const override { return nullptr; }
-    void UpdateMeters() override {}
-    void ParameterChanged(int, double) override {}
-    void ParametersChanged(int, const std::int32_t*, const double*) override {}
-    void PlugInGoingAway() override {}
-    void SetControlHighlightInfo(std::uint32_t, bool, int) override {}
-    void SetParameterValueAsGesture(int, double) override {}
-    void ApplyPreset(const ZvGenericPreset&) override {}
-    void SetCurrentPresetLocator(const SettingLocator&) override {}
-    int GetParameterIndex(std::uint32_t) const override { return -1; }
-    void BeginParameterEdit(int) override {}
-    void EndParameterEdit(int) override {}
-    bool WillSetParameterValue(std::uint32_t, double&) override { return true; }
-    void DidSetParameterValue(std::uint32_t, double) override {}
     ZvPreferenceTree* GetPreferencesPage() override { return &tree; }
-    void ApplyPreference(const std::string&) override {}
-    void ResetPreferences() override {}
 };
 
 class LogoViewStandIn : public juce::Component, public IZvPrefsPageOwner, public ZvColorSource

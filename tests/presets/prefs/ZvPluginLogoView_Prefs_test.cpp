@@ -46,7 +46,7 @@ public:
         if (tree.find(key) != nullptr)
             savePreferences("ZVGRT", tree);
     }
-    void ResetPreferences() override
+    void ApplyChangedPreferences() override
     {
         ++resets;
         tree.forEachItem([this](ZvPreferenceItem& item) {
