@@ -256,6 +256,8 @@ void ZvShellVSTEffectBase::processReplacing(float** inputs, float** outputs, std
         && time->tempo > 0.0)
         newTempo = time->tempo;
     tempo.store(newTempo, std::memory_order_relaxed);
+    blockPosition = {time != nullptr && std::isfinite(time->samplePos), time != nullptr ? time->samplePos : 0.0,
+                     frames};
     offline.store(getCurrentProcessLevel() == ProcessLevel::offline, std::memory_order_relaxed);
 
     if (anyPending.load() && tryLockBriefly(stateLock))
@@ -289,7 +291,7 @@ void ZvShellVSTEffectBase::processBlock(std::int32_t frames, std::int32_t, float
         clearFrom(0);
         return;
     }
-    resetGate.beginBlock(*plugIn, lastBlockTicks.load(std::memory_order_relaxed));
+    resetGate.beginBlock(*plugIn, lastBlockTicks.load(std::memory_order_relaxed), blockPosition);
     float* inputArray[3] = {inputs[0], channels == 2 ? inputs[1] : nullptr, nullptr};
     float* outputArray[2] = {outputs[0], channels == 2 ? outputs[1] : nullptr};
     const VekBufferDescriptor in{frames, channels, 0, inputArray};

@@ -510,11 +510,17 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
         clearOutputs(data);
         return kResultOk;
     }
-    resetGate.beginBlock(*plugIn, juce::Time::getHighResolutionTicks());
+    // The host says the mode with every block; setupProcessing's may be stale.
+    const bool offlineBlock = data.processMode == kOffline;
+    resetGate.setOffline(offlineBlock);
+    ZvShellResetGate::BlockPosition position;
+    if (data.processContext != nullptr)
+        position = {true, double(data.processContext->projectTimeSamples), data.numSamples};
+    resetGate.beginBlock(*plugIn, juce::Time::getHighResolutionTicks(), position);
 
     if (data.inputParameterChanges != nullptr)
     {
-        if (processMode == kOffline)
+        if (offlineBlock)
         {
             // Offline rendering may wait briefly: the values are set as the UI side sets them, under its lock.
             ZvVst3MessageThread::ScopedUiLock lock;

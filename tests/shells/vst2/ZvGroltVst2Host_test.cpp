@@ -13,10 +13,12 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <thread>
 
 using namespace Zv::Vst2;
 
@@ -512,3 +514,54 @@ TEST(ZvGroltVst2Host, BothModulesRunSideBySideInOneProcess)
     EXPECT_LT(compareBlocks(*only, stereo, 2, 2, 4), 1e-6) << "the first module after the second went";
 }
 
+
+// A host that hands one block over 250 ms late (a slow export) gets the same render, bit for bit, as one
+// that does not: when its time record continues exactly where the last block ended, even without saying
+// offline; and when it says offline, even with the position jumping.
+TEST(ZvGroltVst2Host, ALateBlockOfASlowHostChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::intptr_t level;
+        bool jumps;
+    };
+    const Case cases[] = {
+        {"real time, a contiguous position", Zv::Vst2::ProcessLevel::unknown, false},
+        {"offline, a jumping position", Zv::Vst2::ProcessLevel::offline, true},
+    };
+    constexpr int kBlocks = 24, kLate = 12;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto render = [&](bool late) {
+            std::vector<float> rendered;
+            auto host = load();
+            if (host == nullptr)
+                return rendered;
+            host->setProcessLevel(c.level);
+            // The block size gives the watchdog its shortest limit, 100 ms.
+            EXPECT_TRUE(host->start(kRate, 512, 2));
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                TimeInfo time{};
+                time.samplePos = double(b * kFrames + (c.jumps && b >= kLate ? 96000 : 0));
+                time.sampleRate = kRate;
+                time.tempo = 120.0;
+                time.flags = TimeFlags::tempoValid;
+                host->setTimeInfo(&time);
+                if (late && b == kLate)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                const auto out = run(*host, zvtest::testSignal(2, kFrames, b, kRate));
+                for (const auto& channel : out.channels)
+                    rendered.insert(rendered.end(), channel.begin(), channel.end());
+            }
+            return rendered;
+        };
+        const auto onTime = render(false);
+        const auto late = render(true);
+        ASSERT_EQ(onTime.size(), std::size_t(kBlocks * kFrames * 2));
+        ASSERT_EQ(late.size(), onTime.size());
+        EXPECT_EQ(std::memcmp(late.data(), onTime.data(), late.size() * sizeof(float)), 0);
+    }
+}
