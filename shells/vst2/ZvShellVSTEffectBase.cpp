@@ -445,9 +445,10 @@ void ZvShellVSTEffectBase::formatParameterText(std::int32_t index, float normali
         copyText(text, "<no-plugin>", 8);
         return;
     }
-    if (!validIndex(index))
+    if (!validIndex(index) || std::isnan(normalized))
         return;
-    const float plain = normalizedToPlain(index, normalized);
+    // A host may pass any float: the value is in range before anything converts it.
+    const float plain = normalizedToPlain(index, std::clamp(normalized, 0.0f, 1.0f));
     const char* const* names = plugIn->getValueNames(index);
     if (names == nullptr)
     {
@@ -704,7 +705,11 @@ std::int32_t ZvShellVSTEffectBase::setChunk(void* data, std::int32_t byteSize, b
             return 0;
         }
         plugIn->willApplyPreset(record);
-        plugIn->applyPreset(record);
+        if (!plugIn->applyPreset(record))
+        {
+            logMessage(1, "ZvShellVST::setChunk : the plug-in refused the preset record\n");
+            return 0;
+        }
     }
     else
     {

@@ -796,9 +796,11 @@ bool ZvShellVST3::applyRecord(const ZvGenericPreset& record)
         return false;
     logMessage(1, "==================================\n");
     logMessage(1, "Setting from Generic Preset in VST3 stream\n");
+    if (!plugIn->applyPreset(record))
+        return false;
     // Automation posted before the restore is older than the state.
     postedValues.clear();
-    return plugIn->applyPreset(record);
+    return true;
 }
 
 tresult ZvShellVST3::readState(IBStream* stream)

@@ -3,6 +3,7 @@
 #include "shells/common/ZvVst2Chunk.h"
 #include "shells/common/ZvVst3ClassInfo.h"
 #include "tests/shells/vst2/GroltReference.h"
+#include "tests/support/RefusedPresetRecord.h"
 #include "tests/support/ThreadCount.h"
 #include "tests/support/Vst2WrapperState.h"
 #include "tools/render/ZvVst2Host.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <thread>
@@ -563,5 +565,38 @@ TEST(ZvGroltVst2Host, ALateBlockOfASlowHostChangesNothing)
         ASSERT_EQ(onTime.size(), std::size_t(kBlocks * kFrames * 2));
         ASSERT_EQ(late.size(), onTime.size());
         EXPECT_EQ(std::memcmp(late.data(), onTime.data(), late.size() * sizeof(float)), 0);
+    }
+}
+
+// A record the plug-in refuses inside a chunk answers failure and tells the host nothing; a value a host passes
+// to the vendor display query beyond the range shows as the range's end.
+TEST(ZvGroltVst2Host, ARefusedRecordAnswersFailureAndDisplaysStayInRange)
+{
+    auto host = started(2);
+    ASSERT_NE(host, nullptr);
+    host->setParameter(14, 0.3f);
+    const auto before = valuesOf(*host);
+    const auto record = zvtest::refusedPresetRecord();
+    std::vector<std::uint8_t> chunk;
+    ASSERT_TRUE(ZvVst2Chunk::write(chunk, {}, {}, record.data(), record.size()));
+    const std::size_t automatedBefore = host->automations().size();
+    EXPECT_EQ(host->setChunk(chunk.data(), chunk.size()), 0);
+    EXPECT_EQ(valuesOf(*host), before);
+    EXPECT_EQ(host->automations().size(), automatedBefore);
+
+    auto display = [&](int index, float value) {
+        char shown[256] = {};
+        EXPECT_EQ(host->dispatch(EffectOpcode::vendorSpecific, EffectOpcode::getParamDisplay, index, shown, value),
+                  0xBEEF);
+        return std::string(shown);
+    };
+    for (int index = 0; index < host->effect()->numParams; ++index)
+    {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(display(index, 1e31f), display(index, 1.0f));
+        EXPECT_EQ(display(index, 2.0f), display(index, 1.0f));
+        EXPECT_EQ(display(index, -1e31f), display(index, 0.0f));
+        EXPECT_EQ(display(index, std::numeric_limits<float>::infinity()), display(index, 1.0f));
+        EXPECT_EQ(display(index, std::nanf("")), "");
     }
 }

@@ -14,6 +14,7 @@
 #include "shells/common/ZvVst3ClassInfo.h"
 #include "tests/core/product/GroltPlugInRig.h"
 #include "tests/presets/midi/ScriptedMidiBackend.h"
+#include "tests/support/RefusedPresetRecord.h"
 #include "tests/support/Vst2WrapperState.h"
 
 #include <gtest/gtest.h>
@@ -489,6 +490,13 @@ TEST(ZvGroltVst3Host, DamagedAndVst2States)
     const std::uint8_t oversized[8] = {0, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0x7F};
     cases.push_back({"length beyond the stream", juce::MemoryBlock(oversized, 8)});
     cases.push_back({"vst2 chunk cut", vst2State(std::vector<std::uint8_t>(chunk.begin(), chunk.begin() + 90))});
+    const auto refused = zvtest::refusedPresetRecord();
+    juce::MemoryBlock refusedState;
+    refusedState.append("\0\0\0\0", 4);
+    const std::uint32_t refusedLength = std::uint32_t(refused.size());
+    refusedState.append(&refusedLength, 4);
+    refusedState.append(refused.data(), refused.size());
+    cases.push_back({"a record the plug-in refuses", refusedState});
     for (const auto& c : cases)
     {
         const auto state = withComponentBytes(saved, c.bytes);
