@@ -102,7 +102,6 @@ class ZvVstParameter final : public Parameter
 {
 public:
     ZvVstParameter(IVekPlugIn* plugIn, int index, bool indexIds, std::uint32_t id)
-        : plugIn(plugIn), index(index), indexIds(indexIds), fourCharId(id)
     {
         ParameterInfo& info = getInfo();
         info.id = indexIds ? ParamID(index) : ParamID(id);
@@ -129,12 +128,6 @@ public:
 
     void setUnitID(UnitID id) override { getInfo().unitId = id; }
     void setPrecision(int32 digits) override { Parameter::setPrecision(digits); }
-
-private:
-    IVekPlugIn* plugIn;
-    int index;
-    bool indexIds;
-    std::uint32_t fourCharId;
 };
 
 std::uint32_t readLe32(const std::uint8_t* p)
