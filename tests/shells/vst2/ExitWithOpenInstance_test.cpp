@@ -10,10 +10,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -38,8 +40,17 @@ Outcome runHost(const char* format, const char* module)
     posix_spawn_file_actions_adddup2(&actions, errorsFile, STDERR_FILENO);
     char* const argv[] = {const_cast<char*>(ZV_EXIT_HOST), const_cast<char*>(format), const_cast<char*>(module),
                           nullptr};
+    // The host leaves its instance open on purpose: a leak checker at its exit would report just that.
+    std::vector<std::string> variables{"LSAN_OPTIONS=detect_leaks=0"};
+    for (char** v = environ; *v != nullptr; ++v)
+        if (std::strncmp(*v, "LSAN_OPTIONS=", 13) != 0)
+            variables.emplace_back(*v);
+    std::vector<char*> environment;
+    for (std::string& v : variables)
+        environment.push_back(v.data());
+    environment.push_back(nullptr);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, ZV_EXIT_HOST, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&child, ZV_EXIT_HOST, &actions, nullptr, argv, environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(errorsFile);
     if (spawned == 0)
