@@ -2,10 +2,10 @@
 // the preset-target face and the parameter clipboard.
 #include "editor/header/ZvShellPlugInViewHeader.h"
 
-#include "core/IVekPlugIn.h"
-#include "core/IZvPlugInUI.h"
-#include "core/VekPlugInSnapshot.h"
-#include "presets/ZvGenericPreset.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/IZvPlugInUI.h"
+#include "core/parameters/VekPlugInSnapshot.h"
+#include "presets/record/ZvGenericPreset.h"
 #include "presets/ZvGenericPresetFilter.h"
 #include "presets/ZvGenericPresetManager.h"
 #include "widgets/dialogs/ZvConfirmDialog.h"

@@ -1,9 +1,9 @@
 #include "editor/header/ZvSnapshotBlendParameterProxy.h"
 
-#include "core/IVekPlugIn.h"
-#include "core/IZvPlugInUI.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/IZvPlugInUI.h"
 #include "editor/header/ZvShellPlugInViewHeader.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "editor/update/ZvLinkLauncher.h"
 
-#include "core/ZvDebugLog.h"
+#include "core/log/ZvDebugLog.h"
 #include "presets/ZvPresetFileOperations.h"
 
 #include <cstring>

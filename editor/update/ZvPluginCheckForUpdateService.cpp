@@ -1,6 +1,6 @@
 #include "editor/update/ZvPluginCheckForUpdateService.h"
 
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 #include "editor/update/ZvUpdateCheckForm.h"
 #include "editor/update/ZvUpdateCheckSettings.h"
 #include "editor/update/ZvVersionCheckAnswer.h"

@@ -1,6 +1,6 @@
 #include "editor/update/ZvUpdateCheckThread.h"
 
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 #include "editor/update/ZvVersionCheckAnswer.h"
 
 #include <mutex>

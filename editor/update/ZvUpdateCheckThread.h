@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ZvPortableMessage.h"
+#include "core/messaging/ZvPortableMessage.h"
 #include "editor/update/ZvVersionCheckRequest.h"
 
 #include <juce_core/juce_core.h>

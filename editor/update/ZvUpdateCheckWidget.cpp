@@ -1,6 +1,6 @@
 #include "editor/update/ZvUpdateCheckWidget.h"
 
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 #include "editor/update/ZvLinkLauncher.h"
 #include "editor/update/ZvUpdateCheckForm.h"
 #include "editor/update/ZvUpdateCheckSettings.h"

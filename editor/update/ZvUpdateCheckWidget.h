@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ZvPortableMessage.h"
+#include "core/messaging/ZvPortableMessage.h"
 #include "widgets/base/ZvWidget.h"
 
 // A layout widget that asks the version-check service on its own, once, when it is made, and opens the

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/IVekPlugIn.h"
-#include "core/IZvPlugInUI.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/IZvPlugInUI.h"
 #include "editor/header/ZvHeaderEditorFace.h"
 #include "editor/header/ZvShellPlugInViewHeader.h"
-#include "presets/SettingLocator.h"
-#include "presets/ZvGenericPreset.h"
+#include "presets/record/SettingLocator.h"
+#include "presets/record/ZvGenericPreset.h"
 #include "tests/core/PlugInTestSupport.h"
 #include "tests/core/product/GroltPlugInRig.h"
 #include "tests/support/TestSupport.h"

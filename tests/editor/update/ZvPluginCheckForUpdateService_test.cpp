@@ -1,4 +1,4 @@
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 #include "editor/update/ZvPluginCheckForUpdateService.h"
 #include "tests/editor/update/UpdateCheckTestSupport.h"
 

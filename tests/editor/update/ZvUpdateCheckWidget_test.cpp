@@ -1,4 +1,4 @@
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 #include "editor/update/ZvLinkLauncher.h"
 #include "editor/update/ZvUpdateCheckThread.h"
 #include "editor/update/ZvUpdateCheckWidget.h"
