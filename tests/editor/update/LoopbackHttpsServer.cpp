@@ -7,6 +7,7 @@
 #include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -45,6 +46,8 @@ bool waitReadable(int fd, int wakeFd)
 
 LoopbackHttpsServer::LoopbackHttpsServer(const std::filesystem::path& folder) : certificate(folder / "loopback.pem")
 {
+    // A client that gives up mid-answer must not end the test process.
+    std::signal(SIGPIPE, SIG_IGN);
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* cert = X509_new();
     X509_set_version(cert, 2);
