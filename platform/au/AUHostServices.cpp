@@ -3,6 +3,7 @@
 #include "platform/au/AUBase.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace
@@ -57,6 +58,69 @@ OSStatus AUParameterSet(void*, void*, const AudioUnitParameter* parameter, Audio
     ZvAuHostRecorder::instance().sets.push_back({*parameter, value});
     return parameter->mAudioUnit->DispatchSetParameter(parameter->mParameterID, parameter->mScope,
                                                        parameter->mElement, value, bufferOffset);
+}
+
+namespace
+{
+ZvAuHostRecorder::Listener* listenerOf(AUEventListenerRef listener)
+{
+    auto& list = ZvAuHostRecorder::instance().listeners;
+    const auto position = reinterpret_cast<std::uintptr_t>(listener);
+    return position >= 1 && position <= list.size() ? &list[position - 1] : nullptr;
+}
+
+bool sameEvent(const AudioUnitEvent& a, const AudioUnitEvent& b)
+{
+    return a.mEventType == b.mEventType && a.mArgument.mParameter.mAudioUnit == b.mArgument.mParameter.mAudioUnit
+        && a.mArgument.mParameter.mParameterID == b.mArgument.mParameter.mParameterID
+        && a.mArgument.mParameter.mScope == b.mArgument.mParameter.mScope
+        && a.mArgument.mParameter.mElement == b.mArgument.mParameter.mElement;
+}
+}
+
+OSStatus AUEventListenerCreate(AUEventListenerProc, void* userData, void*, void*, Float32 interval,
+                               Float32 granularity, AUEventListenerRef* listener)
+{
+    auto& recorder = ZvAuHostRecorder::instance();
+    if (listener == nullptr)
+        return kAudioUnitErr_InvalidPropertyValue;
+    *listener = nullptr;
+    if (recorder.listenerCreateStatus != noErr)
+        return recorder.listenerCreateStatus;
+    recorder.listeners.push_back({userData, interval, granularity, {}, false});
+    *listener = reinterpret_cast<AUEventListenerRef>(recorder.listeners.size());
+    return noErr;
+}
+
+OSStatus AUEventListenerAddEventType(AUEventListenerRef listener, void*, const AudioUnitEvent* event)
+{
+    auto* record = listenerOf(listener);
+    if (record == nullptr || event == nullptr || record->disposed)
+        return kAudioUnitErr_InvalidPropertyValue;
+    if (ZvAuHostRecorder::instance().addEventTypeStatus != noErr)
+        return ZvAuHostRecorder::instance().addEventTypeStatus;
+    record->types.push_back(*event);
+    return noErr;
+}
+
+OSStatus AUEventListenerRemoveEventType(AUEventListenerRef listener, void*, const AudioUnitEvent* event)
+{
+    auto* record = listenerOf(listener);
+    if (record == nullptr || event == nullptr)
+        return kAudioUnitErr_InvalidPropertyValue;
+    auto& types = record->types;
+    types.erase(std::remove_if(types.begin(), types.end(), [&](const AudioUnitEvent& e) { return sameEvent(e, *event); }),
+                types.end());
+    return noErr;
+}
+
+OSStatus AUListenerDispose(AUEventListenerRef listener)
+{
+    auto* record = listenerOf(listener);
+    if (record == nullptr || record->disposed)
+        return kAudioUnitErr_InvalidPropertyValue;
+    record->disposed = true;
+    return noErr;
 }
 
 OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,

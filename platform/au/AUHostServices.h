@@ -25,6 +25,17 @@ struct ZvAuHostRecorder
     std::vector<ParameterSet> sets; // AUParameterSet
     std::vector<AudioUnitProperty> propertyChanges; // AUBase::PropertyChanged
     OSStatus notifyStatus = noErr;                 // what the two notify calls answer
+    OSStatus listenerCreateStatus = noErr;         // what AUEventListenerCreate answers
+    OSStatus addEventTypeStatus = noErr;           // what AUEventListenerAddEventType answers
+    struct Listener
+    {
+        void* userData;
+        double interval;
+        double granularity;
+        std::vector<AudioUnitEvent> types; // registered, in order; removals take them out
+        bool disposed = false;
+    };
+    std::vector<Listener> listeners; // AUEventListenerRef is 1 + the position here
 
     static ZvAuHostRecorder& instance();
     void clear();
@@ -35,6 +46,16 @@ OSStatus AUParameterListenerNotify(void* listener, void* object, const AudioUnit
 // Sets the parameter on its unit as a host would (AUBase::DispatchSetParameter), then records it.
 OSStatus AUParameterSet(void* listener, void* object, const AudioUnitParameter* parameter,
                         AudioUnitParameterValue value, UInt32 bufferOffset);
+using AUEventListenerRef = void*;
+using AUEventListenerProc = void (*)(void* userData, void* object, const AudioUnitEvent* event, UInt64 hostTime,
+                                     AudioUnitParameterValue value);
+OSStatus AUEventListenerCreate(AUEventListenerProc callback, void* userData, void* runLoop, void* runLoopMode,
+                               Float32 notificationInterval, Float32 valueChangeGranularity,
+                               AUEventListenerRef* listener);
+OSStatus AUEventListenerAddEventType(AUEventListenerRef listener, void* object, const AudioUnitEvent* event);
+OSStatus AUEventListenerRemoveEventType(AUEventListenerRef listener, void* object, const AudioUnitEvent* event);
+OSStatus AUListenerDispose(AUEventListenerRef listener);
+
 OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
                               AudioUnitElement element, void* data, UInt32* size);
 OSStatus AudioUnitGetParameter(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope,
