@@ -12,6 +12,7 @@ packages=(
   libasound2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  gobjc++ libgnustep-gui-dev gnustep-back0.29-cairo
 )
 
 if [ "$(id -u)" -ne 0 ]; then
