@@ -1,9 +1,9 @@
 #include "mac/au/TezAUEffectBase.h"
 
-#include "core/ZvDebugLog.h"
-#include "core/ZvModuleConstants.h"
-#include "presets/ZvGenericPreset.h"
-#include "presets/ZvGenericPresetStream.h"
+#include "core/log/ZvDebugLog.h"
+#include "core/framework/ZvModuleConstants.h"
+#include "presets/record/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPresetStream.h"
 
 #include <cmath>
 #include <cstdio>

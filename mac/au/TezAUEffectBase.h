@@ -12,7 +12,7 @@
 
 #include "platform/au/ZvAuPlatform.h"
 
-#include "core/VekPlugInParameter.h"
+#include "core/parameters/VekPlugInParameter.h"
 
 #include <atomic>
 #include <map>

@@ -1,12 +1,12 @@
 #include "mac/au/ZvShellAU.h"
 
-#include "core/IVekPlugIn.h"
-#include "core/IVekPlugInTypeGroup.h"
-#include "core/ZvFloatingPointGuard.h"
-#include "core/ZvModuleConstants.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/IVekPlugInTypeGroup.h"
+#include "core/framework/ZvFloatingPointGuard.h"
+#include "core/framework/ZvModuleConstants.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
 #include "mac/au/ZvShellAUPH.h"
-#include "presets/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPreset.h"
 #include "presets/midi/ZvMidiControl.h"
 
 #include <cmath>

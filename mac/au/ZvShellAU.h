@@ -8,9 +8,9 @@
 //
 // Threads: as TezAUEffectBase. processAudio touches only the plug-in's processing entry, the gate and atomics.
 
-#include "core/VekPlugInEnvironment.h"
-#include "core/ZvShellPlugInProcessingHost.h"
-#include "core/ZvShellResetGate.h"
+#include "core/framework/VekPlugInEnvironment.h"
+#include "core/shell/ZvShellPlugInProcessingHost.h"
+#include "core/shell/ZvShellResetGate.h"
 #include "mac/au/TezAUEffectBase.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "mac/au/ZvShellAUPH.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "mac/au/ZvShellAU.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // one AUParameterListenerNotify each, guarded against a notice re-entering on the same thread.
 // Thread: the host's main thread (the guard is a plain flag).
 
-#include "core/VekParameterHandler.h"
+#include "core/framework/VekParameterHandler.h"
 
 class ZvShellAU;
 

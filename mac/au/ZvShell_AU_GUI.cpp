@@ -1,6 +1,6 @@
 #include "mac/au/ZvShell_AU_GUI.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "mac/au/IZvAuHostView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,7 @@
 #include "tests/mac/au/AuTestHost.h"
 
-#include "core/IVekPlugIn.h"
-#include "core/IVekPlugInEnvironment.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/IVekPlugInEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "mac/au/ZvShell_AU_GUI.h"
 #include "tests/mac/au/AuTestHost.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
