@@ -83,8 +83,9 @@ TEST(ZvShellAU, ParameterListAndInfo)
         EXPECT_STREQ(zvCFStringText(info.cfNameString), info.name);
         CFRelease(info.cfNameString);
     }
-    EXPECT_STREQ(host.info("afre").name, "Osc 1 Attack Frequency");
-    CFRelease(host.info("afre").cfNameString);
+    const AudioUnitParameterInfo afre = host.info("afre");
+    EXPECT_STREQ(afre.name, "Osc 1 Attack Frequency");
+    CFRelease(afre.cfNameString);
     OSStatus status = 0;
     host.info("nope", &status);
     EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
