@@ -13,6 +13,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  gobjc++ libgnustep-gui-dev gnustep-back0.29-cairo
 )
 
 if [ "$(id -u)" -ne 0 ]; then
