@@ -18,7 +18,7 @@ std::optional<TestTransport>& testTransport()
 ZvVersionCheckTransport currentTransport()
 {
     ZvVersionCheckTransport transport;
-    juce::PropertiesFile* settings = getShellSettings();
+    ZvSettingsFile* settings = getShellSettings();
     if (!settings->getBoolValue(kEnabledKey, true))
         return transport;
     transport.endpoint = settings->getValue(kEndpointKey).trim().toStdString();
