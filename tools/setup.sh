@@ -11,6 +11,7 @@ packages=(
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libasound2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libxtst-dev libxres-dev
   xvfb xauth fonts-dejavu-core
 )
 

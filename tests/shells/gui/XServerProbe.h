@@ -1,0 +1,52 @@
+#pragma once
+
+// A test's own connection to the X server: top-level windows for hosts, the tree and properties of the
+// editor's windows, pixels of what is on screen (and a PNG of it), and the server's count of windows and
+// colormaps over all clients.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+
+struct _XDisplay;
+
+namespace shellgui
+{
+class XServerProbe
+{
+public:
+    XServerProbe();
+    ~XServerProbe();
+    XServerProbe(const XServerProbe&) = delete;
+    XServerProbe& operator=(const XServerProbe&) = delete;
+
+    bool isOpen() const { return display != nullptr; }
+    // A mapped top-level window with a white background.
+    unsigned long createTopLevel(int width, int height);
+    void destroy(unsigned long window);
+    // The X window of a component on the desktop, or 0.
+    static unsigned long windowOf(juce::Component& component);
+    unsigned long parentOf(unsigned long window);
+    // The window's _XEMBED_INFO carries XEMBED_MAPPED.
+    bool announcesXEmbedMapped(unsigned long window);
+    // The number of distinct pixel values on screen within `area` of `window` (window coordinates).
+    int differentColours(unsigned long window, juce::Rectangle<int> area);
+    // Writes what the screen shows of `window` as a PNG in the working folder; false when it cannot.
+    bool saveScreenshot(unsigned long window, const std::string& fileName);
+
+    struct Resources
+    {
+        long windows = 0;
+        long colormaps = 0;
+    };
+    // Every client's windows and colormaps, added up.
+    Resources serverResources();
+
+private:
+    juce::Image grab(unsigned long window, juce::Rectangle<int> area);
+    ::_XDisplay* display = nullptr;
+};
+
+// The process's resident memory in KiB.
+long residentKiB();
+}
