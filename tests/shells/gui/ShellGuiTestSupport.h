@@ -8,8 +8,8 @@
 #include "platform/vst3/ZvVst3Platform.h"
 #include "shells/gui/ZvShell_GUI.h"
 #include "tests/shells/gui/TestPlugInEditor.h"
+#include "tests/shells/gui/ToolkitPump.h"
 
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -17,19 +17,8 @@
 #include <utility>
 #include <vector>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-
 namespace shellgui
 {
-// Pumps the toolkit's queue and every registered descriptor (queued X events included) until `done` holds;
-// false when it never does within `rounds` waits of at most 10 ms for an event.
-bool pumpUntil(const std::function<bool()>& done, int rounds = 3000);
-// Handles what is queued now.
-void pumpPending();
-
 // The test editor is the product's editor while one lives.
 struct TestEditorScope
 {

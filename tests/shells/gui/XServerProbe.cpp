@@ -4,10 +4,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
+#include <X11/extensions/XTest.h>
 
 #include <unistd.h>
 
 #include <fstream>
+#include <vector>
 #include <set>
 
 namespace shellgui
@@ -118,9 +120,60 @@ bool XServerProbe::saveScreenshot(unsigned long window, const std::string& fileN
     return out.openedOk() && png.writeImageToStream(image, out);
 }
 
-XServerProbe::Resources XServerProbe::serverResources()
+void XServerProbe::movePointer(int screenX, int screenY)
+{
+    XTestFakeMotionEvent(display, DefaultScreen(display), screenX, screenY, CurrentTime);
+    XSync(display, False);
+}
+
+void XServerProbe::pressButton(int button, bool down)
+{
+    XTestFakeButtonEvent(display, unsigned(button), down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+unsigned long XServerProbe::ownerOf(unsigned long window)
+{
+    int clientCount = 0;
+    XResClient* clients = nullptr;
+    if (window == 0 || XResQueryClients(display, &clientCount, &clients) == 0)
+        return 0;
+    unsigned long owner = 0;
+    for (int c = 0; c < clientCount; ++c)
+        if ((window & ~clients[c].resource_mask) == clients[c].resource_base)
+            owner = clients[c].resource_base;
+    XFree(clients);
+    return owner;
+}
+
+juce::Rectangle<int> XServerProbe::embeddedWindowSize(unsigned long window)
+{
+    const unsigned long host = ownerOf(window);
+    std::vector<Window> pending{window};
+    while (!pending.empty())
+    {
+        const Window at = pending.back();
+        pending.pop_back();
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, at, &root, &parent, &children, &count) == 0)
+            continue;
+        for (unsigned i = 0; i < count; ++i)
+            pending.push_back(children[i]);
+        if (children != nullptr)
+            XFree(children);
+        XWindowAttributes attributes{};
+        if (at != window && ownerOf(at) != host && XGetWindowAttributes(display, at, &attributes) != 0)
+            return {attributes.width, attributes.height};
+    }
+    return {};
+}
+
+XServerProbe::Resources XServerProbe::serverResources(unsigned long exceptOwnerOf)
 {
     Resources total;
+    const unsigned long excluded = ownerOf(exceptOwnerOf);
     XSync(display, False);
     const Atom windowAtom = XInternAtom(display, "WINDOW", False);
     const Atom colormapAtom = XInternAtom(display, "COLORMAP", False);
@@ -130,6 +183,8 @@ XServerProbe::Resources XServerProbe::serverResources()
         return total;
     for (int c = 0; c < clientCount; ++c)
     {
+        if (excluded != 0 && clients[c].resource_base == excluded)
+            continue;
         int typeCount = 0;
         XResType* types = nullptr;
         if (XResQueryClientResources(display, clients[c].resource_base, &typeCount, &types) == 0)

@@ -34,15 +34,23 @@ public:
     // Writes what the screen shows of `window` as a PNG in the working folder; false when it cannot.
     bool saveScreenshot(unsigned long window, const std::string& fileName);
 
+    // The pointer moved to, pressed or released at a screen position (button 1 left, 2 middle, 3 right).
+    void movePointer(int screenX, int screenY);
+    void pressButton(int button, bool down);
+
     struct Resources
     {
         long windows = 0;
         long colormaps = 0;
     };
-    // Every client's windows and colormaps, added up.
-    Resources serverResources();
+    // Every client's windows and colormaps, added up; without the client that owns `exceptOwnerOf` when given.
+    Resources serverResources(unsigned long exceptOwnerOf = 0);
+    // The size of the first window below `window` that another client made (an embedded editor), or empty.
+    juce::Rectangle<int> embeddedWindowSize(unsigned long window);
 
 private:
+    // The resource base of the client that made `window`, or 0.
+    unsigned long ownerOf(unsigned long window);
     juce::Image grab(unsigned long window, juce::Rectangle<int> area);
     ::_XDisplay* display = nullptr;
 };
