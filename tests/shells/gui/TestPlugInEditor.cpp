@@ -88,6 +88,7 @@ void TestPlugInEditor::resizeEditor(int width, int height)
 
 void TestPlugInEditor::paint(juce::Graphics& g)
 {
+    ++paintCount;
     g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF203040u), 0.0f, 0.0f, juce::Colour(0xFF60A0E0u), 0.0f,
                                            float(getHeight()), false));
     g.fillAll();

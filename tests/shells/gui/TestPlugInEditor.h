@@ -72,6 +72,7 @@ public:
     int initializeCount = 0;
     int refreshCount = 0;
     int meterTicks = 0;
+    int paintCount = 0;
     double sampleRate = 0.0;
     // The normalized value of the dragged parameter as last reported by ParameterChanged; -1 before.
     double shownValue = -1.0;
