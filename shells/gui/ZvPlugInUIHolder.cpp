@@ -1,6 +1,6 @@
 #include "shells/gui/ZvPlugInUIHolder.h"
 
-#include "core/IZvPlugInUI.h"
+#include "core/framework/IZvPlugInUI.h"
 #include "widgets/style/ZvUIStyle.h"
 
 ZvPlugInUIHolder::ZvPlugInUIHolder()

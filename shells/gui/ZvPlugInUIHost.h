@@ -5,7 +5,7 @@
 //
 // Threads: message thread only.
 
-#include "core/IZvPlugInUIHost.h"
+#include "core/framework/IZvPlugInUIHost.h"
 
 class ZvPlugInUIHost : public IZvPlugInUIHost
 {

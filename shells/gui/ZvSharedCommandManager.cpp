@@ -1,6 +1,6 @@
 #include "shells/gui/ZvSharedCommandManager.h"
 
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 
 #include <memory>
 

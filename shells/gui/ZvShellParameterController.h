@@ -7,7 +7,7 @@
 //
 // Threads: message thread only.
 
-#include "core/IZvParameterController.h"
+#include "core/framework/IZvParameterController.h"
 
 #include <map>
 

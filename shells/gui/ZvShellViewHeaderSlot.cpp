@@ -1,6 +1,6 @@
 #include "shells/gui/ZvShellViewHeaderSlot.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 
 namespace
 {

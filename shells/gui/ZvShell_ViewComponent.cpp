@@ -1,10 +1,10 @@
 #include "shells/gui/ZvShell_ViewComponent.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "presets/ZvSettingsFiles.h"
 #include "shells/gui/ZvShellParameterController.h"
 #include "shells/gui/ZvShell_GUI.h"
-#include "shells/ZvTextUtilities.h"
+#include "core/text/ZvTextUtilities.h"
 #include "widgets/base/ZvWidgetSettings.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "shells/gui/ZvX11WindowResources.h"
 
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 
 #include <X11/Xlib.h>
 

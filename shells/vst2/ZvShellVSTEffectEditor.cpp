@@ -1,6 +1,6 @@
 #include "shells/vst2/ZvShellVSTEffectEditor.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "shells/gui/ZvX11WindowResources.h"
 #include "shells/vst2/ZvShellVSTEffectBase.h"

@@ -1,6 +1,6 @@
 #include "shells/vst2/ZvShell_VST_GUI.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "shells/gui/ZvSharedTooltipWindow.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "shells/vst2/ZvShellVSTEffectBase.h"

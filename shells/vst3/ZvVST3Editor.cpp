@@ -1,13 +1,13 @@
 #include "shells/vst3/ZvVST3Editor.h"
 
-#include "core/IVekPlugIn.h"
+#include "core/framework/IVekPlugIn.h"
 #include "shells/gui/ZvSharedTooltipWindow.h"
 #include "shells/gui/ZvShellParameterController.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "shells/gui/ZvX11WindowResources.h"
 #include "shells/vst3/ZvShellVST3.h"
 #include "shells/vst3/ZvVst3HostRunLoop.h"
-#include "shells/vst3/ZvVst3MessageThread.h"
+#include "shells/common/ZvVst3MessageThread.h"
 #include "widgets/base/ZvWidget.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "tests/shells/gui/ShellGuiTestSupport.h"
 
-#include "core/ZvModuleConstants.h"
+#include "core/framework/ZvModuleConstants.h"
 #include "widgets/style/ZvLookAndFeel.h"
 
 #include <gtest/gtest.h>

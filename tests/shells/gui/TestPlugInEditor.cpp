@@ -1,10 +1,10 @@
 #include "tests/shells/gui/TestPlugInEditor.h"
 
-#include "core/IVekPlugIn.h"
-#include "core/IVekPlugInEnvironment.h"
-#include "core/VekParameterHandler.h"
-#include "core/IZvParameterController.h"
-#include "core/IZvPlugInUIHost.h"
+#include "core/framework/IVekPlugIn.h"
+#include "core/framework/IVekPlugInEnvironment.h"
+#include "core/framework/VekParameterHandler.h"
+#include "core/framework/IZvParameterController.h"
+#include "core/framework/IZvPlugInUIHost.h"
 
 #include <atomic>
 

@@ -5,7 +5,7 @@
 // left button (begin, set, end through the shell's controller). A middle click toggles its size between
 // 400 x 200 and 520 x 260 (an editor-side resize); a right click is offered to the host.
 
-#include "core/IZvPlugInUI.h"
+#include "core/framework/IZvPlugInUI.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
