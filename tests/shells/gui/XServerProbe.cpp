@@ -204,6 +204,10 @@ XServerProbe::Resources XServerProbe::serverResources(unsigned long exceptOwnerO
 
 long residentKiB()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed memory in quarantine: resident memory says nothing there.
+    return 0;
+#endif
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
     statm >> size >> resident;

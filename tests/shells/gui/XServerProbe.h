@@ -55,6 +55,6 @@ private:
     ::_XDisplay* display = nullptr;
 };
 
-// The process's resident memory in KiB.
+// The process's resident memory in KiB (0 under the address sanitizer, whose quarantine holds freed memory).
 long residentKiB();
 }
