@@ -1,7 +1,8 @@
 #pragma once
 
 // A throw-away preset library for the benchmarks: count presets over 100 User folders, written once per
-// count and removed at exit; and a manager that has scanned it.
+// count (with ids, or without as an old or foreign library holds them) and removed at exit; and a manager
+// that has scanned it.
 
 #include "presets/ZvGenericPresetFilter.h"
 #include "presets/ZvGenericPresetManager.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <utility>
 
 namespace zvbench
 {
@@ -20,12 +22,12 @@ namespace fs = std::filesystem;
 class PresetLibrary
 {
 public:
-    static const fs::path& get(int count)
+    static const fs::path& get(int count, bool withIds = true)
     {
-        static std::map<int, PresetLibrary> libraries;
-        auto found = libraries.find(count);
+        static std::map<std::pair<int, bool>, PresetLibrary> libraries;
+        auto found = libraries.find({ count, withIds });
         if (found == libraries.end())
-            found = libraries.emplace(count, PresetLibrary(count)).first;
+            found = libraries.emplace(std::pair(count, withIds), PresetLibrary(count, withIds)).first;
         return found->second.root;
     }
 
@@ -38,7 +40,7 @@ public:
     }
 
 private:
-    explicit PresetLibrary(int count)
+    PresetLibrary(int count, bool withIds)
     {
         std::string pattern = (fs::temp_directory_path() / "zvbench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
@@ -54,7 +56,8 @@ private:
             for (uint32_t k = 0; k < 16; ++k)
                 p.setValue(fourCC("pa00") + k, double(random() % 1000) / 7.0);
             p.setPayload({ { "blend", 0.5 }, { "snapshots", { { "A", nlohmann::json::array({ 1, 2, 3 }) } } } });
-            p.assignNewUID();
+            if (withIds)
+                p.assignNewUID();
             const fs::path folder = root / ("Category " + std::to_string(i % 100));
             fs::create_directories(folder);
             FILE* file = std::fopen((folder / ("Preset " + std::to_string(random()) + ".zvpreset")).c_str(), "wb");
@@ -70,12 +73,15 @@ private:
 
 struct Scanned
 {
-    explicit Scanned(int count) : filter(fourCC("ZVL "), fourCC("GRLT"), fourCC("****"))
+    // Without ids the files are taken for read-only ones: the manager's writer refuses them.
+    explicit Scanned(int count, bool withIds = true) : filter(fourCC("ZVL "), fourCC("GRLT"), fourCC("****"))
     {
         filter.setAcceptAnyManufacturer(true);
         filter.setAcceptAnyProduct(true);
         filter.setAcceptAnyType(true);
-        const fs::path user = PresetLibrary::get(count);
+        const fs::path user = PresetLibrary::get(count, withIds);
+        if (!withIds)
+            manager.setRecordWriter([](const ZvGenericPreset&, const fs::path&) { return false; });
         manager.setFilter(&filter);
         manager.setRootPaths(user.parent_path() / "factory", user);
         manager.rescan();

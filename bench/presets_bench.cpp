@@ -27,6 +27,19 @@ void presetRescan(benchmark::State& state)
 }
 BENCHMARK(presetRescan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// The same over a library whose files hold no id and cannot be rewritten.
+void presetRescanWithoutIds(benchmark::State& state)
+{
+    Scanned scanned(int(state.range(0)), false);
+    for (auto _ : state)
+    {
+        scanned.manager.rescan();
+        benchmark::DoNotOptimize(scanned.manager.getNumPresets());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(presetRescanWithoutIds)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
 // Lookups of every preset by unique id and by (category, index), through the record cache.
 void presetLookupById(benchmark::State& state)
 {

@@ -11,7 +11,7 @@ ZvGenericPresetFilter::ZvGenericPresetFilter(std::uint32_t manufacturer, std::ui
 
 bool ZvGenericPresetFilter::accept(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = ZvGenericPreset::openRegularFile(path);
     if (file == nullptr)
         return false;
     StdFileStream stream(file);

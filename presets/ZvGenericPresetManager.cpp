@@ -4,8 +4,11 @@
 #include "presets/ZvPresetFileOperations.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +33,13 @@ bool sameEntry(const fs::path& a, const fs::path& b)
     std::error_code ec;
     return fs::equivalent(a, b, ec) && !ec;
 }
+
+std::uint64_t mixed(std::uint64_t id, std::uint64_t salt)
+{
+    std::uint64_t h = (id ^ salt) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return h | ZvGenericPreset::kUIDFlag;
+}
 }
 
 ZvGenericPresetManager::ZvGenericPresetManager(IteratorFactory factory, Filter* presetFilter)
@@ -51,7 +61,7 @@ void ZvGenericPresetManager::setRecordWriter(RecordWriter writer)
 {
     recordWriter = writer ? std::move(writer)
                           : RecordWriter([](const ZvGenericPreset& record, const fs::path& path) {
-                                return record.writeToFile(path);
+                                return record.writeToFile(path, ZvGenericPreset::Links::replace);
                             });
 }
 
@@ -63,6 +73,7 @@ void ZvGenericPresetManager::setRevealer(Revealer newRevealer)
 fs::path ZvGenericPresetManager::getFactoryPresetFolder(const std::string& product)
 {
     const fs::path tail = fs::path(kPresetsSubPath) / folderNameOrDefault(product);
+    const fs::path user = getUserPresetFolder(product);
     const char* dirs = std::getenv("XDG_DATA_DIRS");
     const std::string list = dirs != nullptr && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share";
     std::size_t start = 0;
@@ -71,7 +82,9 @@ fs::path ZvGenericPresetManager::getFactoryPresetFolder(const std::string& produ
         const std::size_t end = std::min(list.find(':', start), list.size());
         const std::string entry = list.substr(start, end - start);
         std::error_code ec;
-        if (!entry.empty() && entry[0] == '/' && fs::is_directory(fs::path(entry) / tail, ec))
+        // The user's own folder listed among the data folders holds no Factory presets.
+        if (!entry.empty() && entry[0] == '/' && fs::is_directory(fs::path(entry) / tail, ec)
+            && !sameEntry(fs::path(entry) / tail, user))
             return fs::path(entry) / tail;
         start = end + 1;
     }
@@ -138,6 +151,7 @@ void ZvGenericPresetManager::rescan()
         {
             found->second.load = item->getLoad();
             found->second.version = item->getLoadedVersion();
+            found->second.whole = item->isWholeRecord();
             found->second.record = item->takeCachedRecord();
         }
     }
@@ -157,6 +171,7 @@ void ZvGenericPresetManager::rescan()
     });
     for (std::size_t i = 0; i < presets.size(); ++i)
         presets[i]->setListPosition(static_cast<int>(i));
+    assignUIDs();
 
     for (int source = 1; source <= 2; ++source)
     {
@@ -172,23 +187,23 @@ void ZvGenericPresetManager::rescan()
 std::unique_ptr<ZvPresetFolder> ZvGenericPresetManager::scanRoot(const fs::path& path, const char* name, bool factory)
 {
     auto root = std::make_unique<ZvPresetFolder>(nullptr, name, path.string(), 0, factory);
-    ancestors.clear();
-    scanFolder(*root, path.string(), factory, 0);
+    visitedFolders.clear();
+    scanFolder(*root, path.string(), factory, 0, true);
     return root;
 }
 
-void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::string& path, bool factory, int depth)
+void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::string& path, bool factory, int depth,
+                                        bool plain)
 {
     struct stat info {};
     if (!iteratorFactory || ::stat(path.c_str(), &info) != 0)
         return;
     const std::pair<std::uint64_t, std::uint64_t> id{ info.st_dev, info.st_ino };
-    if (depth > kMaxFolderDepth || std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end())
+    if (depth > kMaxFolderDepth || !visitedFolders.insert(id).second)
     {
-        logMessage(1, "Preset scan: \"%s\" skipped (folder loop or too deep)\n", path.c_str());
+        logMessage(1, "Preset scan: \"%s\" skipped (listed already or too deep)\n", path.c_str());
         return;
     }
-    ancestors.push_back(id);
 
     std::unique_ptr<ZvDirectoryIterator> iterator = iteratorFactory();
     iterator->open(path);
@@ -200,35 +215,35 @@ void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::strin
         if (entry.empty() || entry == "." || entry == "..")
             continue;
         const std::string entryPath = path + "/" + entry;
+        struct stat linkInfo {};
+        const bool isLink = ::lstat(entryPath.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode);
         if (isDirectory)
         {
             auto sub = std::make_unique<ZvPresetFolder>(nullptr, entry, entry, 0, factory);
             ZvPresetFolder& subFolder = *sub;
             folder.addChild(std::move(sub));
-            scanFolder(subFolder, entryPath, factory, depth + 1);
+            scanFolder(subFolder, entryPath, factory, depth + 1, plain && !isLink);
             continue;
         }
         struct stat fileInfo {};
-        const bool known = ::stat(entryPath.c_str(), &fileInfo) == 0;
+        const bool known = isLink ? ::stat(entryPath.c_str(), &fileInfo) == 0 : (fileInfo = linkInfo, true);
+        // FIFOs, devices and sockets are never opened.
+        if (known && !S_ISREG(fileInfo.st_mode))
+            continue;
         ScannedFile seen;
         ScannedFile* before = nullptr;
         if (known)
         {
-            seen.device = fileInfo.st_dev;
-            seen.inode = fileInfo.st_ino;
-            seen.size = fileInfo.st_size;
-            seen.modifiedS = fileInfo.st_mtim.tv_sec;
-            seen.modifiedNs = fileInfo.st_mtim.tv_nsec;
-            seen.changedS = fileInfo.st_ctim.tv_sec;
-            seen.changedNs = fileInfo.st_ctim.tv_nsec;
+            seen.takeStat(fileInfo);
+            seen.plain = plain && !isLink;
             auto found = previousScan.find(entryPath);
             if (found != previousScan.end())
             {
-                const ScannedFile& f = found->second;
-                if (f.device == seen.device && f.inode == seen.inode && f.size == seen.size
-                    && f.modifiedS == seen.modifiedS && f.modifiedNs == seen.modifiedNs && f.changedS == seen.changedS
-                    && f.changedNs == seen.changedNs)
+                if (found->second.sameStat(fileInfo))
+                {
                     before = &found->second;
+                    seen.noRewrite = before->noRewrite;
+                }
             }
         }
         int verdict = filter == nullptr ? 1 : -1;
@@ -248,11 +263,52 @@ void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::strin
         folder.addChild(std::move(item));
         presets.push_back(&added);
         if (before != nullptr && before->record != nullptr)
-            added.adoptCachedRecord(std::move(before->record), before->load, before->version);
-        assignUID(added);
+            added.adoptCachedRecord(std::move(before->record), before->load, before->version, before->whole);
     }
     folder.sortChildren();
-    ancestors.pop_back();
+}
+
+void ZvGenericPresetManager::assignUIDs()
+{
+    // A file reached without a link keeps its id before a link to it, or a copy of it, can claim that id.
+    std::vector<ZvPresetItem*> others;
+    for (ZvPresetItem* item : presets)
+    {
+        const auto found = currentScan.find(item->getPath());
+        if (found != currentScan.end() && found->second.plain)
+            assignUID(*item);
+        else
+            others.push_back(item);
+    }
+    for (ZvPresetItem* item : others)
+        assignUID(*item);
+}
+
+bool ZvGenericPresetManager::isUnchangedSinceScan(const std::string& path) const
+{
+    const auto found = currentScan.find(path);
+    struct stat info {};
+    if (found == currentScan.end() || ::stat(path.c_str(), &info) != 0)
+        return false;
+    return found->second.sameStat(info);
+}
+
+void ZvGenericPresetManager::ScannedFile::takeStat(const struct ::stat& info)
+{
+    device = info.st_dev;
+    inode = info.st_ino;
+    size = info.st_size;
+    modifiedS = info.st_mtim.tv_sec;
+    modifiedNs = info.st_mtim.tv_nsec;
+    changedS = info.st_ctim.tv_sec;
+    changedNs = info.st_ctim.tv_nsec;
+}
+
+bool ZvGenericPresetManager::ScannedFile::sameStat(const struct ::stat& info) const
+{
+    return std::uint64_t(info.st_dev) == device && std::uint64_t(info.st_ino) == inode && info.st_size == size
+        && info.st_mtim.tv_sec == modifiedS && info.st_mtim.tv_nsec == modifiedNs && info.st_ctim.tv_sec == changedS
+        && info.st_ctim.tv_nsec == changedNs;
 }
 
 void ZvGenericPresetManager::assignUID(ZvPresetItem& item)
@@ -260,20 +316,41 @@ void ZvGenericPresetManager::assignUID(ZvPresetItem& item)
     std::uint64_t id = item.getUID();
     if (item.getLoad() != ZvPresetItem::Load::complete)
         return; // unreadable, foreign or damaged: no id, never written
-    if (id == 0)
+    if (id != 0 && uidIndex.count(id) == 0)
+    {
+        uidIndex[id] = &item;
+        return;
+    }
+    // No id, or the id of a file listed before (a copy): a new one, written only into a plain file read
+    // whole, of a version this code writes, and never over the other file.
+    const std::string path = item.getPath();
+    const auto scanned = currentScan.find(path);
+    const fs::path folder = fs::path(path).parent_path();
+    if (scanned != currentScan.end() && scanned->second.plain && !scanned->second.noRewrite && item.isWholeRecord()
+        && item.getLoadedVersion() <= ZvGenericPreset::kFormatVersion && ::access(path.c_str(), W_OK) == 0
+        && ::access(folder.c_str(), W_OK) == 0)
     {
         ZvGenericPreset record = *item.getPreset();
-        // Only a record read whole, of a version this code writes, is written back.
-        if (item.getLoadedVersion() <= ZvGenericPreset::kFormatVersion)
+        record.assignNewUID();
+        struct stat info {};
+        if (writeRecord(record, path))
         {
-            record.assignNewUID();
-            if (writeRecord(record, item.getPath()))
-                id = record.getUID();
+            item.setPreset(record);
+            // The file now holds exactly the cached record: the next scan takes it over.
+            if (::stat(path.c_str(), &info) == 0)
+                scanned->second.takeStat(info);
+            uidIndex[record.getUID()] = &item;
+            return;
         }
-        if (id == 0)
-            id = record.makeContentUID();
-        item.setCachedUID(id);
     }
+    if (scanned != currentScan.end())
+        scanned->second.noRewrite = true;
+    // The content-derived id, made unique by the path where the content is listed twice.
+    id = item.getPreset()->makeContentUID();
+    const std::uint64_t salt = std::hash<std::string>()(path);
+    while (uidIndex.count(id) != 0)
+        id = mixed(id, salt);
+    item.setCachedUID(id);
     uidIndex[id] = &item;
 }
 
@@ -542,11 +619,48 @@ bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGeneric
     ZvPresetItem* item = findItem(category, index);
     if (item == nullptr)
         return false;
+    // Another manager renamed, replaced or saved the file since the last scan: the preset is found again.
+    if (!isUnchangedSinceScan(item->getPath()))
+    {
+        const std::uint64_t id = item->getUID();
+        rescan();
+        item = id != 0 ? findItem(SettingLocator::fromUID(id)) : nullptr;
+        if (item == nullptr)
+            return false;
+    }
     if (item->isFactory())
     {
+        const CategoryInfo root = findCategory(kUserRootCategory);
+        if (root.folder == nullptr)
+            return false;
+        const fs::path folder = root.folder->getPath();
+        std::error_code ec;
+        fs::create_directories(folder, ec);
         ZvGenericPreset copy = record;
         copy.assignNewUID();
-        return savePresetAs(kUserRootCategory, item->getName() + " copy", copy);
+        // "<name> copy", then "<name> copy 2", ...: an empty file reserves the first free name, so that a
+        // copy never replaces a file.
+        for (int n = 1; n < 10000; ++n)
+        {
+            const auto target = ZvPresetFileOperations::childPath(
+                folder, item->getName() + " copy" + (n > 1 ? " " + std::to_string(n) : std::string()), kExtension);
+            if (!target)
+                return false;
+            const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            if (fd < 0)
+                return false;
+            ::close(fd);
+            if (!writeRecord(copy, *target))
+            {
+                ::unlink(target->c_str());
+                return false;
+            }
+            rescan();
+            return true;
+        }
+        return false;
     }
     ZvGenericPreset copy = record;
     copy.setUID(item->getUID());

@@ -9,14 +9,21 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 // The preset server: scans the Factory and User trees of .zvpreset files of one product into folders and
 // items, keeps the flat list in display order and the index by unique id, and carries out the file
 // operations of the preset commands. Every successful file operation rescans both trees, which deletes all
 // items: callers keep presets by locator (unique id) across operations. Records handed in are copied.
+// The scan lists regular files only and each real folder once; it writes a new id only into a file reached
+// without a link and read whole, and ids are unique after it (a copied file gets one of its own). Saves
+// replace a symbolic link itself, never its target; saving over a Factory preset makes the first free
+// "<name> copy", "<name> copy 2", ... in the User root.
 // Threads: message thread only, every operation; no locks.
 class ZvGenericPresetManager : public IParamServer
 {
@@ -122,8 +129,13 @@ public:
 
 private:
     std::unique_ptr<ZvPresetFolder> scanRoot(const std::filesystem::path& path, const char* name, bool factory);
-    void scanFolder(ZvPresetFolder& folder, const std::string& path, bool factory, int depth);
+    // plain: the folder was reached from its root without a symbolic link.
+    void scanFolder(ZvPresetFolder& folder, const std::string& path, bool factory, int depth, bool plain);
+    // Gives every listed record a unique id, plain files first, each in list order.
+    void assignUIDs();
     void assignUID(ZvPresetItem& item);
+    // True when the file at path is the one the last scan saw (device, inode, size, times).
+    bool isUnchangedSinceScan(const std::string& path) const;
     bool writeRecord(const ZvGenericPreset& record, const std::filesystem::path& path);
     const std::vector<ZvPresetFolder*>& categoriesOf(int source) const;
 
@@ -140,8 +152,9 @@ private:
     Revealer revealer;
     // Category folders per source (0 all, 1 Factory, 2 User), built by the rescan.
     std::vector<ZvPresetFolder*> categories[3];
-    // (device, inode) of the folders being scanned, outermost first: a link back into them is skipped.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> ancestors;
+    // (device, inode) of the folders the scan of a root has listed: each is listed once, whatever links
+    // lead to it again.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> visitedFolders;
 
     // What the last scan read of each file, by path: the record of a file whose device, inode, size,
     // modification and change times are the same is taken over instead of read again.
@@ -152,6 +165,14 @@ private:
         std::unique_ptr<ZvGenericPreset> record;
         ZvPresetItem::Load load = ZvPresetItem::Load::notYet;
         std::uint32_t version = 0;
+        bool whole = false;
+        // Reached without a link: the scan may write its id into it.
+        bool plain = false;
+        // Its id could not be written: not tried again while the file stays the same.
+        bool noRewrite = false;
+
+        void takeStat(const struct ::stat& info);
+        bool sameStat(const struct ::stat& info) const;
     };
     std::unordered_map<std::string, ScannedFile> previousScan;
     std::unordered_map<std::string, ScannedFile> currentScan;

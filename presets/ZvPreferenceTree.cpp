@@ -1,6 +1,10 @@
 #include "presets/ZvPreferenceTree.h"
 
 #include "presets/ZvSettingsFiles.h"
+#include "presets/ZvUtf8.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstring>
 
@@ -116,7 +120,7 @@ const ZvPreferenceItem* ZvPreferenceTree::find(const std::string& key) const
 
 std::uint32_t parseColourText(const std::string& text, std::uint32_t fallback)
 {
-    if (text.empty())
+    if (text.empty() || !isValidUtf8(text))
         return fallback;
     const juce::String value = juce::String::fromUTF8(text.c_str());
     if (text[0] == '#')
@@ -129,18 +133,31 @@ std::string colourText(std::uint32_t argb)
     return "#" + juce::String::toHexString(static_cast<juce::int64>(argb)).toStdString();
 }
 
-void loadPreferences(const std::string& prefix, ZvPreferenceTree& tree, juce::PropertiesFile* file)
+void loadPreferences(const std::string& prefix, ZvPreferenceTree& tree, juce::PropertySet* file)
 {
-    juce::PropertiesFile* settings = file != nullptr ? file : getShellSettings();
+    juce::PropertySet* settings = file != nullptr ? file : getShellSettings();
     tree.forEachItem([&](ZvPreferenceItem& item) {
         const juce::String key = keyOf(prefix, item.key);
         switch (item.kind)
         {
         case ZvPreferenceItem::kBool: item.value.b = settings->getBoolValue(key, item.value.b); break;
-        case ZvPreferenceItem::kInt: item.value.i = settings->getIntValue(key, item.value.i); break;
-        case ZvPreferenceItem::kFloat:
-            item.value.f = static_cast<float>(settings->getDoubleValue(key, item.value.f));
+        case ZvPreferenceItem::kInt:
+        {
+            const int read = settings->getIntValue(key, item.value.i);
+            const bool chosen = item.choices.empty() ||
+                                std::any_of(item.choices.begin(), item.choices.end(),
+                                            [read](const auto& choice) { return choice.second == read; });
+            item.value.i = chosen ? read : item.defaultValue.i;
             break;
+        }
+        case ZvPreferenceItem::kFloat:
+        {
+            const double read = settings->getDoubleValue(key, item.value.f);
+            item.value.f = std::isfinite(read) && read >= item.minimum && read <= item.maximum
+                               ? static_cast<float>(read)
+                               : item.defaultValue.f;
+            break;
+        }
         case ZvPreferenceItem::kColour:
             if (settings->containsKey(key))
                 item.value.colour = parseColourText(settings->getValue(key).toStdString(), item.value.colour);
@@ -151,9 +168,9 @@ void loadPreferences(const std::string& prefix, ZvPreferenceTree& tree, juce::Pr
     });
 }
 
-void savePreferences(const std::string& prefix, const ZvPreferenceTree& tree, juce::PropertiesFile* file)
+void savePreferences(const std::string& prefix, const ZvPreferenceTree& tree, juce::PropertySet* file)
 {
-    juce::PropertiesFile* settings = file != nullptr ? file : getShellSettings();
+    juce::PropertySet* settings = file != nullptr ? file : getShellSettings();
     for (const auto& group : tree.getGroups())
         for (const auto& item : group.items)
         {

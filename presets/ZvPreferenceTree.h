@@ -8,7 +8,7 @@
 
 namespace juce
 {
-class PropertiesFile;
+class PropertySet;
 }
 
 // One user preference of the editor: a bool, int (choice), float, string or colour (32-bit ARGB), with its
@@ -96,13 +96,14 @@ private:
 };
 
 // Reads every item's current value from the ZvShell settings (or the given file) under prefix + "_" + key;
-// an absent key keeps the current value. Colours: "#" and hexadecimal digits (the last eight count), or a
-// decimal number whose low 32 bits count.
-void loadPreferences(const std::string& prefix, ZvPreferenceTree& tree, juce::PropertiesFile* file = nullptr);
+// an absent key keeps the current value. A float outside its item's range (or not finite) and an int that is
+// not one of its item's choices take the item's default. Colours: "#" and hexadecimal digits (the last eight
+// count), or a decimal number whose low 32 bits count.
+void loadPreferences(const std::string& prefix, ZvPreferenceTree& tree, juce::PropertySet* file = nullptr);
 // Writes every item's current value under the same keys; colours as "#" and lower-case hexadecimal
 // without leading zeros. The file saves itself later (or at the last plug-in / module exit).
-void savePreferences(const std::string& prefix, const ZvPreferenceTree& tree, juce::PropertiesFile* file = nullptr);
+void savePreferences(const std::string& prefix, const ZvPreferenceTree& tree, juce::PropertySet* file = nullptr);
 
-// Helpers of the colour text form.
+// Helpers of the colour text form; text that is not UTF-8 gives the fallback.
 std::uint32_t parseColourText(const std::string& text, std::uint32_t fallback);
 std::string colourText(std::uint32_t argb);

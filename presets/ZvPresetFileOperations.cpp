@@ -15,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 #include <fcntl.h>
+#include <climits>
+#include <string>
 
 extern char** environ;
 
@@ -63,9 +65,19 @@ std::optional<std::string> checkedEntryName(const std::string& name)
     std::string trimmed = name.substr(begin, end - begin);
     if (trimmed.empty() || trimmed == "." || trimmed == "..")
         return std::nullopt;
-    for (const unsigned char c : trimmed)
+    for (std::size_t i = 0; i < trimmed.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(trimmed[i]);
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
             return std::nullopt;
+        const unsigned char next = i + 1 < trimmed.size() ? static_cast<unsigned char>(trimmed[i + 1]) : 0;
+        const unsigned char last = i + 2 < trimmed.size() ? static_cast<unsigned char>(trimmed[i + 2]) : 0;
+        // C1 controls U+0080..U+009F; bidirectional embeddings and overrides U+202A..U+202E, isolates U+2066..U+2069.
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F)
+            return std::nullopt;
+        if (c == 0xE2 && ((next == 0x80 && last >= 0xAA && last <= 0xAE) || (next == 0x81 && last >= 0xA6 && last <= 0xA9)))
+            return std::nullopt;
+    }
     return trimmed;
 }
 
@@ -115,6 +127,16 @@ bool moveFileToTrash(const fs::path& path)
     std::string base = absolute.filename().string();
     if (base.empty())
         return false;
+    // The entry in files/ may differ from the original name (the info file keeps that): cut it, on a
+    // character boundary, so that "<name>.<n>.trashinfo" fits one folder entry.
+    constexpr std::size_t kLongestTrashName = NAME_MAX - std::char_traits<char>::length(".9999.trashinfo");
+    if (base.size() > kLongestTrashName)
+    {
+        std::size_t cut = kLongestTrashName;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
     char date[32] = {};
     const std::time_t now = std::time(nullptr);
     std::tm local {};

@@ -26,18 +26,18 @@ const ZvGenericPreset* ZvPresetItem::getPreset()
 {
     if (cached)
         return cached.get();
-    FILE* file = std::fopen(getPath().c_str(), "rb");
+    FILE* file = ZvGenericPreset::openRegularFile(getPath());
     if (file == nullptr)
         return nullptr;
     StdFileStream stream(file);
     auto record = std::make_unique<ZvGenericPreset>();
-    unsigned char head[8] = {};
-    if (stream.read(8, head) == 0)
-        loadedVersion = std::uint32_t(head[4]) | (std::uint32_t(head[5]) << 8) | (std::uint32_t(head[6]) << 16)
-            | (std::uint32_t(head[7]) << 24);
-    stream.seek(0);
-    if (record->readFromStream(stream))
+    ZvGenericPreset::ReadForm form;
+    if (record->readFromStream(stream, form))
+    {
         load = Load::complete;
+        loadedVersion = form.version;
+        wholeRecord = form.whole;
+    }
     else
     {
         record = std::make_unique<ZvGenericPreset>();
@@ -58,28 +58,36 @@ void ZvPresetItem::setPreset(const ZvGenericPreset& record)
     cached = std::make_unique<ZvGenericPreset>(record);
     load = Load::complete;
     loadedVersion = ZvGenericPreset::kFormatVersion;
+    wholeRecord = true;
+    uidOnlyCached = false;
 }
 
 std::unique_ptr<ZvGenericPreset> ZvPresetItem::takeCachedRecord()
 {
     load = Load::notYet;
-    if (uidOnlyCached)
-        return nullptr;
+    if (uidOnlyCached && cached)
+        cached->setUID(fileUID);
+    uidOnlyCached = false;
     return std::move(cached);
 }
 
-void ZvPresetItem::adoptCachedRecord(std::unique_ptr<ZvGenericPreset> record, Load how, std::uint32_t version)
+void ZvPresetItem::adoptCachedRecord(std::unique_ptr<ZvGenericPreset> record, Load how, std::uint32_t version,
+                                     bool whole)
 {
     cached = std::move(record);
     load = cached != nullptr ? how : Load::notYet;
     loadedVersion = version;
+    wholeRecord = whole;
 }
 
 void ZvPresetItem::setCachedUID(std::uint64_t id)
 {
+    if (!cached)
+        return;
+    if (!uidOnlyCached)
+        fileUID = cached->getUID();
     uidOnlyCached = true;
-    if (cached)
-        cached->setUID(id);
+    cached->setUID(id);
 }
 
 ZvPresetItem* ZvPresetItem::findByPath(const std::string& path)

@@ -57,12 +57,14 @@ public:
     int getPositionInFolder() const { return positionInFolder; }
     void setPositionInFolder(int position) { positionInFolder = position; }
     Load getLoad() const { return load; }
-    // The format version of the file as read (valid when getLoad() is complete).
+    // The format version of the file as read, and whether every byte of it was read and understood
+    // (valid when getLoad() is complete).
     std::uint32_t getLoadedVersion() const { return loadedVersion; }
-    // The cached record handed over (null when none, or when its id is not the file's) and taken back by a
+    bool isWholeRecord() const { return wholeRecord; }
+    // The cached record handed over, with the id the file holds (null when none), and taken back by a
     // later scan of the unchanged file.
     std::unique_ptr<ZvGenericPreset> takeCachedRecord();
-    void adoptCachedRecord(std::unique_ptr<ZvGenericPreset> record, Load how, std::uint32_t version);
+    void adoptCachedRecord(std::unique_ptr<ZvGenericPreset> record, Load how, std::uint32_t version, bool whole);
     // Gives the cached record an id without touching the file.
     void setCachedUID(std::uint64_t id);
 
@@ -78,7 +80,9 @@ private:
     bool factory;
     Load load = Load::notYet;
     std::uint32_t loadedVersion = 0;
+    bool wholeRecord = false;
     bool uidOnlyCached = false;
+    std::uint64_t fileUID = 0;
 };
 
 // A folder of a scanned tree: owns its items and sub-folders.

@@ -2,39 +2,131 @@
 
 #include "core/framework/ZvModuleConstants.h"
 #include "core/log/ZvDebugLog.h"
+#include "presets/ZvSettingsXml.h"
 
 #include <cstdlib>
+#include <fstream>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-ZvSettingsFile::ZvSettingsFile(const fs::path& filePath, int millisecondsBeforeSaving) : path(filePath)
+namespace
 {
-    juce::PropertiesFile::Options options;
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.millisecondsBeforeSaving = millisecondsBeforeSaving;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    const juce::File target(juce::String::fromUTF8(path.c_str()));
-    target.getParentDirectory().createDirectory();
-    file = std::make_unique<juce::PropertiesFile>(target, options);
-    if (!file->isValidFile())
+// The file's bytes, or false when it cannot be read or is larger than any settings file we write.
+bool readBytes(const fs::path& path, std::string& out, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
     {
-        const juce::File aside(target.getFullPathName() + ".bad");
-        aside.deleteFile();
-        if (target.moveFileTo(aside))
-            logMessage(1, "Settings: \"%s\" cannot be read; kept as \"%s\", defaults used\n", path.c_str(),
-                       aside.getFullPathName().toRawUTF8());
-        else
-            logMessage(1, "Settings: \"%s\" cannot be read; defaults used\n", path.c_str());
-        file->clear();
-        file->reload();
+        error = "cannot be opened";
+        return false;
     }
+    out.assign(kMaxSettingsFileBytes + 1, '\0');
+    in.read(out.data(), static_cast<std::streamsize>(out.size()));
+    if (in.bad())
+    {
+        error = "cannot be read";
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+}
+
+ZvSettingsFile::ZvSettingsFile(const fs::path& filePath, int milliseconds)
+    : juce::PropertySet(false), path(filePath), millisecondsBeforeSaving(milliseconds)
+{
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (!fs::exists(path, ec))
+        return;
+    if (!fs::is_regular_file(path, ec))
+    {
+        logMessage(1, "Settings: \"%s\" is not a file; defaults used\n", path.c_str());
+        return;
+    }
+    std::string bytes;
+    std::string error;
+    ZvSettingsValues values;
+    if (readBytes(path, bytes, error) && readSettingsXml(bytes, values, error))
+    {
+        for (const auto& [name, value] : values)
+            getAllProperties().set(juce::String::fromUTF8(name.data(), static_cast<int>(name.size())),
+                                   juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
+        return;
+    }
+    fs::path aside = path;
+    aside += ".bad";
+    fs::remove(aside, ec);
+    fs::rename(path, aside, ec);
+    if (!ec)
+        logMessage(1, "Settings: \"%s\" cannot be read (%s); kept as \"%s\", defaults used\n", path.c_str(),
+                   error.c_str(), aside.c_str());
+    else
+        logMessage(1, "Settings: \"%s\" cannot be read (%s); defaults used\n", path.c_str(), error.c_str());
 }
 
 ZvSettingsFile::~ZvSettingsFile()
 {
-    if (file && !file->saveIfNeeded())
+    stopTimer();
+    if (!saveIfNeeded())
         logMessage(1, "Settings: \"%s\" could not be saved\n", path.c_str());
+}
+
+void ZvSettingsFile::propertyChanged()
+{
+    needsWriting = true;
+    if (millisecondsBeforeSaving > 0)
+        startTimer(millisecondsBeforeSaving);
+    else if (millisecondsBeforeSaving == 0)
+        saveIfNeeded();
+}
+
+void ZvSettingsFile::timerCallback()
+{
+    if (!saveIfNeeded())
+        logMessage(1, "Settings: \"%s\" could not be saved\n", path.c_str());
+}
+
+bool ZvSettingsFile::saveIfNeeded()
+{
+    const juce::ScopedLock sl(getLock());
+    return !needsWriting || save();
+}
+
+bool ZvSettingsFile::save()
+{
+    stopTimer();
+    ZvSettingsValues values;
+    const juce::StringPairArray& all = getAllProperties();
+    for (int i = 0; i < all.size(); ++i)
+        values.emplace_back(all.getAllKeys()[i].toStdString(), all.getAllValues()[i].toStdString());
+    const std::string text = writeSettingsXml(values);
+
+    // Written whole beside the file, then renamed over it.
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    fs::path temporary = path;
+    temporary += ".tmp-" + std::to_string(static_cast<long>(::getpid()));
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out)
+        {
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, ec);
+    if (ec)
+    {
+        fs::remove(temporary, ec);
+        return false;
+    }
+    needsWriting = false;
+    return true;
 }
 
 fs::path settingsFolder()
@@ -66,7 +158,7 @@ void saveAtLastPlugIn()
     saveAllSettings();
 }
 
-juce::PropertiesFile* open(int which)
+ZvSettingsFile* open(int which)
 {
     juce::MessageManager::getInstance();
     auto& file = slot(which);
@@ -79,13 +171,13 @@ juce::PropertiesFile* open(int which)
         registerModuleRelease(releaseSettingsFiles);
         registerLastPlugInHook(saveAtLastPlugIn);
     }
-    return &file->properties();
+    return file.get();
 }
 }
 
-juce::PropertiesFile* getAppPreferences() { return open(kApp); }
-juce::PropertiesFile* getShellSettings() { return open(kShell); }
-juce::PropertiesFile* getPluginsSettings() { return open(kPlugins); }
+ZvSettingsFile* getAppPreferences() { return open(kApp); }
+ZvSettingsFile* getShellSettings() { return open(kShell); }
+ZvSettingsFile* getPluginsSettings() { return open(kPlugins); }
 
 bool getPluginsSettingBool(const juce::String& key, bool defaultValue)
 {

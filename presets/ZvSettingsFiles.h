@@ -9,27 +9,37 @@
 // The three per-user settings files: "VekConsole3d/VekConsole3d.prefs" (preset browser and colour
 // picker choices), "Zv Plugin Preferences/ZvShell.settings" (preference trees, display settings) and
 // "Zv Plugin Preferences/ZvPlugins.settings" (how the editor view draws), under $XDG_CONFIG_HOME
-// (~/.config). XML, case-sensitive keys, saved 3000 ms after the last change, written whole to a temporary
+// (~/.config). XML in the toolkit's property-file form (see ZvSettingsXml.h), read and written by our own
+// reader and writer; case-sensitive keys, saved 3000 ms after the last change, written whole to a temporary
 // file and renamed. A file that cannot be read is kept aside as "<file>.bad" and the defaults are used.
 // Pending changes are saved when the module's last plug-in goes and at module exit.
 // Threads: message thread only, every operation.
 
-// One settings file.
-class ZvSettingsFile
+// One settings file: its values, saved millisecondsBeforeSaving after the last change (0: at once).
+class ZvSettingsFile : public juce::PropertySet, private juce::Timer
 {
 public:
     // Reads the file (moving a damaged one aside).
     ZvSettingsFile(const std::filesystem::path& path, int millisecondsBeforeSaving = 3000);
-    ~ZvSettingsFile();
+    // Writes pending changes.
+    ~ZvSettingsFile() override;
 
-    juce::PropertiesFile& properties() { return *file; }
+    juce::PropertySet& properties() { return *this; }
     const std::filesystem::path& getPath() const { return path; }
     // Writes pending changes now; true when nothing was pending or the write succeeded.
-    bool saveIfNeeded() { return file->saveIfNeeded(); }
+    bool saveIfNeeded();
+    bool needsToBeSaved() const { return needsWriting; }
+
+protected:
+    void propertyChanged() override;
 
 private:
+    void timerCallback() override;
+    bool save();
+
     std::filesystem::path path;
-    std::unique_ptr<juce::PropertiesFile> file;
+    int millisecondsBeforeSaving;
+    bool needsWriting = false;
 };
 
 // $XDG_CONFIG_HOME when absolute, else ~/.config.
@@ -37,9 +47,9 @@ std::filesystem::path settingsFolder();
 
 // Each makes sure the toolkit's message manager exists, creates its file on first use and keeps it until
 // module exit (a later call makes it again). Never null.
-juce::PropertiesFile* getAppPreferences();
-juce::PropertiesFile* getShellSettings();
-juce::PropertiesFile* getPluginsSettings();
+ZvSettingsFile* getAppPreferences();
+ZvSettingsFile* getShellSettings();
+ZvSettingsFile* getPluginsSettings();
 // The ZvPlugins file's boolean of key, or the default when the key is absent.
 bool getPluginsSettingBool(const juce::String& key, bool defaultValue);
 

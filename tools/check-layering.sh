@@ -21,6 +21,7 @@ core/shell
 core/product
 presets
 widgets
+presets/browser presets/prefs
 displays
 editor
 editor/product

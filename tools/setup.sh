@@ -10,9 +10,11 @@ packages=(
   libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libasound2-dev
+  libcurl4-openssl-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libxtst-dev libxres-dev
   xvfb xauth fonts-dejavu-core
+  gobjc++ libgnustep-gui-dev gnustep-back0.29-cairo
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what it needs, then builds and runs the plain, the sanitizer
 # (address + undefined) and the thread-sanitizer suites, and runs the benchmarks briefly.
+# Ends with the wall and CPU time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,13 +12,28 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_stri
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
+timings="$(mktemp)"
+trap 'rm -f "${timings}"' EXIT
+# stage <name> <command...>: runs the command and notes its wall, user and system seconds.
+stage() {
+  local name="$1"
+  shift
+  local TIMEFORMAT="${name}|%R|%U|%S"
+  { time "$@" 2>&3; } 3>&2 2>>"${timings}"
+}
+
 for preset in default asan tsan; do
   echo "=== ${preset}: configure and build"
-  cmake --preset "${preset}" >/dev/null
-  cmake --build --preset "${preset}" --parallel "${jobs}"
+  stage "${preset} build" bash -c "cmake --preset ${preset} >/dev/null && cmake --build --preset ${preset} --parallel ${jobs}"
   echo "=== ${preset}: tests"
-  ctest --preset "${preset}" --parallel "${jobs}"
+  stage "${preset} tests" ctest --preset "${preset}" --parallel "${jobs}"
 done
 
 echo "=== benchmarks (timings are informative only)"
-if [ -x build/default/bench/zv_bench ]; then build/default/bench/zv_bench --benchmark_min_time=0.01; fi
+if [ -x build/default/bench/zv_bench ]; then
+  stage "benchmarks" build/default/bench/zv_bench --benchmark_min_time=0.01
+fi
+
+echo "=== time per stage on ${jobs} cores (seconds)"
+awk -F'|' '{ printf "%-14s wall %7.0f   user %7.0f   system %6.0f\n", $1, $2, $3, $4; w += $2; u += $3; s += $4 }
+           END { printf "%-14s wall %7.0f   user %7.0f   system %6.0f\n", "total", w, u, s }' "${timings}"

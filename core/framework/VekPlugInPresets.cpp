@@ -139,9 +139,13 @@ void VekPlugIn::setCurrentPresetId(const SettingLocator& locator)
 
 SettingLocator VekPlugIn::getCurrentPresetId()
 {
-    if (parameterValues)
-        return SettingLocator::fromUID(parameterValues->getCurrentPresetId());
-    return currentPresetLocator;
+    if (!parameterValues)
+        return currentPresetLocator;
+    const std::uint64_t id = parameterValues->getCurrentPresetId();
+    // The values keep an id only: "no preset" has none and lives in the locator.
+    if (id == 0 && !currentPresetLocator.valid && currentPresetLocator.spare != 0)
+        return currentPresetLocator;
+    return SettingLocator::fromUID(id);
 }
 
 void VekPlugIn::setCurrentPresetUniqueId(std::uint64_t id)

@@ -8,15 +8,11 @@
 #include "core/parameters/IZvParameterSet.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <mutex>
 #include <stdexcept>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,52 +21,6 @@ namespace
 constexpr const char* kVersionText = "4.0.2.157";
 constexpr int kBuildNumber = 157;
 constexpr const char* kLinkServiceAddress = "https://www.zvlabs.com";
-
-constinit std::mutex resourceFolderMutex;
-// Guarded by resourceFolderMutex.
-std::string& testResourceFolder()
-{
-    static std::string folder;
-    return folder;
-}
-
-// Any byte of this module: dladdr names the shared object that holds it.
-constinit const char moduleAnchor = 0;
-
-std::string moduleResourceFolder()
-{
-    {
-        std::lock_guard<std::mutex> lock(resourceFolderMutex);
-        if (!testResourceFolder().empty())
-            return testResourceFolder();
-    }
-    static const std::string folder = [] {
-        Dl_info info {};
-        if (dladdr(&moduleAnchor, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0')
-            return std::string();
-        char resolved[PATH_MAX];
-        return resourceFolderOfModule(realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname);
-    }();
-    return folder;
-}
-
-// A resource name stays inside the resource folder.
-bool isAcceptableResourceName(const char* name)
-{
-    if (name == nullptr || name[0] == '\0' || name[0] == '/')
-        return false;
-    for (const char* part = name; *part != '\0';)
-    {
-        const char* end = std::strchr(part, '/');
-        const std::size_t length = end != nullptr ? std::size_t(end - part) : std::strlen(part);
-        if (length == 2 && part[0] == '.' && part[1] == '.')
-            return false;
-        part += length;
-        if (*part == '/')
-            ++part;
-    }
-    return true;
-}
 
 void copyText(char* buffer, const char* text, int length)
 {
@@ -160,45 +110,6 @@ std::string fourCharCodeToString(std::uint32_t code)
     for (int i = 0; i < 4; ++i)
         text[std::size_t(i)] = char((code >> (24 - 8 * i)) & 0xFFu);
     return text;
-}
-
-std::string resourceFolderOfModule(const std::string& modulePath)
-{
-    const std::filesystem::path module(modulePath);
-    const std::filesystem::path contents = module.parent_path().parent_path();
-    if (module.is_relative() || contents.filename() != "Contents")
-        return {};
-    return (contents / "Resources").string();
-}
-
-void setResourceFolderForTesting(const char* folder)
-{
-    std::lock_guard<std::mutex> lock(resourceFolderMutex);
-    testResourceFolder() = folder != nullptr ? folder : "";
-}
-
-std::string GetPathForResource(const char* name)
-{
-    if (!isAcceptableResourceName(name))
-        return kResourcePathFailed;
-    const std::string folder = moduleResourceFolder();
-    if (folder.empty())
-        return kResourcePathFailed;
-    std::string path = folder + "/" + name;
-    struct stat entry {};
-    if (stat(path.c_str(), &entry) != 0)
-        return kResourcePathFailed;
-    return path;
-}
-
-void copyResourcePath(const char* name, char* buffer, std::size_t length)
-{
-    if (buffer == nullptr || length == 0)
-        return;
-    const std::string path = GetPathForResource(name);
-    std::memset(buffer, 0, length);
-    if (path != kResourcePathFailed && path.size() < length)
-        std::memcpy(buffer, path.data(), path.size());
 }
 
 // --- VekPlugInType ------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "core/framework/IVekPlugInType.h"
 #include "core/parameters/VekPlugInParameter.h"
+#include "core/framework/ZvModuleResources.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,22 +50,6 @@ private:
 
 // The four characters of a code, most significant byte first (always four characters). Any thread.
 std::string fourCharCodeToString(std::uint32_t code);
-
-// The answer of GetPathForResource when a resource cannot be found.
-inline constexpr const char* kResourcePathFailed = "GetPathForResourceFailed";
-
-// The path of a named resource of this module: <bundle>/Contents/Resources/<name> when the module lies in a
-// VST3 bundle (<bundle>/Contents/<arch>-linux/<module>.so) and the file exists; kResourcePathFailed
-// otherwise, and for an empty or absolute name or one with a ".." component. Any thread but the audio thread.
-std::string GetPathForResource(const char* name);
-// GetPathForResource copied into buffer (capacity `length` bytes), the rest padded with NULs. A failed lookup,
-// or a path that does not fit with its terminator, leaves an empty text: a cut path names another file.
-void copyResourcePath(const char* name, char* buffer, std::size_t length);
-// The resource folder of a module at `modulePath`, "" when the module is not inside a bundle's Contents.
-std::string resourceFolderOfModule(const std::string& modulePath);
-// Test hook: resources come from `folder` instead of the module's bundle; nullptr restores the bundle.
-// Call only while nothing else looks resources up.
-void setResourceFolderForTesting(const char* folder);
 
 class VekPlugInType : public IVekPlugInType, public IVekParameterTextContext
 {

@@ -6,6 +6,34 @@
 
 namespace Zv
 {
+namespace
+{
+// About the heap a JSON value holds (node sizes, strings, containers).
+std::size_t jsonMemorySize(const nlohmann::json& value)
+{
+    std::size_t size = sizeof value;
+    if (value.is_string())
+        size += value.get_ref<const std::string&>().capacity();
+    else if (value.is_object())
+        for (const auto& [key, element] : value.items())
+            size += 48 + key.size() + jsonMemorySize(element);
+    else if (value.is_array())
+        for (const auto& element : value)
+            size += jsonMemorySize(element);
+    else if (value.is_binary())
+        size += value.get_binary().size();
+    return size;
+}
+
+std::size_t presetMemorySize(const ZvGenericPreset& preset)
+{
+    // A map node per value: key, value and about four words of links.
+    constexpr std::size_t kValueNode = sizeof(std::uint32_t) + sizeof(double) + 4 * sizeof(void*);
+    return sizeof preset + preset.getName().capacity() + preset.getValueCount() * kValueNode +
+           jsonMemorySize(preset.getPayload());
+}
+}
+
 ZvSetPluginParameterCommand::ZvSetPluginParameterCommand(ZvParameterValues* values, int indexIn, double valueIn)
     : TezCommand(values), index(indexIn), value(valueIn)
 {
@@ -42,6 +70,7 @@ ZvSetPluginPresetCommand::ZvSetPluginPresetCommand(ZvParameterValues* values)
         values->getCurrentPreset(preset, true);
         preset.setUID(presetId);
     }
+    memorySize = sizeof *this + presetMemorySize(preset);
 }
 
 void ZvSetPluginPresetCommand::apply(TezUndoManager&)

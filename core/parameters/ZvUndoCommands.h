@@ -41,6 +41,7 @@ public:
     void apply(TezUndoManager& manager) override;
     void getTitle(std::string& out) const override;
     void dump() const override;
+    std::size_t getMemorySize() const override { return memorySize; }
 
     const ZvGenericPreset& getPreset() const { return preset; }
     int getActiveSnapshot() const { return activeSnapshot; }
@@ -50,6 +51,7 @@ private:
     ZvGenericPreset preset;
     int activeSnapshot;
     std::uint64_t presetId;
+    std::size_t memorySize;
 };
 
 // The values, active snapshot and blend position before a blend move; applying it records the state it
@@ -62,6 +64,7 @@ public:
     void apply(TezUndoManager& manager) override;
     void getTitle(std::string& out) const override;
     void dump() const override;
+    std::size_t getMemorySize() const override { return sizeof *this + values.capacity() * sizeof(double); }
 
     float getBlend() const { return blendX; }
     int getActiveSnapshot() const { return activeSnapshot; }

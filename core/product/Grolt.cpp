@@ -10,6 +10,14 @@
 
 #include <emmintrin.h>
 
+// The optimize attribute below is the compiler's own; under clang the whole file keeps products and sums apart.
+#ifdef __clang__
+#pragma clang fp contract(off)
+#define ZV_NO_CONTRACTION
+#else
+#define ZV_NO_CONTRACTION gnu::optimize("fp-contract=off")
+#endif
+
 namespace
 {
 // Fields that the message thread reads (or clears) while the audio thread runs go through these, so that
@@ -616,7 +624,7 @@ template <int N>
 }
 
 template <int N>
-[[gnu::target("avx512f,avx512vl"), gnu::optimize("fp-contract=off")]] void
+[[gnu::target("avx512f,avx512vl"), ZV_NO_CONTRACTION]] void
 runWithAvx512(BlockRun<N>& r, const GroltCoefficients& set, const float* const* inputs, float* const* outputs,
               int n) noexcept
 {

@@ -28,12 +28,21 @@ void ZvShellResetGate::requestReset() noexcept
     dspOwed.store(true, std::memory_order_release);
 }
 
-void ZvShellResetGate::beginBlock(IVekPlugIn& plugIn, std::int64_t nowTicks) noexcept
+void ZvShellResetGate::beginBlock(IVekPlugIn& plugIn, std::int64_t nowTicks, BlockPosition position) noexcept
 {
-    if (dspOwed.exchange(false, std::memory_order_acq_rel))
+    const bool continues = position.valid && nextPositionKnown && position.samplePosition == nextPosition;
+    const bool stalled = stallOwed.exchange(false, std::memory_order_acq_rel);
+    if (dspOwed.exchange(false, std::memory_order_acq_rel) || (stalled && !continues))
         runDspPart(plugIn);
+    nextPositionKnown = position.valid;
+    nextPosition = position.samplePosition + double(position.frames);
     lastBlockTicks.store(nowTicks, std::memory_order_relaxed);
     running.store(true, std::memory_order_release);
+}
+
+void ZvShellResetGate::beginBlock(IVekPlugIn& plugIn, std::int64_t nowTicks) noexcept
+{
+    beginBlock(plugIn, nowTicks, BlockPosition{});
 }
 
 bool ZvShellResetGate::serviceMessageThread(IVekPlugIn& plugIn, double sampleRate, std::int64_t nowTicks,
@@ -47,7 +56,7 @@ bool ZvShellResetGate::serviceMessageThread(IVekPlugIn& plugIn, double sampleRat
         return false;
     running.store(false, std::memory_order_relaxed);
     runMessagePart(plugIn, sampleRate);
-    dspOwed.store(true, std::memory_order_release);
+    stallOwed.store(true, std::memory_order_release);
     return true;
 }
 
@@ -55,7 +64,10 @@ void ZvShellResetGate::processingStopped() noexcept { running.store(false, std::
 
 void ZvShellResetGate::setOffline(bool isOffline) noexcept { offline.store(isOffline, std::memory_order_relaxed); }
 
-bool ZvShellResetGate::isDspResetOwed() const noexcept { return dspOwed.load(std::memory_order_acquire); }
+bool ZvShellResetGate::isDspResetOwed() const noexcept
+{
+    return dspOwed.load(std::memory_order_acquire) || stallOwed.load(std::memory_order_acquire);
+}
 
 bool ZvShellResetGate::isMessageResetOwed() const noexcept { return messageOwed.load(std::memory_order_relaxed); }
 

@@ -9,7 +9,9 @@
 // Nothing here reads a clock: the shell passes tick counts (any monotonic unit) in, so tests drive time.
 //
 // The watchdog: while processing runs in real time and the audio thread has not started a block for longer
-// than the limit, the message tick asks for a reset. In offline mode it never does.
+// than the limit, the message tick runs the message part and owes the DSP part to the next block. That block
+// drops it when its timeline position continues exactly where the last block ended: the host was slow, it
+// did not stop or jump. In offline mode the watchdog never acts.
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +21,14 @@ class IVekPlugIn;
 class ZvShellResetGate
 {
 public:
+    // A block's place on the host's timeline: its first sample, when the host gives it, and its length.
+    struct BlockPosition
+    {
+        bool valid = false;
+        double samplePosition = 0.0;
+        std::int32_t frames = 0;
+    };
+
     // Message thread: the whole reset with the host not processing (setActive, bus changes, setProcessing(false)
     // off the audio thread): the message part now, the DSP part owed to the next block.
     void reset(IVekPlugIn& plugIn, double sampleRate);
@@ -27,8 +37,11 @@ public:
     // at the next serviceMessageThread unless a reset() covers it first. No allocation, no lock.
     void requestReset() noexcept;
 
-    // Audio thread, first thing in each block with the plug-in about to process: runs an owed DSP part, notes
-    // the block's time for the watchdog and marks processing as running. No allocation, no lock.
+    // Audio thread, first thing in each block with the plug-in about to process: runs an owed DSP part (the
+    // watchdog's only when the block does not continue the last one), notes the block's time and position and
+    // marks processing as running. No allocation, no lock.
+    void beginBlock(IVekPlugIn& plugIn, std::int64_t nowTicks, BlockPosition position) noexcept;
+    // The same for a block without a timeline position.
     void beginBlock(IVekPlugIn& plugIn, std::int64_t nowTicks) noexcept;
 
     // Message thread, on each tick: runs an owed message part; then the watchdog: true when it asked for a
@@ -51,6 +64,10 @@ public:
 
 private:
     std::atomic<bool> dspOwed{false};
+    std::atomic<bool> stallOwed{false};
+    // Audio thread only: where a block that continues the last one starts.
+    bool nextPositionKnown = false;
+    double nextPosition = 0.0;
     std::atomic<bool> messageOwed{false};
     std::atomic<bool> running{false};
     std::atomic<bool> offline{false};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Zv
@@ -27,6 +28,8 @@ public:
     virtual void attach(TezUndoManager& manager);
     virtual void getTitle(std::string& out) const;
     virtual void getTitleText(std::string& out) const;
+    // About how many bytes the command holds, for the manager's memory bound.
+    virtual std::size_t getMemorySize() const { return 64; }
     // Writes one diagnostic line to the standard error stream.
     virtual void dump() const;
 

@@ -78,7 +78,45 @@ void TezUndoManager::endGroup()
         return;
     std::unique_ptr<Group> group = std::move(currentGroup);
     if (group && !group->empty())
-        (undoing ? redoStack : undoStack).push_back(std::move(group));
+        push(undoing ? redoStack : undoStack, std::move(group));
+}
+
+std::size_t TezUndoManager::memorySize(const Group& group)
+{
+    std::size_t bytes = sizeof group + group.capacity() * sizeof group.front();
+    for (const auto& command : group)
+        bytes += command ? command->getMemorySize() : 0;
+    return bytes;
+}
+
+void TezUndoManager::push(std::vector<std::unique_ptr<Group>>& stack, std::unique_ptr<Group> group)
+{
+    stack.push_back(std::move(group));
+    trim(stack);
+}
+
+void TezUndoManager::trim(std::vector<std::unique_ptr<Group>>& stack)
+{
+    std::size_t bytes = 0;
+    for (const auto& g : stack)
+        bytes += memorySize(*g);
+    std::size_t drop = 0;
+    while (stack.size() - drop > 1 &&
+           (stack.size() - drop > static_cast<std::size_t>(maxSteps) || bytes > maxBytes))
+    {
+        bytes -= memorySize(*stack[drop]);
+        deleteBackToFront(*stack[drop]);
+        ++drop;
+    }
+    stack.erase(stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+void TezUndoManager::setLimits(int steps, std::size_t bytes)
+{
+    maxSteps = steps > 0 ? steps : 1;
+    maxBytes = bytes;
+    trim(undoStack);
+    trim(redoStack);
 }
 
 void TezUndoManager::undo()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,11 +21,16 @@ public:
 
 // Undo and redo stacks of command groups. Undo and redo re-enter the manager through the commands'
 // re-apply paths; the undoing/redoing flags and a fresh group collect what those paths record onto
-// the other stack. No lock: used only on the message thread.
+// the other stack. Each stack keeps at most a number of groups and about a number of bytes: a group put
+// on a full stack drops the oldest ones (the newest group always stays). No lock: used only on the message
+// thread.
 class TezUndoManager
 {
 public:
     using Group = std::vector<std::unique_ptr<TezCommand>>;
+
+    static constexpr int kDefaultMaxSteps = 100;
+    static constexpr std::size_t kDefaultMaxBytes = 16u << 20;
 
     TezUndoManager();
     ~TezUndoManager();
@@ -47,6 +53,11 @@ public:
 
     void undo();
     void redo();
+
+    // Bounds of each stack (steps at least 1); both stacks are trimmed to them at once.
+    void setLimits(int maxSteps, std::size_t maxBytes);
+    int getMaxSteps() const { return maxSteps; }
+    std::size_t getMaxBytes() const { return maxBytes; }
 
     // The title of the step undo (redo) would take back; `out` is left alone when there is none.
     void getUndoTitle(std::string& out) const;
@@ -74,9 +85,14 @@ public:
 
 private:
     static void clearStack(std::vector<std::unique_ptr<Group>>& stack);
+    static std::size_t memorySize(const Group& group);
+    void push(std::vector<std::unique_ptr<Group>>& stack, std::unique_ptr<Group> group);
+    void trim(std::vector<std::unique_ptr<Group>>& stack);
 
     std::vector<std::unique_ptr<Group>> undoStack;
     std::vector<std::unique_ptr<Group>> redoStack;
+    int maxSteps = kDefaultMaxSteps;
+    std::size_t maxBytes = kDefaultMaxBytes;
     bool undoing = false;
     bool redoing = false;
     int depth = -1;

@@ -67,6 +67,8 @@ FUID::FUID(uint32 l1, uint32 l2, uint32 l3, uint32 l4) { from4Int(l1, l2, l3, l4
 
 FUID::FUID(const FUID& f) { memcpy(data, f.data, sizeof(TUID)); }
 
+// The header declares the move operations only with this setting.
+#if SMTG_CPP11_STDLIBSUPPORT
 FUID::FUID(FUID&& other) { memcpy(data, other.data, sizeof(TUID)); }
 
 FUID& FUID::operator=(FUID&& other)
@@ -74,6 +76,7 @@ FUID& FUID::operator=(FUID&& other)
     memcpy(data, other.data, sizeof(TUID));
     return *this;
 }
+#endif
 
 FUID& FUID::operator=(const FUID& f)
 {

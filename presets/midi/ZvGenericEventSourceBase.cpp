@@ -3,6 +3,8 @@
 #include "core/log/ZvDebugLog.h"
 
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 
 ZvGenericEventSourceBase::ZvGenericEventSourceBase(const nlohmann::json& configuration)
 {
@@ -16,9 +18,9 @@ ZvGenericEventSourceBase::ZvGenericEventSourceBase(const nlohmann::json& configu
         read.maximum = t.at("max").get<double>();
         read.scaler = t.at("scaler").get<double>();
         read.step = t.at("step").get<double>();
-        read.kind = t.at("mode").get<std::int32_t>();
+        read.kind = readWholeNumber(t.at("mode"), 0, 3, "transformer mode out of range");
         if (!std::isfinite(read.minimum) || !std::isfinite(read.maximum) || !std::isfinite(read.scaler) ||
-            !std::isfinite(read.step) || read.kind < 0 || read.kind > 3)
+            !std::isfinite(read.step))
             throw std::out_of_range("transformer out of range");
         if (read.step < 0.0)
             read.step = 0.0;
@@ -26,6 +28,29 @@ ZvGenericEventSourceBase::ZvGenericEventSourceBase(const nlohmann::json& configu
     }
     if (configuration.contains("enabled"))
         enabled = configuration.at("enabled").get<bool>();
+}
+
+int ZvGenericEventSourceBase::readWholeNumber(const nlohmann::json& number, int low, int high, const char* what)
+{
+    if (number.is_number_integer() && !number.is_number_unsigned())
+    {
+        const auto v = number.get<std::int64_t>();
+        if (v >= low && v <= high)
+            return static_cast<int>(v);
+    }
+    else if (number.is_number_unsigned())
+    {
+        const auto v = number.get<std::uint64_t>();
+        if (high >= 0 && v <= static_cast<std::uint64_t>(high) && static_cast<std::int64_t>(v) >= low)
+            return static_cast<int>(v);
+    }
+    else if (number.is_number_float())
+    {
+        const double v = number.get<double>();
+        if (v >= low && v <= high && std::trunc(v) == v)
+            return static_cast<int>(v);
+    }
+    throw std::out_of_range(what);
 }
 
 void ZvGenericEventSourceBase::setDescription(const std::string& text)

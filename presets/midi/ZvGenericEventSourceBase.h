@@ -29,6 +29,9 @@ public:
     ZvPortableMessageLifetime::Token getLifetimeToken() const noexcept override { return lifetime.token(); }
 
 protected:
+    // A whole number from low to high (an integer, or a float with no fraction); else throws std::out_of_range
+    // with what. Message thread.
+    static int readWholeNumber(const nlohmann::json& number, int low, int high, const char* what);
     // Driver's thread, lock held: sets activity; with a listener, enabled and matching, maps set values and calls.
     void sendEventLocked(EventType type, double value);
     virtual bool matchesLastMessageLocked() const = 0;

@@ -10,12 +10,6 @@ namespace
 constexpr std::array<const char*, 7> kTypeNames{"Note", "After Touch", "CC", "Program Change", "Channel Pressure",
                                                 "Pitch Wheel", "SysEx"};
 constexpr std::array<const char*, 5> kModeNames{"Set", "Momentary", "Toggle", "Mackie VPOT", "Trigger"};
-
-void requireRange(int value, int low, int high, const char* what)
-{
-    if (value < low || value > high)
-        throw std::out_of_range(what);
-}
 }
 
 ZvMidiEventSource::ZvMidiEventSource(const nlohmann::json& configuration)
@@ -28,12 +22,9 @@ ZvMidiEventSource::ZvMidiEventSource(const nlohmann::json& configuration)
     {
         const nlohmann::json& fields = configuration.at("fields");
         std::string readPort = fields.at("Port").get<std::string>();
-        const int readChannel = fields.at("Channel").get<int>();
-        const int readType = fields.at("Type").get<int>();
-        const int readIndex = fields.at("Index").get<int>();
-        requireRange(readChannel, -1, 15, "channel out of range");
-        requireRange(readType, -1, 6, "type out of range");
-        requireRange(readIndex, -1, 127, "index out of range");
+        const int readChannel = readWholeNumber(fields.at("Channel"), -1, 15, "channel out of range");
+        const int readType = readWholeNumber(fields.at("Type"), -1, 6, "type out of range");
+        const int readIndex = readWholeNumber(fields.at("Index"), -1, 127, "index out of range");
         std::vector<std::uint8_t> readSysEx;
         if (fields.contains("SysEx"))
         {
@@ -42,16 +33,14 @@ ZvMidiEventSource::ZvMidiEventSource(const nlohmann::json& configuration)
                 throw std::out_of_range("SysEx must be an array");
             for (const auto& byte : bytes)
             {
-                const int b = byte.get<int>();
-                requireRange(b, 0, 255, "SysEx byte out of range");
+                const int b = readWholeNumber(byte, 0, 255, "SysEx byte out of range");
                 readSysEx.push_back(static_cast<std::uint8_t>(b));
             }
         }
         int readMode = kSet;
         if (fields.contains("Mode"))
         {
-            readMode = fields.at("Mode").get<int>();
-            requireRange(readMode, 0, 4, "mode out of range");
+            readMode = readWholeNumber(fields.at("Mode"), 0, 4, "mode out of range");
         }
         port = readPort.empty() ? "Any" : readPort;
         channel = readChannel;

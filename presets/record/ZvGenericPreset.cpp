@@ -138,6 +138,7 @@ struct ZvGenericPreset::Parsed
     bool hasUID = false;
     uint64_t uid = 0;
     bool hasPayload = false;
+    bool whole = false;
     json payload;
     std::vector<std::pair<uint32_t, double>> pairs;
 };
@@ -191,6 +192,7 @@ bool ZvGenericPreset::parse(ZvGenericPresetStream& s, bool withValues, Parsed& o
 
     if (out.version == 1 && pairsEnd + 8 != available)
         return logRefusal("length does not match the record"), false;
+    out.whole = out.version == 0 ? pairsEnd == available : true;
     if (out.version >= 2)
     {
         uint32_t payloadTag = 0;
@@ -208,6 +210,8 @@ bool ZvGenericPreset::parse(ZvGenericPresetStream& s, bool withValues, Parsed& o
                 return logRefusal("payload does not decode"), false;
             out.hasPayload = true;
         }
+        else
+            out.whole = false;
     }
     if (out.version >= 1)
     {
@@ -264,6 +268,12 @@ bool ZvGenericPreset::readHeaderFromStream(ZvGenericPresetStream& stream)
 
 bool ZvGenericPreset::readFromStream(ZvGenericPresetStream& stream)
 {
+    ReadForm form;
+    return readFromStream(stream, form);
+}
+
+bool ZvGenericPreset::readFromStream(ZvGenericPresetStream& stream, ReadForm& form)
+{
     const uint32_t start = stream.isOpen() ? stream.tell() : 0;
     try
     {
@@ -284,6 +294,7 @@ bool ZvGenericPreset::readFromStream(ZvGenericPresetStream& stream)
                 payload.swap(p.payload);
             values.swap(merged);
             valueCount = static_cast<uint32_t>(values.size());
+            form = { p.version, p.whole };
             return true;
         }
     }
@@ -386,16 +397,34 @@ uint64_t ZvGenericPreset::makeContentUID() const
     return h | kUIDFlag;
 }
 
+std::FILE* ZvGenericPreset::openRegularFile(const std::filesystem::path& path)
+{
+    // Non-blocking, so that a FIFO or a device cannot hold the open; the mode is checked on what was opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0)
+    {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
+
 bool ZvGenericPreset::readFromFile(const std::filesystem::path& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = openRegularFile(path);
     if (file == nullptr)
         return false;
     StdFileStream stream(file);
     return readFromStream(stream);
 }
 
-bool ZvGenericPreset::writeToFile(const std::filesystem::path& requested) const
+bool ZvGenericPreset::writeToFile(const std::filesystem::path& requested, Links links) const
 {
     namespace fs = std::filesystem;
     auto fail = [&](const char* what, int error) {
@@ -406,17 +435,19 @@ bool ZvGenericPreset::writeToFile(const std::filesystem::path& requested) const
 
     std::error_code ec;
     fs::path path = requested;
-    // Saving over a link keeps the link and replaces what it points to.
-    if (fs::is_symlink(fs::symlink_status(path, ec)))
+    const bool isLink = fs::is_symlink(fs::symlink_status(path, ec));
+    if (isLink && links == Links::writeThrough)
     {
         path = fs::weakly_canonical(path, ec);
         if (ec)
             return fail("cannot resolve link", ec.value());
     }
 
+    // A link that is replaced counts as no file: its target's mode and rights do not matter.
+    const bool replacingLink = isLink && links == Links::replace;
     struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
+    const bool exists = !replacingLink && ::stat(path.c_str(), &old) == 0;
+    if (!exists && !replacingLink && errno != ENOENT)
         return fail("cannot inspect file", errno);
     if (exists && !S_ISREG(old.st_mode))
         return fail("not a regular file", EISDIR);

@@ -5,6 +5,7 @@
 #include "presets/record/ZvGenericPresetStream.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -101,13 +102,30 @@ public:
     // size. All or nothing, as above.
     bool readFromStream(ZvGenericPresetStream& stream);
 
+    // What a successful read found: the version word, and whether every byte of the stream was read and
+    // understood (version 0 ending after the pairs, version 2 and later with a payload tag decoded here).
+    struct ReadForm
+    {
+        uint32_t version = 0;
+        bool whole = false;
+    };
+    bool readFromStream(ZvGenericPresetStream& stream, ReadForm& form);
+
+    enum class Links
+    {
+        writeThrough, // a symbolic link keeps pointing where it did; its target is replaced
+        replace       // the link itself is replaced by the file; what it pointed to stays as it was
+    };
     // Replaces the file at path with exactly this record: written whole to a temporary file in the same
     // folder, flushed and synced, then renamed over the old file, so that a failure leaves the old file
-    // as it was. A symbolic link is written through to its target. False on any failure, and when the
-    // existing file is not writable. Message thread (file system calls).
-    bool writeToFile(const std::filesystem::path& path) const;
+    // as it was. False on any failure, and when the existing file is not writable. Message thread (file
+    // system calls).
+    bool writeToFile(const std::filesystem::path& path, Links links = Links::writeThrough) const;
     // Opens the file read-only and readFromStream. False when it cannot be opened or is refused.
     bool readFromFile(const std::filesystem::path& path);
+    // Opens a regular file for reading ("rb"), links followed; null for a folder, FIFO, device or socket,
+    // without waiting on any of them.
+    static std::FILE* openRegularFile(const std::filesystem::path& path);
 
     // Header word 0 must match; then every value of this record whose id is not excluded and that the
     // other record also holds must agree within a tolerance of 1e-5 relative to |a| + |b| when that sum

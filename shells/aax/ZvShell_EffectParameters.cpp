@@ -14,6 +14,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,15 +80,23 @@ bool parseTypedText(IVekPlugIn& plugIn, int index, const std::string& typed, dou
         }
         return false;
     }
+    // A number, then at most a prefix letter and the unit (in any case).
     char unit[256] = {};
     plugIn.getParameterUnit(index, unit, int(sizeof unit));
     std::string number = text;
-    if (unit[0] != 0)
-        if (const auto at = number.find(unit); at != std::string::npos)
-            number.erase(at);
-    char* end = nullptr;
-    std::strtod(number.c_str(), &end);
-    if (end == number.c_str())
+    const std::size_t unitLength = std::strlen(unit);
+    if (unitLength > 0 && number.size() >= unitLength
+        && juce::String(number.substr(number.size() - unitLength)).equalsIgnoreCase(juce::String(unit)))
+        number = trimmedText(number.substr(0, number.size() - unitLength));
+    const char* first = number.c_str();
+    if (*first == '+')
+        ++first;
+    double read = 0.0;
+    const auto parsed = std::from_chars(first, number.c_str() + number.size(), read, std::chars_format::general);
+    if (parsed.ec != std::errc())
+        return false;
+    const std::string tail = trimmedText(parsed.ptr);
+    if (!tail.empty() && (tail.size() > 1 || std::strchr("kKmuM", tail[0]) == nullptr))
         return false;
     parseValueTextWithPrefix(number.c_str(), &plain);
     return std::isfinite(plain);
@@ -366,7 +375,11 @@ AAX_Result ZvShell_EffectParameters::GetParameterValueFromString(AAX_CParamID id
         double plain = 0.0;
         if (!parseTypedText(*plugIn, index, text.Get(), plain))
             return AAX_ERROR_INVALID_STRING_CONVERSION;
-        *normalized = double(float(plugIn->valueToNormalized(index, plain)));
+        // A typed value beyond the range reads as its end.
+        const double value = plugIn->valueToNormalized(index, plain);
+        if (std::isnan(value))
+            return AAX_ERROR_INVALID_STRING_CONVERSION;
+        *normalized = double(float(std::clamp(value, 0.0, 1.0)));
         return AAX_SUCCESS;
     });
 }
@@ -376,9 +389,14 @@ AAX_Result ZvShell_EffectParameters::GetParameterStringFromValue(AAX_CParamID id
 {
     return ZV_AAX_CALL({
         ZV_AAX_INDEX(id, text)
+        if (std::isnan(normalized))
+            return AAX_ERROR_INVALID_ARGUMENT;
         const int length = std::clamp(maxLength, 0, 31);
         char buffer[32] = {};
-        const float plain = float(plugIn->normalizedToValue(index, normalized));
+        // Any value the host passes is in range before anything converts it.
+        const float plain = float(plugIn->normalizedToValue(index, std::clamp(normalized, 0.0, 1.0)));
+        if (!std::isfinite(plain))
+            return AAX_ERROR_INVALID_ARGUMENT;
         if (VekFormatValueCallback format = plugIn->getFormatCallback(index))
             format(plugIn->getType()->getParameterSet(), index, double(plain), buffer, length + 1);
         else if (const char* const* names = plugIn->getValueNames(index))
@@ -429,7 +447,7 @@ AAX_Result ZvShell_EffectParameters::SetParameterNormalizedValue(AAX_CParamID id
     if (AutomationDelegate() == nullptr)
         return AAX_ERROR_NULL_OBJECT;
     TouchParameter(id);
-    AutomationDelegate()->PostSetValueRequest(id, normalized);
+    AutomationDelegate()->PostSetValueRequest(id, std::clamp(normalized, 0.0, 1.0));
     ReleaseParameter(id);
     return AAX_SUCCESS;
 }
@@ -463,6 +481,7 @@ AAX_Result ZvShell_EffectParameters::UpdateParameterNormalizedValue(AAX_CParamID
             return AAX_ERROR_INVALID_PARAMETER_ID;
         if (!std::isfinite(normalized))
             return AAX_ERROR_INVALID_ARGUMENT;
+        normalized = std::clamp(normalized, 0.0, 1.0);
         const double plain = double(float(plugIn->normalizedToValue(index, normalized)));
         coefficientsPending = true;
         const double current = plugIn->getParameterValue(index);
@@ -486,14 +505,31 @@ AAX_Result ZvShell_EffectParameters::reportValueToHost(std::uint32_t id, double 
     const int index = plugIn->getParameterIndex(id);
     if (index < 0)
         return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!std::isfinite(plainValue))
+    const double exact = std::isfinite(plainValue) ? plugIn->valueToNormalized(index, plainValue) : NAN;
+    if (std::isnan(exact))
         return AAX_ERROR_INVALID_ARGUMENT;
-    const double normalized = double(float(plugIn->valueToNormalized(index, plainValue)));
+    const double normalized = double(float(std::clamp(exact, 0.0, 1.0)));
     const std::string text = idText(id);
     TouchParameter(text.c_str());
     if (AutomationDelegate() != nullptr)
         AutomationDelegate()->PostSetValueRequest(text.c_str(), normalized);
     ReleaseParameter(text.c_str());
+    return AAX_SUCCESS;
+}
+
+AAX_Result ZvShell_EffectParameters::reportStoredValuesToHost(
+    const std::vector<std::pair<std::uint32_t, double>>& values)
+{
+    if (plugIn == nullptr)
+        return AAX_ERROR_NOT_INITIALIZED;
+    for (const auto& [id, value] : values)
+    {
+        const int index = plugIn->getParameterIndex(id);
+        if (index >= 0 && (!std::isfinite(value) || std::isnan(plugIn->valueToNormalized(index, value))))
+            return AAX_ERROR_INVALID_CHUNK_DATA;
+    }
+    for (const auto& [id, value] : values)
+        reportValueToHost(id, value);
     return AAX_SUCCESS;
 }
 

@@ -74,9 +74,12 @@ public:
     AAX_Result GetCurveDataDisplayRange(AAX_CTypeID curve, float* xMin, float* xMax, float* yMin,
                                         float* yMax) override;
 
-    // Reports a plain value to the host as touch, set-value request and release; -20001 for an id the
-    // plug-in does not know, -20012 for a value that is not finite (nothing reported).
+    // Reports a plain value to the host as touch, set-value request and release, normalized within 0..1;
+    // -20001 for an id the plug-in does not know, -20012 for a value that is not finite (nothing reported).
     AAX_Result reportValueToHost(std::uint32_t id, double plainValue);
+    // Reports stored (id, plain value) pairs, ids the plug-in does not know dropped; when one of its values is
+    // not finite, nothing is reported and the answer is AAX_ERROR_INVALID_CHUNK_DATA.
+    AAX_Result reportStoredValuesToHost(const std::vector<std::pair<std::uint32_t, double>>& values);
     // A stored value against the plug-in's current value of the id (relative 1 %, or equal at 1e-5 near 0).
     bool compareValue(std::uint32_t id, double stored) const;
     using VekAdapter_AAX_CEffectParameters::compareValue;

@@ -121,9 +121,12 @@ AAX_Result ZvShell_EffectParameters::setPresetChunk(const std::uint8_t* data, st
     // The explicit report below tells the host every parameter once; the handler stays out of it.
     if (handler)
         environment.removeListener(handler.get());
-    plugIn->applyPreset(record);
+    const bool applied = plugIn->applyPreset(record);
     if (handler)
         environment.addListener(handler.get());
+    // A record the plug-in refuses leaves its state as it was: the host hears nothing.
+    if (!applied)
+        return AAX_ERROR_INVALID_CHUNK_DATA;
     coefficientsPending = true;
     if (AutomationDelegate() != nullptr)
         for (int i = 0; i < plugIn->getNumParameters(); ++i)
@@ -136,10 +139,11 @@ AAX_Result ZvShell_EffectParameters::setParameterListChunk(const AAX_SPlugInChun
     AAX_CChunkDataParser parser;
     if (!parser.LoadChunk(chunk) || parser.NumEntries() == 0)
         return AAX_ERROR_INVALID_CHUNK_ID;
+    std::vector<std::pair<std::uint32_t, double>> values;
     for (const AAX_CChunkDataParser::Entry& entry : parser.Entries())
         if (entry.name.size() >= 4) // a shorter name is no parameter id
-            reportValueToHost(parameterIdFromName(entry.name.c_str()), entry.value);
-    return AAX_SUCCESS;
+            values.emplace_back(parameterIdFromName(entry.name.c_str()), entry.value);
+    return reportStoredValuesToHost(values);
 }
 
 AAX_Result ZvShell_EffectParameters::setLegacyChunk(const AAX_SPlugInChunk* chunk)
@@ -147,10 +151,11 @@ AAX_Result ZvShell_EffectParameters::setLegacyChunk(const AAX_SPlugInChunk* chun
     if (std::size_t(chunk->fSize) < ZvAaxLegacyRecord::kSize)
         return AAX_ERROR_INCORRECT_CHUNK_SIZE;
     const ZvAaxLegacyRecord record(chunk->Data(), chunk->fVersion);
-    // Ids this product does not have and values that are not finite are dropped by the report.
+    // Ids this product does not have are dropped by the report.
+    std::vector<std::pair<std::uint32_t, double>> values;
     for (const ZvAaxLegacyRecord::Value& value : record.restoreOrder())
-        reportValueToHost(value.id, value.value);
-    return AAX_SUCCESS;
+        values.emplace_back(value.id, value.value);
+    return reportStoredValuesToHost(values);
 }
 
 bool ZvShell_EffectParameters::compareLegacyChunk(const AAX_SPlugInChunk* chunk) const

@@ -29,6 +29,12 @@ std::recursive_mutex& uiMutex()
 
 struct Loop
 {
+    // The UI lock outlives the loop, whose thread may still use it while the loop stops at process exit.
+    Loop() { uiMutex(); }
+    ~Loop();
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
     std::mutex m;
     int users = 0;
     int hostLoops = 0;
@@ -43,6 +49,16 @@ Loop& loop()
 {
     static Loop l;
     return l;
+}
+
+// A host that exits with instances still open (no release, no module exit) ends here, with the thread
+// running: it stops and is joined; the toolkit's objects are left to the process's end.
+Loop::~Loop()
+{
+    if (!thread.joinable())
+        return;
+    stopRequested.store(true);
+    thread.join();
 }
 
 // Waits, without the UI lock, until one of the toolkit's descriptors is readable or 20 ms have passed.

@@ -258,6 +258,8 @@ void ZvShellVSTEffectBase::processReplacing(float** inputs, float** outputs, std
         && time->tempo > 0.0)
         newTempo = time->tempo;
     tempo.store(newTempo, std::memory_order_relaxed);
+    blockPosition = {time != nullptr && std::isfinite(time->samplePos), time != nullptr ? time->samplePos : 0.0,
+                     frames};
     offline.store(getCurrentProcessLevel() == ProcessLevel::offline, std::memory_order_relaxed);
 
     if (anyPending.load() && tryLockBriefly(stateLock))
@@ -291,7 +293,7 @@ void ZvShellVSTEffectBase::processBlock(std::int32_t frames, std::int32_t, float
         clearFrom(0);
         return;
     }
-    resetGate.beginBlock(*plugIn, lastBlockTicks.load(std::memory_order_relaxed));
+    resetGate.beginBlock(*plugIn, lastBlockTicks.load(std::memory_order_relaxed), blockPosition);
     float* inputArray[3] = {inputs[0], channels == 2 ? inputs[1] : nullptr, nullptr};
     float* outputArray[2] = {outputs[0], channels == 2 ? outputs[1] : nullptr};
     const VekBufferDescriptor in{frames, channels, 0, inputArray};
@@ -447,9 +449,10 @@ void ZvShellVSTEffectBase::formatParameterText(std::int32_t index, float normali
         copyText(text, "<no-plugin>", 8);
         return;
     }
-    if (!validIndex(index))
+    if (!validIndex(index) || std::isnan(normalized))
         return;
-    const float plain = normalizedToPlain(index, normalized);
+    // A host may pass any float: the value is in range before anything converts it.
+    const float plain = normalizedToPlain(index, std::clamp(normalized, 0.0f, 1.0f));
     const char* const* names = plugIn->getValueNames(index);
     if (names == nullptr)
     {
@@ -706,7 +709,11 @@ std::int32_t ZvShellVSTEffectBase::setChunk(void* data, std::int32_t byteSize, b
             return 0;
         }
         plugIn->willApplyPreset(record);
-        plugIn->applyPreset(record);
+        if (!plugIn->applyPreset(record))
+        {
+            logMessage(1, "ZvShellVST::setChunk : the plug-in refused the preset record\n");
+            return 0;
+        }
     }
     else
     {

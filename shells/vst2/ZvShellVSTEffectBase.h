@@ -172,6 +172,8 @@ private:
     std::atomic<bool> inProcess{false};
     std::atomic<bool> exclusive{false};
     ZvShellResetGate resetGate;
+    // Audio thread: the block's place on the host's timeline, from its time record.
+    ZvShellResetGate::BlockPosition blockPosition;
     std::atomic<bool> offline{false};
     std::atomic<double> tempo{120.0};
     std::unique_ptr<std::atomic<float>[]> shownValues;

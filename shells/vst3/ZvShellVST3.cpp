@@ -103,7 +103,6 @@ class ZvVstParameter final : public Parameter
 {
 public:
     ZvVstParameter(IVekPlugIn* plugIn, int index, bool indexIds, std::uint32_t id)
-        : plugIn(plugIn), index(index), indexIds(indexIds), fourCharId(id)
     {
         ParameterInfo& info = getInfo();
         info.id = indexIds ? ParamID(index) : ParamID(id);
@@ -130,12 +129,6 @@ public:
 
     void setUnitID(UnitID id) override { getInfo().unitId = id; }
     void setPrecision(int32 digits) override { Parameter::setPrecision(digits); }
-
-private:
-    IVekPlugIn* plugIn;
-    int index;
-    bool indexIds;
-    std::uint32_t fourCharId;
 };
 
 std::uint32_t readLe32(const std::uint8_t* p)
@@ -511,11 +504,17 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
         clearOutputs(data);
         return kResultOk;
     }
-    resetGate.beginBlock(*plugIn, juce::Time::getHighResolutionTicks());
+    // The host says the mode with every block; setupProcessing's may be stale.
+    const bool offlineBlock = data.processMode == kOffline;
+    resetGate.setOffline(offlineBlock);
+    ZvShellResetGate::BlockPosition position;
+    if (data.processContext != nullptr)
+        position = {true, double(data.processContext->projectTimeSamples), data.numSamples};
+    resetGate.beginBlock(*plugIn, juce::Time::getHighResolutionTicks(), position);
 
     if (data.inputParameterChanges != nullptr)
     {
-        if (processMode == kOffline)
+        if (offlineBlock)
         {
             // Offline rendering may wait briefly: the values are set as the UI side sets them, under its lock.
             ZvVst3MessageThread::ScopedUiLock lock;
@@ -815,9 +814,11 @@ bool ZvShellVST3::applyRecord(const ZvGenericPreset& record)
         return false;
     logMessage(1, "==================================\n");
     logMessage(1, "Setting from Generic Preset in VST3 stream\n");
+    if (!plugIn->applyPreset(record))
+        return false;
     // Automation posted before the restore is older than the state.
     postedValues.clear();
-    return plugIn->applyPreset(record);
+    return true;
 }
 
 tresult ZvShellVST3::readState(IBStream* stream)

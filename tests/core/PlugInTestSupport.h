@@ -8,6 +8,7 @@
 #include "core/framework/IZvPlugInUI.h"
 #include "core/shell/ZvShellPlugInProcessingHost.h"
 #include "tests/core/NullFrameworkObjects.h"
+#include "tests/support/NullPlugInUI.h"
 
 #include <cstdio>
 #include <functional>
@@ -189,7 +190,7 @@ public:
 };
 
 // An editor that records what the plug-in's undo re-applies; tells the plug-in when it goes.
-class RecordingEditor : public IZvPlugInUI
+class RecordingEditor : public NullPlugInUI
 {
 public:
     explicit RecordingEditor(IVekPlugIn* plugIn, int* gestures) : plugIn(plugIn), gestures(gestures) {}
@@ -198,19 +199,8 @@ public:
         if (plugIn)
             plugIn->editorGoingAway(this);
     }
-    void SetHost(IZvPlugInUIHost*) override {}
-    bool IsInitialized() const override { return true; }
-    void Initialize() override {}
-    void RefreshAllParameters() override {}
-    void SetSampleRate(double) override {}
-    void SetParameterController(IZvParameterController*) override {}
-    ZvUIRect GetSize() const override { return {}; }
     IVekPlugIn* GetPlugIn() const override { return plugIn; }
-    void UpdateMeters() override {}
-    void ParameterChanged(int, double) override {}
-    void ParametersChanged(int, const std::int32_t*, const double*) override {}
     void PlugInGoingAway() override { plugIn = nullptr; }
-    void SetControlHighlightInfo(std::uint32_t, bool, int) override {}
     void SetParameterValueAsGesture(int index, double value) override
     {
         ++*gestures;
@@ -221,13 +211,6 @@ public:
     void ApplyPreset(const ZvGenericPreset& preset) override { plugIn->applyPreset(preset); }
     void SetCurrentPresetLocator(const SettingLocator& locator) override { plugIn->setCurrentPresetId(locator); }
     int GetParameterIndex(std::uint32_t id) const override { return plugIn->getParameterIndex(id); }
-    void BeginParameterEdit(int) override {}
-    void EndParameterEdit(int) override {}
-    bool WillSetParameterValue(std::uint32_t, double&) override { return true; }
-    void DidSetParameterValue(std::uint32_t, double) override {}
-    ZvPreferenceTree* GetPreferencesPage() override { return nullptr; }
-    void ApplyPreference(const std::string&) override {}
-    void ResetPreferences() override {}
 
 private:
     IVekPlugIn* plugIn;

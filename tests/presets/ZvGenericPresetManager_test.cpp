@@ -2,6 +2,7 @@
 #include "presets/ZvGenericPresetManager.h"
 #include "presets/ZvPresetFileOperations.h"
 #include "tests/presets/PresetTestBytes.h"
+#include "tests/presets/PresetTestFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,49 +18,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::vector<uint8_t> fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
+using presettest::fileBytes;
 using presettest::makeRecord;
-
-void writeRecord(const fs::path& path, const ZvGenericPreset& r)
-{
-    fs::create_directories(path.parent_path());
-    ASSERT_TRUE(r.writeToFile(path));
-}
-
-// A version 0 record: header, name, pairs; no id, no payload.
-std::vector<uint8_t> version0(double value)
-{
-    std::vector<uint8_t> b;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(uint8_t(v >> (8 * i)));
-    };
-    u32(fourCC("zvbp"));
-    u32(0);
-    u32(0);
-    u32(fourCC("ZVL "));
-    u32(fourCC("GRLT"));
-    u32(fourCC("****"));
-    u32(0);
-    u32(1);
-    u32(fourCC("gain"));
-    const uint64_t bits = std::bit_cast<uint64_t>(value);
-    u32(uint32_t(bits));
-    u32(uint32_t(bits >> 32));
-    return b;
-}
+using presettest::version0;
+using presettest::writeBytes;
+using presettest::writeRecord;
 
 // Factory: Bass/{b, C, Deep}, Drums/{Kick}, Root; User: Mine/{Deep, Sub/{Low}}, Top.
 class PresetTree : public ::testing::Test
@@ -254,7 +217,7 @@ TEST_F(PresetTree, ReadOnlyFileWithoutIdGetsTheSameContentIdEveryScan)
     const uint64_t first = manager.getPresetItem(manager.findPresetIndexByPath(file.string()))->getUID();
     manager.rescan();
     const uint64_t second = manager.getPresetItem(manager.findPresetIndexByPath(file.string()))->getUID();
-    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(writes, 1); // the unchanged file is not tried again
     EXPECT_EQ(first, second);
     EXPECT_NE(first & ZvGenericPreset::kUIDFlag, 0u);
     EXPECT_EQ(fileBytes(file), version0(0.5));
@@ -329,7 +292,10 @@ TEST_F(PresetTree, SaveOverFactoryMakesAUserCopyWithANewIdAndUserSaveKeepsTheId)
 TEST_F(PresetTree, NamesThatAreNotOneEntryAreRefusedWithNothingTouched)
 {
     const std::string bad[] = { "", "   ", ".", "..", "../x", "a/b", "a\\b", std::string("a\0b", 3), "tab\there",
-                                "line\nbreak", "\x7f" };
+                                "line\nbreak", "\x7f",
+                                // C1 controls and bidirectional overrides and isolates
+                                "\xC2\x80", "a\xC2\x9F", "\xE2\x80\xAA", "x\xE2\x80\xAEgpj.exe", "\xE2\x81\xA6",
+                                "\xE2\x81\xA9" };
     const auto before = displayPaths();
     for (const std::string& name : bad)
     {

@@ -1,8 +1,14 @@
+#include "core/log/ZvDebugLog.h"
 #include "presets/ZvGenericPresetManager.h"
 #include "tests/presets/PresetTestBytes.h"
+#include "tests/presets/PresetTestFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,4 +98,76 @@ TEST_F(ScanCache, AFilterChangedInPlaceIsAskedAgain)
     manager.rescan();
     EXPECT_EQ(manager.getNumPresets(), 3);
     EXPECT_EQ(gainOf("A"), 0.5);
+}
+
+namespace
+{
+// Lines the log writes while the object lives that name a preset file.
+class PresetLogLines
+{
+public:
+    PresetLogLines() : file(std::tmpfile()) { setLogSecondOutput(file, 0); }
+    ~PresetLogLines()
+    {
+        setLogSecondOutput(nullptr, 0);
+        std::fclose(file);
+    }
+    int count()
+    {
+        std::fflush(file);
+        std::rewind(file);
+        int lines = 0;
+        char line[1024];
+        while (std::fgets(line, sizeof line, file) != nullptr)
+            lines += std::strstr(line, ".zvpreset") != nullptr ? 1 : 0;
+        return lines;
+    }
+
+private:
+    std::FILE* file;
+};
+} // namespace
+
+TEST(ScanCacheWithoutIds, AReadOnlyOrForeignLibraryIsReadOnceAndLogsNothingPerFile)
+{
+    for (const bool readOnly : { true, false })
+    {
+        SCOPED_TRACE(readOnly ? "read-only folder" : "version 3 files");
+        zvtest::TempFolder folder;
+        const fs::path factory = folder.path() / "factory";
+        std::vector<uint8_t> bytes = presettest::version0(0.5);
+        if (!readOnly)
+        {
+            bytes[4] = 3;
+            for (int b : std::initializer_list<int>{ 0xC0, 'p', 'g', 's', 'm', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 })
+                bytes.push_back(uint8_t(b));
+        }
+        for (int i = 0; i < 20; ++i)
+            presettest::writeBytes(factory / ("P" + std::to_string(i) + ".zvpreset"), bytes);
+        zvtest::runBoundByFilePermissions([&] {
+            if (readOnly)
+                fs::permissions(factory, fs::perms::owner_read | fs::perms::owner_exec);
+            CountingFilter filter;
+            ZvGenericPresetManager manager;
+            manager.setRootPaths(factory, folder.path() / "user");
+            manager.setFilter(&filter);
+            PresetLogLines log;
+            manager.rescan();
+            EXPECT_EQ(filter.opened, 20);
+            std::set<uint64_t> ids;
+            for (int i = 0; i < manager.getNumPresets(); ++i)
+                ids.insert(manager.getPresetItem(i)->getUID());
+            manager.rescan();
+            manager.rescan();
+            EXPECT_EQ(filter.opened, 20);
+            std::set<uint64_t> again;
+            for (int i = 0; i < manager.getNumPresets(); ++i)
+                again.insert(manager.getPresetItem(i)->getUID());
+            EXPECT_EQ(ids.size(), 20u);
+            EXPECT_EQ(again, ids);
+            EXPECT_EQ(log.count(), 0);
+            EXPECT_EQ(presettest::fileBytes(factory / "P7.zvpreset"), bytes);
+            fs::permissions(factory, fs::perms::owner_all);
+        });
+    }
 }

@@ -1,10 +1,12 @@
 #include "core/framework/ZvModuleConstants.h"
 #include "presets/ZvPreferenceTree.h"
 #include "presets/ZvSettingsFiles.h"
+#include "presets/ZvSettingsXml.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -15,6 +17,20 @@ std::string readText(const fs::path& path)
 {
     std::ifstream in(path);
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+std::string fromHex(const std::string& hex)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 ZvPreferenceTree makeTree()
@@ -111,6 +127,169 @@ TEST_F(SettingsFolder, DamagedFileIsKeptAsideAndDefaultsUsed)
     ZvSettingsFile again(path, 0);
     EXPECT_EQ(again.properties().getIntValue("fresh"), 7);
     EXPECT_EQ(readText(path.string() + ".bad"), damaged);
+}
+
+TEST_F(SettingsFolder, HostileFilesAreKeptAsideAndTheNextSaveIsReadable)
+{
+    std::string deep = "<PROPERTIES>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "</a>";
+    deep += "</PROPERTIES>";
+    std::string many = "<PROPERTIES>";
+    for (std::size_t i = 0; i <= kMaxSettingsValues; ++i)
+        many += "<VALUE name=\"k" + std::to_string(i) + "\" val=\"1\"/>";
+    many += "</PROPERTIES>";
+    std::string binaryMinCount = "PROP";
+    const std::int32_t minCount = INT_MIN;
+    binaryMinCount.append(reinterpret_cast<const char*>(&minCount), 4);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        { "nested value", "<PROPERTIES><VALUE name=\"a\"><X>t<Y><Z/></Y></X></VALUE></PROPERTIES>" },
+        { "processing instruction", "<PROPERTIES><?x?>?" },
+        { "cut-off UTF-8", "<PROPERTIES>\xE1" },
+        { "deep nesting", deep },
+        { "binary, INT_MIN count", binaryMinCount },
+        { "binary, overlong NUL colour",
+          fromHex("50524f50010000005a564752545f746578745f636f6c6f720031c080") + std::string(40, 'A') + '\0' },
+        { "overlong NUL in a value", "<PROPERTIES><VALUE name=\"a\" val=\"1\xC0\x80\"/></PROPERTIES>" },
+        { "NUL reference", "<PROPERTIES><VALUE name=\"a\" val=\"&#0;\"/></PROPERTIES>" },
+        { "unknown entity", "<PROPERTIES><VALUE name=\"a\" val=\"&bogus;\"/></PROPERTIES>" },
+        { "text after the root", "<PROPERTIES/>x" },
+        { "empty file", "" },
+        { "too many values", many },
+        { "too large", "<PROPERTIES><VALUE name=\"a\" val=\"" + std::string(kMaxSettingsFileBytes, 'x') + "\"/></PROPERTIES>" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove(path.string() + ".bad");
+        writeBytes(path, c.bytes);
+        {
+            ZvSettingsFile file(path, 0);
+            EXPECT_TRUE(file.properties().getAllProperties().getAllKeys().isEmpty());
+            EXPECT_EQ(readText(path.string() + ".bad"), c.bytes);
+            file.properties().setValue("fresh", 7);
+        }
+        ZvSettingsFile again(path, 0);
+        EXPECT_EQ(again.properties().getIntValue("fresh"), 7);
+        EXPECT_EQ(readText(path.string() + ".bad"), c.bytes) << "what we wrote was read back whole";
+    }
+}
+
+TEST(SettingsXml, ReadsTheFormInItsSpellings)
+{
+    const struct
+    {
+        const char* text;
+        ZvSettingsValues values;
+    } cases[] = {
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES/>\r\n", {} },
+        { "\xEF\xBB\xBF<PROPERTIES>\n  <!-- mine -->\n  <VALUE name='a' val='1'/>\n</PROPERTIES>", { { "a", "1" } } },
+        { "<PROPERTIES><VALUE\n   name=\"b\"\n   val=\"&#x41;&#66;&lt;&amp;\" ></VALUE></PROPERTIES >", { { "b", "AB<&" } } },
+        { "<PROPERTIES><VALUE val=\"no name\"/><VALUE name=\"\" val=\"x\"/><VALUE name=\"c\"/></PROPERTIES>",
+          { { "c", "" } } },
+    };
+    for (const auto& c : cases)
+    {
+        ZvSettingsValues read;
+        std::string error;
+        EXPECT_TRUE(readSettingsXml(c.text, read, error)) << c.text << ": " << error;
+        EXPECT_EQ(read, c.values) << c.text;
+    }
+    ZvSettingsValues read;
+    std::string error;
+    ASSERT_TRUE(readSettingsXml(writeSettingsXml({ { "k", "a\"b'<c>&\n\x01" } }), read, error)) << error;
+    EXPECT_EQ(read, (ZvSettingsValues{ { "k", "a\"b'<c>&\n\x01" } }));
+}
+
+TEST(ColourText, TextThatIsNotUtf8GivesTheFallback)
+{
+    EXPECT_EQ(parseColourText("1\xC0\x80" + std::string(40, 'A'), 0x12345678u), 0x12345678u);
+    EXPECT_EQ(parseColourText("#ff\xE1", 0x12345678u), 0x12345678u);
+    EXPECT_EQ(parseColourText("#80ff0000", 0u), 0x80FF0000u);
+}
+
+// Files the toolkit's property file wrote read the same, and what we write reads the same in it.
+TEST_F(SettingsFolder, FilesReadTheSameAsTheToolkitsPropertyFileReadsThem)
+{
+    const std::pair<const char*, juce::String> values[] = {
+        { "plain", "150" },
+        { "quoted", "say \"hi\" & 'bye' <now>" },
+        { "lines", "one\ntwo\r\tthree" },
+        { "unicode", juce::String::fromUTF8("gr\xC3\xBC\xC3\x9F \xE2\x88\x9E \xF0\x9F\x8E\xB5") },
+        { "long", juce::String::repeatedString("0123456789", 30) },
+        { "ZVGRT_text_color", "#80ff0000" },
+        { "empty", "" },
+    };
+    juce::PropertiesFile::Options options;
+    options.millisecondsBeforeSaving = -1;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    fs::create_directories(path.parent_path());
+    const juce::File target(path.string());
+    {
+        juce::PropertiesFile toolkit(target, options);
+        for (const auto& [key, value] : values)
+            toolkit.setValue(key, value);
+        ASSERT_TRUE(toolkit.save());
+    }
+    {
+        ZvSettingsFile file(path, 0);
+        EXPECT_FALSE(fs::exists(path.string() + ".bad"));
+        EXPECT_EQ(file.properties().getAllProperties().size(), static_cast<int>(std::size(values)));
+        for (const auto& [key, value] : values)
+            EXPECT_EQ(file.properties().getValue(key), value) << key;
+        // A value that looks like XML is stored as text.
+        file.properties().setValue("xmlish", "<?x?>?");
+    }
+    juce::PropertiesFile toolkit(target, options);
+    EXPECT_TRUE(toolkit.isValidFile());
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(toolkit.getValue(key), value) << key;
+    ZvSettingsFile again(path, 0);
+    EXPECT_EQ(again.properties().getValue("xmlish"), "<?x?>?");
+}
+
+TEST_F(SettingsFolder, PreferencesOutsideTheirRangeOrChoicesTakeTheDefault)
+{
+    ZvSettingsFile file(path, 0);
+    auto& props = file.properties();
+    const auto tree = [] {
+        ZvPreferenceTree t;
+        t.addGroup({ "Knobs",
+                     { ZvPreferenceItem::makeFloat("ring_width", "Ring Width", 2.0f, 1.0f, 6.0f),
+                       ZvPreferenceItem::makeInt("knob_type", "Knob Type", 1, { { "Flat", 0 }, { "Round", 1 }, { "Chrome", 2 } }),
+                       ZvPreferenceItem::makeInt("count", "Count", 3) } });
+        return t;
+    };
+    const struct
+    {
+        const char* ringWidth;
+        float ringRead;
+        const char* knobType;
+        int knobRead;
+    } cases[] = {
+        { "6", 6.0f, "2", 2 },       { "1", 1.0f, "0", 0 },     { "3.5", 3.5f, "1", 1 },
+        { "6.5", 2.0f, "5", 1 },     { "0", 2.0f, "-1", 1 },    { "12", 2.0f, "3", 1 },
+        { "nan", 2.0f, "abc", 0 },   { "inf", 2.0f, "1.7", 1 }, { "-inf", 2.0f, "", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.ringWidth) + " / " + c.knobType);
+        props.setValue("ZVGRT_ring_width", c.ringWidth);
+        props.setValue("ZVGRT_knob_type", c.knobType);
+        props.setValue("ZVGRT_count", 77);
+        ZvPreferenceTree t = tree();
+        t.find("ring_width")->value.f = 4.0f;
+        loadPreferences("ZVGRT", t, &props);
+        EXPECT_FLOAT_EQ(t.find("ring_width")->value.f, c.ringRead);
+        EXPECT_EQ(t.find("knob_type")->value.i, c.knobRead);
+        EXPECT_EQ(t.find("count")->value.i, 77) << "an int without choices takes any number";
+    }
 }
 
 TEST(SettingsFiles, LiveInTheXdgConfigFolderAndAreSavedWhenTheLastPlugInGoes)

@@ -2,6 +2,13 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace zvtest
 {
@@ -38,5 +45,30 @@ ScopedEnv::~ScopedEnv()
         setenv(name.c_str(), previous.c_str(), 1);
     else
         unsetenv(name.c_str());
+}
+
+void runBoundByFilePermissions(const std::function<void()>& body)
+{
+    std::thread([&] {
+        // Capabilities belong to the thread: this one alone loses them, and ends with the body.
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+        {
+            ADD_FAILURE() << "capget failed";
+            return;
+        }
+        for (const int cap : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER })
+        {
+            data[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+            data[CAP_TO_INDEX(cap)].permitted &= ~CAP_TO_MASK(cap);
+        }
+        if (::syscall(SYS_capset, &header, data) != 0)
+        {
+            ADD_FAILURE() << "capset failed";
+            return;
+        }
+        body();
+    }).join();
 }
 }

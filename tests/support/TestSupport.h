@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace zvtest
@@ -34,4 +35,8 @@ private:
     std::string previous;
     bool hadPrevious = false;
 };
+
+// Runs body on a thread of its own that file permissions bind even when the tests run as the superuser
+// (the thread drops the capabilities that override them), and waits for it. Assertions in body count.
+void runBoundByFilePermissions(const std::function<void()>& body);
 }

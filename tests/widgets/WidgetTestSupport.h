@@ -9,6 +9,7 @@
 
 #include "core/framework/IZvParameterController.h"
 #include "core/framework/IZvPlugInUI.h"
+#include "tests/support/NullPlugInUI.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,37 +59,18 @@ public:
 };
 
 // An editor component that records what widgets ask of it.
-class RecordingEditor : public juce::Component, public IZvPlugInUI
+class RecordingEditor : public juce::Component, public NullPlugInUI
 {
 public:
     std::vector<std::string> calls;
     bool accept = true;
     double replaceWith = -1.0;
 
-    void SetHost(IZvPlugInUIHost*) override {}
-    bool IsInitialized() const override { return true; }
-    void Initialize() override {}
-    void RefreshAllParameters() override {}
-    void SetSampleRate(double) override {}
-    void SetParameterController(IZvParameterController*) override {}
-    ZvUIRect GetSize() const override { return {}; }
-    IVekPlugIn* GetPlugIn() const override { return nullptr; }
-    void UpdateMeters() override {}
-    void ParameterChanged(int, double) override {}
-    void ParametersChanged(int, const std::int32_t*, const double*) override {}
-    void PlugInGoingAway() override {}
-    void SetControlHighlightInfo(std::uint32_t, bool, int) override {}
-    void SetParameterValueAsGesture(int, double) override {}
-    void ApplyPreset(const ZvGenericPreset&) override {}
-    void SetCurrentPresetLocator(const SettingLocator&) override {}
     int GetParameterIndex(std::uint32_t id) const override { return static_cast<int>(id & 0xff); }
     void BeginParameterEdit(int index) override { calls.push_back("begin edit " + std::to_string(index)); }
     void EndParameterEdit(int index) override { calls.push_back("end edit " + std::to_string(index)); }
     bool WillSetParameterValue(std::uint32_t, double& value) override;
     void DidSetParameterValue(std::uint32_t, double value) override;
-    ZvPreferenceTree* GetPreferencesPage() override { return nullptr; }
-    void ApplyPreference(const std::string&) override {}
-    void ResetPreferences() override {}
 };
 
 // Records the menu it was asked to show and answers a scripted id.

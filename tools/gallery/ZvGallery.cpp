@@ -210,6 +210,9 @@ bool writeTextAndLEDPages(const juce::File& out); // ZvTextGallery.cpp
 bool dialogGallery(const juce::File& out);        // ZvDialogGallery.cpp
 bool headerAndButtonsGallery(const juce::File& out, float scale); // ZvHeaderAndButtonsGallery.cpp
 bool writeEqPages(const juce::File& out, float scale); // ZvEqGallery.cpp
+bool presetGallery(const juce::File& out);        // ZvPresetGallery.cpp
+bool productImageGallery(const juce::File& out);  // ZvProductImageGallery.cpp
+bool editorGallery(const juce::File& out, float scale); // ZvEditorGallery.cpp
 
 int main(int argc, char** argv)
 {
@@ -231,6 +234,8 @@ int main(int argc, char** argv)
     for (float scale : {1.0f, 2.0f})
         ok = controlsGallery(out, scale) && ok;
     ok = dialogGallery(out) && ok;
+    ok = presetGallery(out) && ok;
+    ok = productImageGallery(out) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = headerAndButtonsGallery(out, scale) && ok;
     for (float scale : {1.0f, 2.0f})
@@ -239,6 +244,8 @@ int main(int argc, char** argv)
         ok = writeEqPages(out, scale) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = menuGallery(out, scale) && ok;
+    for (float scale : {1.0f, 2.0f})
+        ok = editorGallery(out, scale) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();

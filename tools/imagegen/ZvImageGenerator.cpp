@@ -403,6 +403,8 @@ bool writeKnobFrameSource(const juce::File& file, int frameSize)
 bool writeButtonImages(const juce::File& out); // ZvButtonImages.cpp
 bool writeAnalyzerLogos(const juce::File& out); // ZvAnalyzerLogoImages.cpp
 
+bool writeProductImages(const juce::File& out); // ZvProductImages.cpp
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -449,6 +451,7 @@ int main(int argc, char** argv)
     ok = writePng(speakerIcon(true, true), out.getChildFile("SpeakerButtonIconLightOn.png")) && ok;
     ok = writeButtonImages(out) && ok;
     ok = writeAnalyzerLogos(out) && ok;
+    ok = writeProductImages(out) && ok;
     if (!ok)
         std::fprintf(stderr, "zv_imagegen: could not write every image\n");
     return ok ? 0 : 1;

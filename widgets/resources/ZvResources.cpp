@@ -2,32 +2,32 @@
 
 #include "widgets/resources/WebPImageFormat.h"
 
-#include <cmath>
+#include "core/framework/ZvModuleResources.h"
 
-namespace
-{
-juce::File& folderOverride()
-{
-    static juce::File folder;
-    return folder;
-}
-} // namespace
+#include <cmath>
 
 juce::File resourceFolderForModule(const juce::File& moduleFile)
 {
-    return moduleFile.getParentDirectory().getParentDirectory().getParentDirectory().getChildFile("Contents/Resources");
+    const auto folder = resourceFolderOfModule(moduleFile.getFullPathName().toStdString());
+    return folder.empty() ? juce::File() : juce::File(juce::String(folder));
 }
 
-void setResourceFolderOverride(const juce::File& folder) { folderOverride() = folder; }
+void setResourceFolderOverride(const juce::File& folder)
+{
+    setResourceFolderForTesting(folder.getFullPathName().toRawUTF8());
+}
 
 juce::File getResourceFolder()
 {
-    if (folderOverride() != juce::File())
-        return folderOverride();
-    return resourceFolderForModule(juce::File::getSpecialLocation(juce::File::currentExecutableFile));
+    const auto folder = moduleResourceFolder();
+    return folder.empty() ? juce::File() : juce::File(juce::String(folder));
 }
 
-juce::File getResourceFile(const juce::String& name) { return getResourceFolder().getChildFile(name); }
+juce::File getResourceFile(const juce::String& name)
+{
+    const auto folder = getResourceFolder();
+    return folder == juce::File() ? juce::File() : folder.getChildFile(name);
+}
 
 juce::Image loadImageFile(const juce::File& file)
 {

@@ -9,13 +9,14 @@
 
 #include <cstddef>
 
-// Message thread: the resource folder: the module file three folders up, then "Contents/Resources/".
+// Message thread: the module's resource folder (core/ZvModuleResources.h: a bundle's "Contents/Resources/", a
+// bare module's "<name>.resources/"); an empty file when the module has none.
 juce::File getResourceFolder();
 // Message thread: replaces the resource folder (tests and the tools); an empty file restores the module's.
 void setResourceFolderOverride(const juce::File& folder);
-// Message thread: the folder that belongs to a module file at `modulePath`.
+// Message thread: the folder that belongs to a module file at `modulePath`; an empty file when none does.
 juce::File resourceFolderForModule(const juce::File& moduleFile);
-// Message thread: a child of the resource folder.
+// Message thread: a child of the resource folder; an empty file when there is no folder.
 juce::File getResourceFile(const juce::String& name);
 // Message thread: the decoded image, cached by full path; a missing or undecodable file gives a null image.
 juce::Image loadResourceImage(const juce::String& name);

@@ -278,7 +278,8 @@ TEST(VekPlugInResources, ModulesInsideABundleFindItsResources)
 {
     const std::pair<const char*, const char*> cases[] = {
         { "/home/u/.vst3/Zv Grolt.vst3/Contents/x86_64-linux/Zv Grolt.so", "/home/u/.vst3/Zv Grolt.vst3/Contents/Resources" },
-        { "/home/u/.vst/ZvGrolt.so", "" },
+        { "/home/u/.vst/ZvGrolt.so", "/home/u/.vst/ZvGrolt.resources" },
+        { "/home/u/bin/zv_render", "" },
         { "relative/Contents/x86_64-linux/a.so", "" },
     };
     for (const auto& [module, folder] : cases)

@@ -3,6 +3,7 @@
 #include "core/framework/ZvPluginParameterTarget.h"
 #include "core/log/ZvDebugLog.h"
 #include "core/parameters/ParameterChangeList.h"
+#include "core/undo/TezUndoManager.h"
 #include "tests/core/PlugInTestSupport.h"
 #include "tests/core/StubEventSource.h"
 #include "tests/core/ValuesTestSupport.h"
@@ -290,6 +291,26 @@ TEST_F(ValuesFixture, FailedPresetLeavesThePreviousState)
     EXPECT_EQ(plugIn->getCurrentPresetUniqueId(), ZvGenericPreset::kUIDFlag | 5);
     ASSERT_EQ(environment.notices.size(), 1u);
     EXPECT_EQ(environment.notices[0].flag, 1);
+}
+
+// Hosts restore states often: each restore stays one undo step, and the history stays bounded.
+TEST_F(ValuesFixture, RestoredStatesKeepTheUndoHistoryBounded)
+{
+    int gestures = 0;
+    type.makeEditor = [&gestures](int, IVekPlugIn* p) { return new RecordingEditor(p, &gestures); };
+    std::unique_ptr<IZvPlugInUI> editor(plugIn->createEditor(0));
+    const int before = plugIn->getUndoCount();
+    ZvGenericPreset state = valuestest::productPreset();
+    plugIn->applyPreset(state);
+    EXPECT_EQ(plugIn->getUndoCount(), before + 1);
+    for (int i = 0; i < 1000; ++i)
+    {
+        state.setValue(plugIn->getParameterId(valuestest::kWetDry), i % 100);
+        plugIn->applyPreset(state);
+    }
+    EXPECT_EQ(plugIn->getUndoCount(), TezUndoManager::kDefaultMaxSteps);
+    plugIn->undo();
+    EXPECT_NEAR(plugIn->getParameterValue(valuestest::kWetDry), 98.0, 1e-9) << "undo still restores the state before";
 }
 
 TEST_F(ValuesFixture, UndoTitlesAndEditorLifetime)

@@ -122,3 +122,44 @@ TEST(ZvShellResetGate, TheWatchdogFiresOncePerSilence)
     EXPECT_TRUE(gate.isProcessingRunning());
     EXPECT_FALSE(gate.serviceMessageThread(plugIn, 48000.0, 750, kLimit));
 }
+
+TEST(ZvShellResetGate, ALateBlockThatContinuesTheTimelineIsASlowHostNotAStop)
+{
+    using Position = ZvShellResetGate::BlockPosition;
+    struct Case
+    {
+        const char* name;
+        Position before;
+        Position late;
+        bool requested; // a reset asked for besides the watchdog's
+        bool resets;
+    };
+    const Case cases[] = {
+        {"continues exactly", {true, 4096.0, 512}, {true, 4608.0, 512}, false, false},
+        {"continues, a reset asked for too", {true, 4096.0, 512}, {true, 4608.0, 512}, true, true},
+        {"jumps ahead", {true, 4096.0, 512}, {true, 9000.0, 512}, false, true},
+        {"jumps back", {true, 4096.0, 512}, {true, 0.0, 512}, false, true},
+        {"stands still (transport stopped)", {true, 4096.0, 512}, {true, 4096.0, 512}, false, true},
+        {"one sample off", {true, 4096.0, 512}, {true, 4609.0, 512}, false, true},
+        {"no position on the late block", {true, 4096.0, 512}, {}, false, true},
+        {"no position before", {}, {true, 4608.0, 512}, false, true},
+        {"no position at all", {}, {}, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SequencePlugIn plugIn;
+        ZvShellResetGate gate;
+        gate.beginBlock(plugIn, 1000, c.before);
+        EXPECT_TRUE(gate.serviceMessageThread(plugIn, 48000.0, 1000 + 3 * kLimit, kLimit));
+        EXPECT_EQ(plugIn.take(), kMessagePart);
+        EXPECT_TRUE(gate.isDspResetOwed());
+        if (c.requested)
+            gate.requestReset();
+        gate.beginBlock(plugIn, 1000 + 3 * kLimit, c.late);
+        EXPECT_EQ(plugIn.take(), c.resets ? kDspPart : Steps{});
+        EXPECT_FALSE(gate.isDspResetOwed());
+        // The watchdog watches again.
+        EXPECT_TRUE(gate.serviceMessageThread(plugIn, 48000.0, 1000 + 6 * kLimit + 1, kLimit));
+    }
+}

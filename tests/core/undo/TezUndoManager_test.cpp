@@ -217,3 +217,46 @@ TEST(TezUndoManager, UnbalancedEndAndClearing)
     doc.manager.redo();
     EXPECT_DOUBLE_EQ(doc.values[1], 1.0);
 }
+
+namespace
+{
+// A command that holds a given number of bytes.
+class HeavyCommand : public TezCommand
+{
+public:
+    explicit HeavyCommand(std::size_t bytes) : bytes(bytes) {}
+    std::size_t getMemorySize() const override { return bytes; }
+
+private:
+    std::size_t bytes;
+};
+}
+
+TEST(TezUndoManager, HistoryKeepsTheNewestStepsWithinItsBounds)
+{
+    Document doc;
+    for (int i = 1; i <= 250; ++i)
+        doc.edit(1, i);
+    EXPECT_EQ(doc.manager.getUndoDepth(), TezUndoManager::kDefaultMaxSteps);
+    while (doc.manager.canUndo())
+        doc.manager.undo();
+    EXPECT_DOUBLE_EQ(doc.values[1], 250.0 - TezUndoManager::kDefaultMaxSteps) << "the oldest steps were dropped";
+    EXPECT_EQ(doc.manager.getRedoDepth(), TezUndoManager::kDefaultMaxSteps);
+    doc.manager.redo();
+    EXPECT_DOUBLE_EQ(doc.values[1], 251.0 - TezUndoManager::kDefaultMaxSteps);
+
+    // Tighter bounds trim both stacks at once.
+    doc.manager.setLimits(10, TezUndoManager::kDefaultMaxBytes);
+    EXPECT_EQ(doc.manager.getUndoDepth(), 1);
+    EXPECT_EQ(doc.manager.getRedoDepth(), 10);
+
+    // The memory bound drops old steps too, but never the newest one.
+    TezUndoManager heavy;
+    heavy.setLimits(100, 10000);
+    for (int i = 0; i < 20; ++i)
+        heavy.addCommand(std::make_unique<HeavyCommand>(3000));
+    EXPECT_EQ(heavy.getUndoDepth(), 3);
+    heavy.addCommand(std::make_unique<HeavyCommand>(50000));
+    EXPECT_EQ(heavy.getUndoDepth(), 1);
+    EXPECT_TRUE(heavy.canUndo());
+}

@@ -176,6 +176,36 @@ TEST_F(MidiSource, JsonRoundTripAndDamagedConfigurations)
     EXPECT_NE(makeMidiEventSource({{"source_type", "MIDI"}}), nullptr);
 }
 
+// Channel, type, index, mode and SysEx numbers are whole numbers in range, never cut or wrapped.
+TEST_F(MidiSource, FieldNumbersThatAreNotWholeNumbersInRangeRefuseTheSource)
+{
+    const auto configuration = [](const char* field, const nlohmann::json& number) {
+        nlohmann::json fields = {{"Port", ""}, {"Channel", 3}, {"Type", 2}, {"Index", 11}, {"Mode", 1}};
+        if (std::string(field) == "SysEx")
+        {
+            fields["Type"] = 6;
+            fields["SysEx"] = {1, number};
+        }
+        else
+            fields[field] = number;
+        return nlohmann::json{{"source_type", "MIDI"}, {"fields", fields}};
+    };
+    const nlohmann::json refused[] = {2.7, -0.5, 1e30, -1e30, 2.52, 4294967296.0, 4294967296LL, 4294967298ULL,
+                                      -4294967295LL, 18446744073709551615ULL, "2", true};
+    for (const char* field : {"Channel", "Type", "Index", "Mode", "SysEx"})
+        for (const auto& number : refused)
+            EXPECT_EQ(makeMidiEventSource(configuration(field, number)), nullptr) << field << " " << number.dump();
+
+    const nlohmann::json transformer = {{"min", 0}, {"max", 1}, {"scaler", 1}, {"step", 0}, {"mode", 1.5}};
+    EXPECT_EQ(makeMidiEventSource({{"source_type", "MIDI"}, {"transformer", transformer}}), nullptr);
+
+    auto source = makeMidiEventSource(configuration("Channel", 2.0));
+    ASSERT_TRUE(source) << "a whole number written as a float is taken";
+    EXPECT_EQ(source->toJson()["fields"]["Channel"], 2);
+    EXPECT_EQ(makeMidiEventSource(configuration("Channel", 15u))->toJson()["fields"]["Channel"], 15);
+    EXPECT_EQ(makeMidiEventSource(configuration("Channel", -1))->toJson()["fields"]["Channel"], -1);
+}
+
 TEST_F(MidiSource, MenusAndInputs)
 {
     auto source = make(nlohmann::json());

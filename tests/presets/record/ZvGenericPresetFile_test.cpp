@@ -131,19 +131,20 @@ TEST(GenericPresetFile, FailedWriteKeepsTheOldFileAndSaysSo)
         EXPECT_FALSE(larger.writeToFile(folder.path() / "Gone" / "Deep.zvpreset"));
         EXPECT_FALSE(fs::exists(folder.path() / "Gone"));
     }
-    if (geteuid() != 0)    // permissions do not bind the superuser
-    {
-        SCOPED_TRACE("read-only folder");
-        fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_FALSE(larger.writeToFile(path));
-        fs::permissions(folder.path(), fs::perms::owner_all);
-        EXPECT_EQ(oldBytes, fileBytes(path));
-
+    zvtest::runBoundByFilePermissions([&] {
+        {
+            SCOPED_TRACE("read-only folder");
+            fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+            EXPECT_FALSE(larger.writeToFile(path));
+            fs::permissions(folder.path(), fs::perms::owner_all);
+            EXPECT_EQ(oldBytes, fileBytes(path));
+        }
         SCOPED_TRACE("read-only file");
         fs::permissions(path, fs::perms::owner_read);
         EXPECT_FALSE(larger.writeToFile(path));
         EXPECT_EQ(oldBytes, fileBytes(path));
-    }
+        EXPECT_EQ(std::vector<fs::path> { "Deep.zvpreset" }, entriesOf(folder.path()));
+    });
 }
 
 TEST(GenericPresetFile, RewriteKeepsModeAndWritesThroughLinks)

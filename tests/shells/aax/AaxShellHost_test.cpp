@@ -5,6 +5,7 @@
 
 #include "core/framework/ZvShellAlgorithmContext.h"
 #include "tests/core/product/GroltPlugInRig.h"
+#include "tests/support/RefusedPresetRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -421,6 +422,86 @@ TEST(AaxEffectParameters, ValueTextsBothWays)
     EXPECT_STREQ(shown.Get(), "Ena");
 }
 
+// Texts never leave the range: a typed value beyond it reads as its end, a text with more than a number, a
+// prefix and the unit is refused, and every shown text (whatever value the host passes) is finite and reads
+// back to a value that shows the same text.
+TEST(AaxEffectParameters, ValueTextsStayInRangeAndReadBack)
+{
+    Session s(AAX_eStemFormat_Mono);
+    AAX_CString blendId;
+    ASSERT_EQ(s.effect->GetParameterIDFromIndex(15, &blendId), AAX_SUCCESS);
+    const std::string blend = blendId.Get();
+    struct Typed
+    {
+        std::string id;
+        const char* typed;
+        double normalized; // -1: refused
+    };
+    const Typed typed[] = {
+        {"mgan", "7", 1.0},           {"gain", "100", 1.0},       {blend, "3", 1.0},
+        {"gain", "-100 dB", 0.0},     {"afre", "1.5 kHz", 1.0},   {"gain", "12.00Mast", -1.0},
+        {"gain", "6 dB junk", -1.0},  {"afre", "220 Hzx", -1.0},  {"gain", "inf", -1.0},
+        {"gain", "nan", -1.0},        {"wetd", "50 percent", -1.0},
+    };
+    for (const Typed& c : typed)
+    {
+        SCOPED_TRACE(c.id + " " + c.typed);
+        double normalized = -7.0;
+        const AAX_Result result = s.effect->GetParameterValueFromString(c.id.c_str(), &normalized, AAX_CString(c.typed));
+        if (c.normalized < 0.0)
+        {
+            EXPECT_EQ(result, AAX_ERROR_INVALID_STRING_CONVERSION);
+            EXPECT_EQ(normalized, -7.0);
+        }
+        else
+        {
+            EXPECT_EQ(result, AAX_SUCCESS);
+            EXPECT_EQ(normalized, c.normalized);
+        }
+    }
+    double upperCaseUnit = -1.0;
+    EXPECT_EQ(s.effect->GetParameterValueFromString("afre", &upperCaseUnit, AAX_CString("220 HZ")), AAX_SUCCESS);
+
+    const double passed[] = {-5.0, -1e-9, 0.0, 0.37, 1.0, 1.0000001, 2.0, 1e12, -1e12, INFINITY, -INFINITY};
+    for (int index = 0; index < 16; ++index)
+    {
+        AAX_CString id;
+        ASSERT_EQ(s.effect->GetParameterIDFromIndex(index, &id), AAX_SUCCESS);
+        for (const double value : passed)
+        {
+            SCOPED_TRACE(std::string(id.Get()) + " " + std::to_string(value));
+            AAX_CString shown;
+            ASSERT_EQ(s.effect->GetParameterStringFromValue(id.Get(), value, &shown, 31), AAX_SUCCESS);
+            const std::string text = shown.Get();
+            EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+            EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+            double back = -1.0;
+            ASSERT_EQ(s.effect->GetParameterValueFromString(id.Get(), &back, shown), AAX_SUCCESS) << text;
+            EXPECT_TRUE(back >= 0.0 && back <= 1.0) << back;
+            AAX_CString again;
+            ASSERT_EQ(s.effect->GetParameterStringFromValue(id.Get(), back, &again, 31), AAX_SUCCESS);
+            EXPECT_EQ(std::string(again.Get()), text);
+        }
+        AAX_CString shown;
+        EXPECT_EQ(s.effect->GetParameterStringFromValue(id.Get(), std::nan(""), &shown, 31), AAX_ERROR_INVALID_ARGUMENT);
+    }
+
+    // A value the host sets beyond the range is its end, for the plug-in and in what the shell posts back.
+    const double sent[] = {2.0, 14020.0, 5e25, -3.0};
+    for (const double value : sent)
+    {
+        SCOPED_TRACE(value);
+        s.automation.calls.clear();
+        s.update(blend.c_str(), value);
+        const double end = value > 0.0 ? 1.0 : 0.0;
+        EXPECT_EQ(s.normalized(blend.c_str()), end);
+        EXPECT_EQ(s.automation.calls.back(), (AutomationCall{"current", blend, end}));
+        s.automation.calls.clear();
+        ASSERT_EQ(s.effect->SetParameterNormalizedValue("gain", value), AAX_SUCCESS);
+        EXPECT_EQ(s.automation.only("set"), (std::vector<AutomationCall>{{"set", "gain", end}}));
+    }
+}
+
 TEST(AaxEffectParameters, AutomationAndCoefficients)
 {
     Session s(AAX_eStemFormat_Mono);
@@ -716,6 +797,52 @@ TEST(AaxChunks, ForeignFormsAreReportedThroughTheHost)
         AAX_CBoolean equal = 1;
         EXPECT_EQ(s.effect->CompareActiveChunk(asChunk(legacy), &equal), AAX_SUCCESS);
         EXPECT_EQ(equal, 0);
+    }
+}
+
+// Stored values beyond their range reach the host clamped; a chunk with a value that is not a number, or a
+// record the plug-in refuses, is refused whole: the host hears nothing and the state stays.
+TEST(AaxChunks, StoredValuesReachTheHostInRangeAndRefusedChunksTellItNothing)
+{
+    Session s(AAX_eStemFormat_Mono);
+    AAX_CChunkDataParser outOfRange;
+    outOfRange.AddDouble("osc1", 11264.0);
+    outOfRange.AddDouble("gain", 1e300);
+    outOfRange.AddDouble("attk", -50.0);
+    s.automation.calls.clear();
+    ASSERT_EQ(s.effect->SetChunk(id4("elck"), asChunk(chunkBlock(id4("elck"), outOfRange.Data()))), AAX_SUCCESS);
+    EXPECT_EQ(s.automation.only("set"),
+              (std::vector<AutomationCall>{{"set", "osc1", 1.0}, {"set", "gain", 1.0}, {"set", "attk", 0.0}}));
+    s.automation.calls.clear();
+    ASSERT_EQ(s.effect->SetChunk(id4("All "), asChunk(chunkBlock(id4("All "), legacyRecord(49.2e6)))), AAX_SUCCESS);
+    EXPECT_EQ(s.automation.only("set"), (std::vector<AutomationCall>{{"set", "attk", 1.0}}));
+
+    AAX_CChunkDataParser notANumber;
+    notANumber.AddDouble("gain", 3.0);
+    notANumber.AddDouble("attk", INFINITY);
+    const auto damagedList = chunkBlock(id4("elck"), notANumber.Data());
+    const auto damagedLegacy = chunkBlock(id4("All "), legacyRecord(std::nan("")));
+    const auto refused = chunkBlock(id4("zvps"), zvtest::refusedPresetRecord());
+    struct Case
+    {
+        const char* name;
+        AAX_CTypeID id;
+        const std::vector<std::uint8_t>* block;
+    };
+    const Case cases[] = {
+        {"parameter list with an infinite value", id4("elck"), &damagedList},
+        {"legacy record with a value that is not a number", id4("All "), &damagedLegacy},
+        {"a record the plug-in refuses", id4("zvps"), &refused},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s.update("gain", 0.9);
+        const auto state = s.saveChunk();
+        s.automation.calls.clear();
+        EXPECT_EQ(s.effect->SetChunk(c.id, asChunk(*c.block)), AAX_ERROR_INVALID_CHUNK_DATA);
+        EXPECT_TRUE(s.automation.calls.empty()) << s.automation.calls.size() << " calls";
+        EXPECT_EQ(s.saveChunk(), state);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "shells/common/ZvVst2Chunk.h"
 #include "shells/common/ZvVst3ClassInfo.h"
 #include "tests/shells/vst2/GroltReference.h"
+#include "tests/support/RefusedPresetRecord.h"
 #include "tests/support/ThreadCount.h"
 #include "tests/support/Vst2WrapperState.h"
 #include "tools/render/ZvVst2Host.h"
@@ -13,10 +14,13 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 
 using namespace Zv::Vst2;
 
@@ -512,3 +516,87 @@ TEST(ZvGroltVst2Host, BothModulesRunSideBySideInOneProcess)
     EXPECT_LT(compareBlocks(*only, stereo, 2, 2, 4), 1e-6) << "the first module after the second went";
 }
 
+
+// A host that hands one block over 250 ms late (a slow export) gets the same render, bit for bit, as one
+// that does not: when its time record continues exactly where the last block ended, even without saying
+// offline; and when it says offline, even with the position jumping.
+TEST(ZvGroltVst2Host, ALateBlockOfASlowHostChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::intptr_t level;
+        bool jumps;
+    };
+    const Case cases[] = {
+        {"real time, a contiguous position", Zv::Vst2::ProcessLevel::unknown, false},
+        {"offline, a jumping position", Zv::Vst2::ProcessLevel::offline, true},
+    };
+    constexpr int kBlocks = 24, kLate = 12;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto render = [&](bool late) {
+            std::vector<float> rendered;
+            auto host = load();
+            if (host == nullptr)
+                return rendered;
+            host->setProcessLevel(c.level);
+            // The block size gives the watchdog its shortest limit, 100 ms.
+            EXPECT_TRUE(host->start(kRate, 512, 2));
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                TimeInfo time{};
+                time.samplePos = double(b * kFrames + (c.jumps && b >= kLate ? 96000 : 0));
+                time.sampleRate = kRate;
+                time.tempo = 120.0;
+                time.flags = TimeFlags::tempoValid;
+                host->setTimeInfo(&time);
+                if (late && b == kLate)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                const auto out = run(*host, zvtest::testSignal(2, kFrames, b, kRate));
+                for (const auto& channel : out.channels)
+                    rendered.insert(rendered.end(), channel.begin(), channel.end());
+            }
+            return rendered;
+        };
+        const auto onTime = render(false);
+        const auto late = render(true);
+        ASSERT_EQ(onTime.size(), std::size_t(kBlocks * kFrames * 2));
+        ASSERT_EQ(late.size(), onTime.size());
+        EXPECT_EQ(std::memcmp(late.data(), onTime.data(), late.size() * sizeof(float)), 0);
+    }
+}
+
+// A record the plug-in refuses inside a chunk answers failure and tells the host nothing; a value a host passes
+// to the vendor display query beyond the range shows as the range's end.
+TEST(ZvGroltVst2Host, ARefusedRecordAnswersFailureAndDisplaysStayInRange)
+{
+    auto host = started(2);
+    ASSERT_NE(host, nullptr);
+    host->setParameter(14, 0.3f);
+    const auto before = valuesOf(*host);
+    const auto record = zvtest::refusedPresetRecord();
+    std::vector<std::uint8_t> chunk;
+    ASSERT_TRUE(ZvVst2Chunk::write(chunk, {}, {}, record.data(), record.size()));
+    const std::size_t automatedBefore = host->automations().size();
+    EXPECT_EQ(host->setChunk(chunk.data(), chunk.size()), 0);
+    EXPECT_EQ(valuesOf(*host), before);
+    EXPECT_EQ(host->automations().size(), automatedBefore);
+
+    auto display = [&](int index, float value) {
+        char shown[256] = {};
+        EXPECT_EQ(host->dispatch(EffectOpcode::vendorSpecific, EffectOpcode::getParamDisplay, index, shown, value),
+                  0xBEEF);
+        return std::string(shown);
+    };
+    for (int index = 0; index < host->effect()->numParams; ++index)
+    {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(display(index, 1e31f), display(index, 1.0f));
+        EXPECT_EQ(display(index, 2.0f), display(index, 1.0f));
+        EXPECT_EQ(display(index, -1e31f), display(index, 0.0f));
+        EXPECT_EQ(display(index, std::numeric_limits<float>::infinity()), display(index, 1.0f));
+        EXPECT_EQ(display(index, std::nanf("")), "");
+    }
+}

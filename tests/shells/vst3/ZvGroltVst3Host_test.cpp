@@ -14,6 +14,7 @@
 #include "shells/common/ZvVst3ClassInfo.h"
 #include "tests/core/product/GroltPlugInRig.h"
 #include "tests/presets/midi/ScriptedMidiBackend.h"
+#include "tests/support/RefusedPresetRecord.h"
 #include "tests/support/Vst2WrapperState.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <cmath>
@@ -487,6 +490,13 @@ TEST(ZvGroltVst3Host, DamagedAndVst2States)
     const std::uint8_t oversized[8] = {0, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0x7F};
     cases.push_back({"length beyond the stream", juce::MemoryBlock(oversized, 8)});
     cases.push_back({"vst2 chunk cut", vst2State(std::vector<std::uint8_t>(chunk.begin(), chunk.begin() + 90))});
+    const auto refused = zvtest::refusedPresetRecord();
+    juce::MemoryBlock refusedState;
+    refusedState.append("\0\0\0\0", 4);
+    const std::uint32_t refusedLength = std::uint32_t(refused.size());
+    refusedState.append(&refusedLength, 4);
+    refusedState.append(refused.data(), refused.size());
+    cases.push_back({"a record the plug-in refuses", refusedState});
     for (const auto& c : cases)
     {
         const auto state = withComponentBytes(saved, c.bytes);
@@ -821,4 +831,86 @@ TEST(ZvGroltVst3Host, RealTimeChangesSentOnlyInTheQueueAreHeardAndANewerSetWins)
     }
     controller->release();
     instance->releaseResources();
+}
+
+namespace
+{
+// A timeline position the audio thread sets before each block.
+class SettablePlayHead : public juce::AudioPlayHead
+{
+public:
+    std::atomic<std::int64_t> samples{0};
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples(samples.load());
+        info.setBpm(120.0);
+        return info;
+    }
+};
+
+// Renders on an audio thread of its own while this thread runs the message loop; block `kLate` comes 250 ms
+// late when `late` is set. `offlineInBlocksOnly`: the host says offline in each block but set up processing
+// in real time.
+std::vector<float> renderWithLateBlock(bool offlineInBlocksOnly, bool jumps, bool late)
+{
+    constexpr int kBlocks = 24, kLate = 12;
+    std::vector<float> rendered;
+    auto instance = create();
+    if (instance == nullptr)
+        return rendered;
+    SettablePlayHead playHead;
+    instance->setPlayHead(&playHead);
+    instance->setPlayConfigDetails(2, 2, kRate, kFrames);
+    // This maximum block gives the watchdog its shortest limit, 100 ms.
+    instance->prepareToPlay(kRate, 512);
+    instance->setNonRealtime(offlineInBlocksOnly);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        juce::MidiBuffer midi;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            playHead.samples = std::int64_t(b) * kFrames + (jumps && b >= kLate ? 96000 : 0);
+            if (late && b == kLate)
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            auto buffer = testSignal(2, b);
+            instance->processBlock(buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                rendered.insert(rendered.end(), buffer.getReadPointer(c), buffer.getReadPointer(c) + kFrames);
+        }
+        done = true;
+    });
+    while (!done)
+        juce::dispatchNextMessageOnSystemQueue(true);
+    audio.join();
+    instance->releaseResources();
+    instance->setPlayHead(nullptr);
+    return rendered;
+}
+}
+
+// A slow host's late block changes nothing, bit for bit: when the position continues exactly where the last
+// block ended, even in real time; and when the block says offline, even with the position jumping.
+TEST(ZvGroltVst3Host, ALateBlockOfASlowHostChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool offlineInBlocksOnly;
+        bool jumps;
+    };
+    const Case cases[] = {
+        {"real time, a contiguous position", false, false},
+        {"offline in the blocks only, a jumping position", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto onTime = renderWithLateBlock(c.offlineInBlocksOnly, c.jumps, false);
+        const auto late = renderWithLateBlock(c.offlineInBlocksOnly, c.jumps, true);
+        ASSERT_EQ(onTime.size(), std::size_t(24 * kFrames * 2));
+        ASSERT_EQ(late.size(), onTime.size());
+        EXPECT_EQ(std::memcmp(late.data(), onTime.data(), late.size() * sizeof(float)), 0);
+    }
 }

@@ -3,6 +3,8 @@
 #include "widgets/resources/WebPImageFormat.h"
 #include "widgets/resources/ZvEmbeddedResources.h"
 #include "widgets/resources/ZvResources.h"
+
+#include "core/framework/ZvModuleResources.h"
 #include "widgets/style/ZvDrawingRoutines.h"
 
 #include "tests/support/TestSupport.h"
@@ -48,10 +50,17 @@ TEST(ZvResources, FolderFromModuleAndMissingFilesAreNull)
 {
     EXPECT_EQ(resourceFolderForModule(juce::File("/x/Y.vst3/Contents/x86_64-linux/Y.so")).getChildFile("a.png"),
               juce::File("/x/Y.vst3/Contents/Resources/a.png"));
+    EXPECT_EQ(resourceFolderForModule(juce::File("/x/.vst/Y.so")), juce::File("/x/.vst/Y.resources"));
+    // The test binary has no resource folder: no file at all, never one below "/".
+    EXPECT_EQ(getResourceFile("a.png"), juce::File());
     zvtest::TempFolder folder;
     setResourceFolderOverride(juce::File(juce::String(folder.path().string())));
     EXPECT_FALSE(loadResourceImage("missing.png").isValid());
+    // One folder for the widgets and the plug-in types.
+    getResourceFile("both.txt").replaceWithText("x");
+    EXPECT_EQ(GetPathForResource("both.txt"), (folder.path() / "both.txt").string());
     setResourceFolderOverride({});
+    EXPECT_EQ(GetPathForResource("both.txt"), kResourcePathFailed);
 }
 
 TEST(ZvResources, ScaleDownAveragesAndStretches)

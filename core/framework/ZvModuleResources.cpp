@@ -1,0 +1,119 @@
+#include "core/framework/ZvModuleResources.h"
+
+#include "core/log/ZvDebugLog.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+namespace
+{
+constinit std::mutex resourceFolderMutex;
+// Guarded by resourceFolderMutex.
+std::string& testResourceFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+// Any byte of this module: dladdr names the shared object that holds it.
+constinit const char moduleAnchor = 0;
+
+// The module's folder, found on the first call (static initialisation is safe against two first callers).
+const std::string& bundleResourceFolder()
+{
+    static const std::string folder = [] {
+        Dl_info info {};
+        if (dladdr(&moduleAnchor, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0')
+        {
+            logMessage(1, "InitBundle dladdr failed\n");
+            return std::string();
+        }
+        char resolved[PATH_MAX];
+        return resourceFolderOfModule(realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname);
+    }();
+    return folder;
+}
+
+// A resource name stays inside the resource folder.
+bool isAcceptableResourceName(const char* name)
+{
+    if (name == nullptr || name[0] == '\0' || name[0] == '/')
+        return false;
+    for (const char* part = name; *part != '\0';)
+    {
+        const char* end = std::strchr(part, '/');
+        const std::size_t length = end != nullptr ? std::size_t(end - part) : std::strlen(part);
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        part += length;
+        if (*part == '/')
+            ++part;
+    }
+    return true;
+}
+}
+
+std::string resourceFolderOfModule(const std::string& modulePath)
+{
+    const std::filesystem::path module(modulePath);
+    if (module.is_relative())
+        return {};
+    const std::filesystem::path contents = module.parent_path().parent_path();
+    if (contents.filename() == "Contents")
+        return (contents / "Resources").string();
+    if (module.extension() == ".so" && !module.stem().empty())
+        return (module.parent_path() / (module.stem().string() + ".resources")).string();
+    return {};
+}
+
+std::string moduleResourceFolder()
+{
+    {
+        std::lock_guard<std::mutex> lock(resourceFolderMutex);
+        if (!testResourceFolder().empty())
+            return testResourceFolder();
+    }
+    return bundleResourceFolder();
+}
+
+void setResourceFolderForTesting(const char* folder)
+{
+    std::lock_guard<std::mutex> lock(resourceFolderMutex);
+    testResourceFolder() = folder != nullptr ? folder : "";
+}
+
+std::string GetPathForResource(const char* name)
+{
+    if (!isAcceptableResourceName(name))
+        return kResourcePathFailed;
+    const std::string folder = moduleResourceFolder();
+    if (folder.empty())
+    {
+        logMessage(1, "gBundleRef is NULL for '%s'\n", name);
+        return kResourcePathFailed;
+    }
+    std::string path = folder + "/" + name;
+    struct stat entry {};
+    if (stat(path.c_str(), &entry) != 0)
+    {
+        logMessage(1, "GetPathForResource: CFBundleCopyResourceURL failed for '%s'\n", name);
+        return kResourcePathFailed;
+    }
+    return path;
+}
+
+void copyResourcePath(const char* name, char* buffer, std::size_t length)
+{
+    if (buffer == nullptr || length == 0)
+        return;
+    const std::string path = GetPathForResource(name);
+    std::memset(buffer, 0, length);
+    if (path != kResourcePathFailed && path.size() < length)
+        std::memcpy(buffer, path.data(), path.size());
+}

@@ -1,0 +1,27 @@
+#include "mac/web/ZvWebNavigationRule.h"
+
+ZvWebNavigationRule::ZvWebNavigationRule(Opener open) : opener(std::move(open)) {}
+
+bool ZvWebNavigationRule::pageAboutToLoad(const std::string& address, bool isShowing)
+{
+    if (address == "about:blank")
+        return true;
+    if (!isShowing)
+    {
+        firstPageLoaded = false;
+        return true;
+    }
+    if (delegateAfterFirstPage && firstPageLoaded)
+    {
+        if (opener)
+            opener(address);
+        return false;
+    }
+    return true;
+}
+
+void ZvWebNavigationRule::newWindowAttemptingToLoad(const std::string& address)
+{
+    if (opener)
+        opener(address);
+}

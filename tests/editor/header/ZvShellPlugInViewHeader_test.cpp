@@ -1,0 +1,276 @@
+#include "tests/editor/header/HeaderTestSupport.h"
+#include "tests/widgets/WidgetTestSupport.h"
+
+#include "presets/ZvGenericPresetManager.h"
+#include "widgets/dialogs/ZvConfirmDialog.h"
+#include "widgets/dialogs/ZvStringRequestDialog.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using headertest::findOnDesktop;
+using headertest::Instance;
+using headertest::pumpUntil;
+
+namespace
+{
+class HeaderTest : public ::testing::Test
+{
+protected:
+    HeaderTest()
+        : user(temp.path() / "data"), factory(temp.path() / "factory"),
+          dataHome("XDG_DATA_HOME", user.c_str()), dataDirs("XDG_DATA_DIRS", factory.c_str())
+    {
+    }
+
+    const ZvPopupCommand& command(Instance& i, const juce::String& name)
+    {
+        for (const ZvPopupCommand& c : i.header.getCommandMenu().getCommands())
+            if (c.text == name)
+                return c;
+        ADD_FAILURE() << "no command " << name;
+        return i.header.getCommandMenu().getCommands().front();
+    }
+    bool enabled(Instance& i, const juce::String& name)
+    {
+        const ZvPopupCommand& c = command(i, name);
+        return !c.isEnabled || c.isEnabled(i.header.getCommandMenu(), c, 1);
+    }
+    void run(Instance& i, const juce::String& name)
+    {
+        const ZvPopupCommand& c = command(i, name);
+        EXPECT_TRUE(c.onInvoke(i.header.getCommandMenu(), c, 1));
+    }
+    static juce::String dots(const char* s) { return juce::String(s) + juce::String::fromUTF8("\xe2\x80\xa6"); }
+
+    // Answers the open text dialog with `text` and OK.
+    void answerText(const juce::String& text)
+    {
+        ZvStringRequestDialog* d = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (d = findOnDesktop<ZvStringRequestDialog>()) != nullptr; }));
+        d->getTextField().setText(text);
+        d->getOkButton().triggerClick();
+        ASSERT_TRUE(pumpUntil([] { return findOnDesktop<ZvStringRequestDialog>() == nullptr; }));
+    }
+    void answerConfirm(bool yes)
+    {
+        ZvConfirmDialog* d = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (d = findOnDesktop<ZvConfirmDialog>()) != nullptr; }));
+        d->getButton(yes ? 0 : 1).triggerClick();
+        ASSERT_TRUE(pumpUntil([] { return findOnDesktop<ZvConfirmDialog>() == nullptr; }));
+    }
+    fs::path presetFile(Instance& i, const std::string& name)
+    {
+        return i.header.getPresetManager()->getUserRootPath() / (name + ".zvpreset");
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    zvtest::TempFolder temp;
+    fs::path user, factory;
+    zvtest::ScopedEnv dataHome, dataDirs;
+};
+
+TEST_F(HeaderTest, LaysOutTwoRowsAndReportsItsMinimumWidth)
+{
+    Instance i;
+    auto& h = i.header;
+    EXPECT_EQ(h.getLogoButton().getBounds(), juce::Rectangle<int>(12, 6, 32, 32));
+    EXPECT_EQ(h.getSnapshotSelector().getBounds(), juce::Rectangle<int>(52, 10, 50, 20));
+    EXPECT_EQ(h.getBlendButton().getBounds(), juce::Rectangle<int>(110, 10, 70, 20));
+    EXPECT_EQ(h.getUndoButton().getBounds(), juce::Rectangle<int>(188, 10, 20, 20));
+    EXPECT_EQ(h.getRedoButton().getBounds(), juce::Rectangle<int>(212, 10, 20, 20));
+    EXPECT_EQ(h.getCommandMenu().getBounds(), juce::Rectangle<int>(20, 50, 16, 16));
+    EXPECT_EQ(h.getPreviousButton().getBounds(), juce::Rectangle<int>(53, 48, 25, 20));
+    EXPECT_EQ(h.getNextButton().getBounds(), juce::Rectangle<int>(77, 48, 25, 20));
+    EXPECT_EQ(h.getPresetReadout().getBounds(), juce::Rectangle<int>(110, 42, 478, 32));
+    const int b = h.getBypassButton().getBestWidthForHeight(18);
+    EXPECT_EQ(h.getBypassButton().getBounds(), juce::Rectangle<int>(588 - b, 11, b, 18));
+    EXPECT_EQ(h.getMinimumWidth(), 40 + 304 + b + h.getCompareButton().getBestWidthForHeight(18));
+
+    // Too narrow: slots keep their widths and shift left; Bypass and Compare shrink to nothing.
+    h.setSize(150, 80);
+    EXPECT_EQ(h.getSnapshotSelector().getWidth(), 50);
+    EXPECT_EQ(h.getBypassButton().getWidth(), 0);
+    EXPECT_EQ(h.getCompareButton().getWidth(), 0);
+}
+
+TEST_F(HeaderTest, ShowsTheEditorsHelpModesAndMagnification)
+{
+    Instance i;
+    i.editor.help = true;
+    i.editor.modes = 3;
+    i.editor.mode = 2;
+    for (int p = 40; p <= 250; p += 10)
+        i.editor.magnifications.push_back(p);
+    i.editor.magnification = 123;
+    i.header.layoutWidgetsTwoLines();
+    EXPECT_TRUE(i.header.getHelpButton().isVisible());
+    EXPECT_FALSE(i.header.getTwoModeButton().isVisible());
+    EXPECT_TRUE(i.header.getThreeModeButton().isVisible());
+    EXPECT_EQ(i.header.getThreeModeButton().GetCurrentValue(), 2.0);
+    auto& menu = i.header.getMagnificationMenu();
+    ASSERT_EQ(menu.GetNumItems(), 22);
+    EXPECT_EQ(menu.GetItems().front().label, "40%");
+    EXPECT_EQ(menu.GetItems().back().label, "250%");
+    EXPECT_EQ(menu.GetItems()[static_cast<std::size_t>(menu.GetCurrentValue())].label, "120%");
+
+    i.editor.modes = 4; // neither button, the gap still taken
+    i.editor.help = false;
+    i.header.layoutWidgetsTwoLines();
+    EXPECT_FALSE(i.header.getHelpButton().isVisible());
+    EXPECT_FALSE(i.header.getTwoModeButton().isVisible());
+    EXPECT_FALSE(i.header.getThreeModeButton().isVisible());
+}
+
+TEST_F(HeaderTest, TheCommandMenuFromFactoryDefaultToASavedPreset)
+{
+    Instance i;
+    std::vector<juce::String> names;
+    for (const ZvPopupCommand& c : i.header.getCommandMenu().getCommands())
+        names.push_back(c.text);
+    const std::vector<juce::String> expected{ "Save Parameters", dots("Save Parameters As"), "-",
+                                              dots("Rename Current Preset"), dots("Delete Current Preset"), "-",
+                                              dots("Create New Category"), dots("Delete Current Category"), "-",
+                                              "Copy Parameters", "Paste Parameters", "-", "Factory Default", "-",
+                                              "Reveal In Finder" };
+    EXPECT_EQ(names, expected);
+
+    EXPECT_EQ(i.header.getPresetReadout().getName(), "Factory Default");
+    for (const char* n : { "Rename Current Preset", "Delete Current Preset", "Delete Current Category" })
+        EXPECT_FALSE(enabled(i, dots(n))) << n;
+    EXPECT_FALSE(enabled(i, "Reveal In Finder"));
+    EXPECT_FALSE(enabled(i, "Save Parameters"));
+
+    i.set("afre", 200);
+    EXPECT_TRUE(enabled(i, "Save Parameters"));
+    EXPECT_TRUE(i.header.getPresetReadout().IsModified());
+    // Save without a current preset is Save As, into the User folder.
+    run(i, "Save Parameters");
+    ZvStringRequestDialog* d = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (d = findOnDesktop<ZvStringRequestDialog>()) != nullptr; }));
+    EXPECT_EQ(d->getTitleLabel().getText(), "Save Preset As");
+    EXPECT_EQ(d->getText(), "Untitled Preset");
+    EXPECT_EQ(d->getCategoryMenu().GetNumItems(), 1);
+    answerText("Low");
+    EXPECT_TRUE(fs::exists(presetFile(i, "Low")));
+    EXPECT_EQ(i.header.getPresetReadout().getName(), "Low");
+    EXPECT_FALSE(i.header.getPresetReadout().IsModified());
+    EXPECT_TRUE(enabled(i, dots("Rename Current Preset")));
+
+    // Rename, then delete to the trash.
+    i.header.askRenamePreset();
+    answerText("Lower");
+    EXPECT_FALSE(fs::exists(presetFile(i, "Low")));
+    EXPECT_TRUE(fs::exists(presetFile(i, "Lower")));
+    EXPECT_EQ(i.header.getPresetReadout().getName(), "Lower");
+    i.header.askDeleteCurrentPreset();
+    answerConfirm(false);
+    EXPECT_TRUE(fs::exists(presetFile(i, "Lower")));
+    i.header.askDeleteCurrentPreset();
+    answerConfirm(true);
+    EXPECT_FALSE(fs::exists(presetFile(i, "Lower")));
+    EXPECT_TRUE(fs::exists(user / "Trash/files/Lower.zvpreset"));
+    EXPECT_EQ(i.header.getPresetReadout().getName(), "[No Preset]");
+    EXPECT_FALSE(enabled(i, "Save Parameters"));
+    i.set("afre", 300);
+    EXPECT_FALSE(i.header.getCompareButton().isEnabled());
+
+    // Factory Default puts every parameter back.
+    run(i, "Factory Default");
+    EXPECT_EQ(i.header.getPresetReadout().getName(), "Factory Default");
+    EXPECT_DOUBLE_EQ(i.get("afre"), 100.0);
+}
+
+TEST_F(HeaderTest, PreviousAndNextWrapAndCompareSwitchesBetweenPresetAndSettings)
+{
+    Instance i;
+    for (const auto& [name, value] : std::vector<std::pair<const char*, double>>{ { "A", 150 }, { "B", 250 }, { "C", 350 } })
+    {
+        i.set("afre", value);
+        i.header.saveParametersAs(name, 0x20000);
+    }
+    ZvGenericPresetManager& m = *i.header.getPresetManager();
+    ASSERT_EQ(m.getNumPresets(), 3);
+    const int last = m.getNumPresets() - 1;
+    i.header.applyPreset(m.getPresetLocator(last));
+    const double lastValue = i.get("afre");
+    i.header.stepPreset(1);
+    EXPECT_EQ(m.getPresetListIndex(i.header.getCurrentLocator()), 0);
+    const double firstValue = i.get("afre");
+    EXPECT_NE(firstValue, lastValue);
+    i.header.stepPreset(-1);
+    EXPECT_EQ(m.getPresetListIndex(i.header.getCurrentLocator()), last);
+    EXPECT_DOUBLE_EQ(i.get("afre"), lastValue);
+
+    // A change lights Compare; a click plays the preset, a second one brings the change back.
+    i.set("afre", 42);
+    auto& compare = i.header.getCompareButton();
+    EXPECT_TRUE(compare.isEnabled());
+    EXPECT_TRUE(compare.getToggleState());
+    compare.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return !compare.getToggleState(); }));
+    EXPECT_DOUBLE_EQ(i.get("afre"), lastValue);
+    compare.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return compare.getToggleState(); }));
+    EXPECT_NEAR(i.get("afre"), 42.0, 1e-6);
+}
+
+TEST_F(HeaderTest, CopyInOneInstancePastesIntoAnother)
+{
+    Instance a, b;
+    a.set("afre", 333);
+    EXPECT_EQ(enabled(b, "Paste Parameters"), ZvShellPlugInViewHeader::getPresetClipboard() != nullptr);
+    run(a, "Copy Parameters");
+    EXPECT_TRUE(enabled(b, "Paste Parameters"));
+    run(b, "Paste Parameters");
+    EXPECT_NEAR(b.get("afre"), 333.0, 1e-6);
+}
+
+TEST_F(HeaderTest, SnapshotButtonsAssertOrCopyAndBypassFollowsTheHost)
+{
+    Instance i;
+    zvwidgettest::RecordingController controller;
+    i.header.setParameterController(&controller);
+    bool alt = false;
+    i.header.setModifierSource([&] { return alt ? juce::ModifierKeys(juce::ModifierKeys::altModifier) : juce::ModifierKeys(); });
+    auto& selector = i.header.getSnapshotSelector();
+
+    i.set("afre", 120);
+    selector.SetParameterValue(0, 0, true); // an empty A takes the current settings
+    EXPECT_EQ(i.plugIn().getActiveSnapshot(), 0);
+    alt = true;
+    selector.SetParameterValue(0, 1, true); // Alt: B copies the settings, nothing loads
+    EXPECT_EQ(i.plugIn().getActiveSnapshot(), 1);
+    EXPECT_TRUE(i.plugIn().isSnapshotPopulated(1));
+    alt = false;
+    i.set("afre", 380); // the active snapshot follows the settings
+    selector.SetParameterValue(0, 0, true); // a plain click on a populated A loads it
+    EXPECT_NEAR(i.get("afre"), 120.0, 1e-6);
+    EXPECT_TRUE(i.header.getUndoButton().isEnabled());
+    EXPECT_TRUE(i.header.getBlendButton().isEnabled());
+    selector.SetParameterValue(0, 1, true);
+    EXPECT_NEAR(i.get("afre"), 380.0, 1e-6);
+
+    auto& bypass = i.header.getBypassButton();
+    bypass.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return bypass.getToggleState(); }));
+    EXPECT_TRUE(i.plugIn().isBypassed());
+    ASSERT_FALSE(controller.values.empty());
+    EXPECT_EQ(controller.calls.back(), "set mbyp 1.000000");
+    i.header.setParameterController(nullptr);
+}
+
+TEST_F(HeaderTest, DetachedTheHeaderDoesNothing)
+{
+    ZvShellPlugInViewHeader header;
+    header.setBounds(0, 0, 600, 80);
+    EXPECT_FALSE(header.getBypassButton().isEnabled());
+    EXPECT_FALSE(header.getCommandMenu().isEnabled());
+    EXPECT_FALSE(header.getPresetReadout().isEnabled());
+    header.stepPreset(1);
+    header.toggleCompare();
+    header.parameterChanged(3, 1.0);
+    header.showSaveParametersAs();
+    EXPECT_EQ(findOnDesktop<ZvStringRequestDialog>(), nullptr);
+}
+}
