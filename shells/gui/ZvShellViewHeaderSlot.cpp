@@ -1,6 +1,7 @@
 #include "shells/gui/ZvShellViewHeaderSlot.h"
 
 #include "core/framework/IVekPlugIn.h"
+#include "core/product/ZvGrolt_PlugInType.h"
 
 namespace
 {
@@ -19,3 +20,5 @@ public:
 std::unique_ptr<ZvShellViewHeaderSlot> makeShellViewHeader() { return std::make_unique<EmptyViewHeader>(); }
 
 IZvPlugInUI* makeShellPlugInEditor(IVekPlugIn* plugIn) { return plugIn == nullptr ? nullptr : plugIn->createEditor(0); }
+
+bool shellOffersPlugInEditor() { return getGroltEditorFactory() != nullptr; }

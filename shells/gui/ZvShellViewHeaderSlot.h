@@ -31,3 +31,6 @@ public:
 std::unique_ptr<ZvShellViewHeaderSlot> makeShellViewHeader();
 // Message thread: the plug-in's own editor (owned by the caller), or nullptr when its type makes none.
 IZvPlugInUI* makeShellPlugInEditor(IVekPlugIn* plugIn);
+// Any thread but the audio thread: whether the shells offer the host an editor at all. Only while the product's
+// type has an editor of its own; without one the host shows its own parameter view.
+bool shellOffersPlugInEditor();

@@ -11,6 +11,7 @@
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
 #include "shells/common/ZvVst3MessageThread.h"
+#include "shells/gui/ZvShellViewHeaderSlot.h"
 #include "shells/vst2/ZvShellVSTEffectEditor.h"
 
 #include <xmmintrin.h>
@@ -140,7 +141,8 @@ void ZvShellVSTEffectBase::postConstruct()
     selectPlugInForChannels();
     setNumParameters(parameterCount);
     numParams = parameterCount;
-    setEditor(new ZvShellVSTEffectEditor(this));
+    if (shellOffersPlugInEditor())
+        setEditor(new ZvShellVSTEffectEditor(this));
 }
 
 void ZvShellVSTEffectBase::buildSpeakerArrangements()

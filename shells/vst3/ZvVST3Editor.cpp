@@ -3,6 +3,7 @@
 #include "core/framework/IVekPlugIn.h"
 #include "shells/gui/ZvSharedTooltipWindow.h"
 #include "shells/gui/ZvShellParameterController.h"
+#include "shells/gui/ZvShellViewHeaderSlot.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "shells/gui/ZvX11WindowResources.h"
 #include "shells/vst3/ZvShellVST3.h"
@@ -104,7 +105,7 @@ private:
 
 ZvVST3Editor* ZvVST3Editor::create(ZvShellVST3* shell, FIDString name)
 {
-    if (shell == nullptr || name == nullptr || std::strcmp(name, "editor") != 0)
+    if (shell == nullptr || name == nullptr || std::strcmp(name, "editor") != 0 || !shellOffersPlugInEditor())
         return nullptr;
     return new ZvVST3Editor(shell);
 }

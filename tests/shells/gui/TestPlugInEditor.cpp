@@ -51,7 +51,11 @@ IZvPlugInUI* TestPlugInEditor::make(IVekPlugIn* plugIn, IVekPlugInEnvironment* e
 
 int TestPlugInEditor::liveCount() { return live.load(); }
 
-void TestPlugInEditor::Initialize() { ++initializeCount; }
+bool TestPlugInEditor::Initialize()
+{
+    ++initializeCount;
+    return true;
+}
 
 void TestPlugInEditor::ParameterChanged(int index, double value)
 {

@@ -6,6 +6,7 @@
 // 400 x 200 and 520 x 260 (an editor-side resize); a right click is offered to the host.
 
 #include "core/framework/IZvPlugInUI.h"
+#include "tests/support/NullPlugInUI.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,7 +18,7 @@
 class IVekPlugInEnvironment;
 class VekParameterHandler;
 
-class TestPlugInEditor final : public juce::Component, public IZvPlugInUI
+class TestPlugInEditor final : public juce::Component, public NullPlugInUI
 {
 public:
     // The parameter the editor shows and drags ('wetd', the host's id 13).
@@ -35,7 +36,7 @@ public:
 
     void SetHost(IZvPlugInUIHost* newHost) override { host = newHost; }
     bool IsInitialized() const override { return initializeCount > 0; }
-    void Initialize() override;
+    bool Initialize() override;
     void RefreshAllParameters() override { ++refreshCount; }
     void SetSampleRate(double rate) override { sampleRate = rate; }
     void SetParameterController(IZvParameterController* c) override { controller = c; }
@@ -56,7 +57,6 @@ public:
     void DidSetParameterValue(std::uint32_t, double) override {}
     ZvPreferenceTree* GetPreferencesPage() override { return nullptr; }
     void ApplyPreference(const std::string&) override {}
-    void ResetPreferences() override {}
 
     // The editor asks its host for a new size.
     void resizeEditor(int width, int height);
