@@ -21,7 +21,6 @@ core/shell
 core/product
 presets
 widgets
-presets/browser presets/prefs
 displays
 editor
 editor/product

@@ -5,8 +5,8 @@
 #include "presets/ZvGenericPresetManager.h"
 #include "presets/ZvPreferenceTree.h"
 #include "presets/ZvSettingsFiles.h"
-#include "presets/browser/ZvPresetSelector.h"
-#include "presets/prefs/ZvPluginLogoView_Prefs.h"
+#include "editor/browser/ZvPresetSelector.h"
+#include "editor/prefs/ZvPluginLogoView_Prefs.h"
 
 #include "core/framework/IZvPlugInUI.h"
 #include "core/text/ZvTextUtilities.h"

@@ -1,8 +1,8 @@
-#include "presets/prefs/ZvPluginLogoView_Prefs.h"
+#include "editor/prefs/ZvPluginLogoView_Prefs.h"
 
 #include "presets/ZvPreferenceTree.h"
 #include "presets/ZvSettingsFiles.h"
-#include "presets/prefs/ZvPrefsControls.h"
+#include "editor/prefs/ZvPrefsControls.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include "tests/widgets/dialogs/DialogTestSupport.h"
 

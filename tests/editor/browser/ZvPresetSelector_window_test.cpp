@@ -1,7 +1,7 @@
-#include "presets/browser/ZvPresetSelector.h"
+#include "editor/browser/ZvPresetSelector.h"
 
 #include "presets/ZvSettingsFiles.h"
-#include "tests/presets/browser/PresetBrowserTestSupport.h"
+#include "tests/editor/browser/PresetBrowserTestSupport.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include "tests/widgets/dialogs/DialogTestSupport.h"
 

@@ -7,7 +7,7 @@
 //
 // Threads: message thread only. The preference tree belongs to the editor and must outlive the page.
 
-#include "presets/prefs/IZvPrefsPageOwner.h"
+#include "editor/prefs/IZvPrefsPageOwner.h"
 
 #include "widgets/dialogs/ZvActionTextButton.h"
 

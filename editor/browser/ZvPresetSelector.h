@@ -13,7 +13,7 @@
 // Threads: message thread only.
 
 #include "presets/IZvPresetTarget.h"
-#include "presets/browser/ZvPresetModels.h"
+#include "editor/browser/ZvPresetModels.h"
 
 #include "widgets/dialogs/ZvSearchTextEditor.h"
 #include "widgets/dialogs/ZvSegmentedSelectorButton.h"

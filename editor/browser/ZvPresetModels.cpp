@@ -1,7 +1,7 @@
-#include "presets/browser/ZvPresetModels.h"
+#include "editor/browser/ZvPresetModels.h"
 
 #include "presets/IParamServer.h"
-#include "presets/browser/ZvPresetSelector.h"
+#include "editor/browser/ZvPresetSelector.h"
 
 #include <algorithm>
 

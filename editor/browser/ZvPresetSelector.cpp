@@ -1,4 +1,4 @@
-#include "presets/browser/ZvPresetSelector.h"
+#include "editor/browser/ZvPresetSelector.h"
 
 #include "presets/IParamServer.h"
 #include "presets/ZvSettingsFiles.h"

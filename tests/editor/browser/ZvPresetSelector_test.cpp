@@ -1,9 +1,9 @@
-#include "presets/browser/ZvPresetSelector.h"
+#include "editor/browser/ZvPresetSelector.h"
 
 #include "presets/ZvGenericPresetManager.h"
 #include "presets/ZvSettingsFiles.h"
 #include "tests/presets/PresetTestBytes.h"
-#include "tests/presets/browser/PresetBrowserTestSupport.h"
+#include "tests/editor/browser/PresetBrowserTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgets/dialogs/DialogTestSupport.h"
 
