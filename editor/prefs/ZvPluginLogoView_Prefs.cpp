@@ -100,6 +100,8 @@ std::unique_ptr<juce::Component> PrefsItem::makeEditor()
     {
         auto slider = std::make_unique<ZvSlider>();
         slider->setRange(pref->minimum, pref->maximum);
+        // No interval: the value stays continuous; the box shows it to two places.
+        slider->setNumDecimalPlacesToDisplay(2);
         slider->setBounds(4, 0, std::max(0, treeWidth - labelColumn - 72), h);
         slider->setValue(pref->value.f, juce::dontSendNotification);
         slider->setValueChangedHandler([this, pref](ZvSlider* s) {
