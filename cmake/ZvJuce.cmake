@@ -65,6 +65,8 @@ function(zv_juce_library name)
     list(APPEND sources "${ZV_JUCE_MODULES_DIR}/${m}/${m}.cpp")
   endforeach()
   add_library(${name} STATIC ${sources})
+  # Each module is already one translation unit; they do not combine.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PUBLIC zv_juce_config)
   # The toolkit's own code is not ours to warn about.
   target_compile_options(${name} PRIVATE -w)
