@@ -130,6 +130,12 @@ void ZvPluginLogoView::parentSizeChanged()
     const juce::String name = getCurrentPageName();
     showPage({});
     showPage(name);
+}
+
+void ZvPluginLogoView::resized()
+{
+    ZvPreferencesPanel::resized();
+    // Showing a page resizes the panel: the close button stays at the right.
     placeCloseButton();
 }
 

@@ -42,6 +42,7 @@ public:
     juce::Colour GetBaseColor() override { return juce::Colour(0xFF555555); }
     void buttonClicked(juce::Button* button) override;
     void parentSizeChanged() override;
+    void resized() override;
     void paint(juce::Graphics& g) override;
 
     juce::DrawableButton& getCloseButton() { return closeButton; }

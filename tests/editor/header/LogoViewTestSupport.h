@@ -2,7 +2,7 @@
 
 #include "tests/editor/header/HeaderTestSupport.h"
 
-#include "core/framework/IZvPlugInUIHost.h"
+#include "tests/support/StubPlugInUIHost.h"
 #include "editor/update/ZvPluginCheckForUpdateService.h"
 #include "editor/update/ZvUpdateCheckSettings.h"
 #include "presets/ZvPreferenceTree.h"
@@ -38,7 +38,7 @@ public:
 
 // The shell's view as far as the call-out sees it: the header over a holder with the editor; the left inset
 // moves the holder right and widens the view.
-class TestView : public juce::Component, public IZvPlugInUIHost
+class TestView : public juce::Component, public StubPlugInUIHost
 {
 public:
     explicit TestView(ComponentEditor& e) : editor(e)
@@ -57,14 +57,7 @@ public:
         holder.setBounds(inset, 80, editor.getWidth(), editor.getHeight());
     }
 
-    void setHostViewSize(std::int32_t, std::int32_t) override {}
-    ZvUISize getHostViewSize() const override { return { 32767, 32767 }; }
-    void setPlugInUI(IZvPlugInUI*, void*, bool) override {}
-    void removePlugInUI() override {}
     IZvPlugInUI* getPlugInUI() const override { return &editor; }
-    bool setUIBounds(const ZvUIRect&) override { return true; }
-    void notifyUIFlag(bool) override {}
-    void parameterChangedByUI(int, double) override {}
     void setLeftInset(std::int32_t width) override
     {
         inset = width;
