@@ -55,8 +55,8 @@ ZvPluginLogoView::ZvPluginLogoView(IZvPlugInUI& ui)
     addAndMakeVisible(closeButton);
 
     setRightInset(8);
-    setBounds(0, holder != nullptr ? holder->getY() : 0, std::min(editorComponent != nullptr ? editorComponent->getWidth() : 0, kPageWidth),
-              editorHeight());
+    const int editorWidth = editorComponent != nullptr ? editorComponent->getWidth() : 0;
+    setBounds(0, holder != nullptr ? holder->getY() : 0, std::min(editorWidth, kPageWidth), editorHeight());
     if (view != nullptr)
         view->addAndMakeVisible(this);
     toFront(false);

@@ -54,7 +54,8 @@ private:
     void placeCloseButton();
 
     IZvPlugInUI& editor;
-    juce::Component* editorComponent;
+    // Safe pointers: the shell may delete the editor before the header closes the call-out.
+    juce::Component::SafePointer<juce::Component> editorComponent;
     juce::Component::SafePointer<juce::Component> holder;
     juce::Component::SafePointer<juce::Component> view;
     juce::DrawablePath closeShape;
