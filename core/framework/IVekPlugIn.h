@@ -195,6 +195,8 @@ public:
     virtual std::string getDescription(int maxLength) const = 0;
     virtual std::string getDescriptionUnlimited() const = 0;
     virtual std::vector<std::string> getLogoNames() const = 0;
+    // [msg] The type's about-page links; this module's types have none.
+    virtual std::vector<VekAboutLink> getAboutLinks() const { return {}; }
     virtual std::vector<std::string> getStringList() const = 0;
 
     // [msg] The processing host's slot record; 0 (none) at construction.

@@ -38,6 +38,14 @@ struct VekHelpLink
     std::int32_t flags = 0;
 };
 
+// One line of the about page: a linked text and the gap after it (editor units).
+struct VekAboutLink
+{
+    std::string address;
+    std::string text;
+    std::int32_t gap = 0;
+};
+
 // Three four-character ids that identify one deployment of a type to a host (12 bytes).
 struct VekPlugInIds
 {

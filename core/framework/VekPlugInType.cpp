@@ -1,5 +1,7 @@
 #include "core/framework/VekPlugInType.h"
 
+#include "core/framework/ZvPlugInVersion.h"
+
 #include "core/framework/IVekPlugInEnvironment.h"
 #include "core/framework/IVekPlugInProcessingHost.h"
 #include "core/framework/IVekPlugInTypeGroup.h"
@@ -18,8 +20,6 @@
 
 namespace
 {
-constexpr const char* kVersionText = "4.0.2.157";
-constexpr int kBuildNumber = 157;
 constexpr const char* kLinkServiceAddress = "https://www.zvlabs.com";
 
 void copyText(char* buffer, const char* text, int length)
@@ -386,12 +386,12 @@ std::string VekPlugInType::getProductCodeText() const
 
 std::string VekPlugInType::getVersionText() const
 {
-    return kVersionText;
+    return versionText();
 }
 
 int VekPlugInType::getBuildNumber() const
 {
-    return kBuildNumber;
+    return ::getBuildNumber();
 }
 
 std::string VekPlugInType::getName(int maxLength) const

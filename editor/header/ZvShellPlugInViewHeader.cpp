@@ -5,8 +5,9 @@
 #include "core/framework/IZvPlugInUI.h"
 #include "core/framework/IZvPlugInUIHost.h"
 #include "core/log/ZvDebugLog.h"
-#include "editor/header/ZvHeaderEditorFace.h"
+#include "editor/browser/ZvPresetSelector.h"
 #include "editor/header/ZvSnapshotBlendParameterProxy.h"
+#include "editor/logo/ZvPluginLogoView.h"
 #include "editor/update/ZvPluginCheckForUpdateService.h"
 #include "displays/blender/ZvBlenderPane.h"
 #include "presets/record/ZvGenericPreset.h"
@@ -23,9 +24,20 @@ const juce::Colour kEmpty(211, 211, 211);
 const juce::Colour kBypassOn(255, 217, 62);
 const juce::Colour kUpdateAvailable(255, 0, 0);
 
+// The logo call-out, in the view that holds the editor; nothing when the editor stands in no such view.
+std::unique_ptr<juce::Component> openLogoView(IZvPlugInUI& editor, std::function<void()> close, int& inset)
+{
+    if (ZvPluginLogoView::findHolder(editor) == nullptr)
+        return nullptr;
+    auto view = std::make_unique<ZvPluginLogoView>(editor);
+    view->setCloseHandler(std::move(close));
+    inset = view->getEditorInset();
+    return view;
+}
+
 ZvShellPlugInViewHeader::LogoViewFactory& logoViewFactory()
 {
-    static ZvShellPlugInViewHeader::LogoViewFactory f;
+    static ZvShellPlugInViewHeader::LogoViewFactory f = openLogoView;
     return f;
 }
 
@@ -80,7 +92,9 @@ struct Row
 
 ZvShellPlugInViewHeader::PresetBrowser& ZvShellPlugInViewHeader::presetBrowserSeam()
 {
-    static ZvShellPlugInViewHeader::PresetBrowser f;
+    static ZvShellPlugInViewHeader::PresetBrowser f = [](IZvPresetTarget& target, juce::Rectangle<int> area) {
+        showPresetSelector(&target, area, nullptr);
+    };
     return f;
 }
 
@@ -161,16 +175,16 @@ ZvShellPlugInViewHeader::ZvShellPlugInViewHeader()
     magnificationMenu.SetStateChangedHandler([this](ZvTrackedMultistateButtonWidget*, bool committed) {
         const auto& items = magnificationMenu.GetItems();
         const int i = static_cast<int>(magnificationMenu.GetCurrentValue());
-        if (committed && face() != nullptr && i >= 0 && i < static_cast<int>(items.size()))
-            face()->SetMagnification(static_cast<int>(items[static_cast<std::size_t>(i)].value));
+        if (committed && plugInUI != nullptr && i >= 0 && i < static_cast<int>(items.size()))
+            plugInUI->SetMagnification(static_cast<int>(items[static_cast<std::size_t>(i)].value));
     });
     twoModeButton.setTooltip("Graphs Visible Selector: Click to toggle the visibility of the response graphs");
     threeModeButton.setTooltip("UI Display Mode: Click to cycle through display modes");
     for (ZvTrackedMultistateButtonWidget* b : { static_cast<ZvTrackedMultistateButtonWidget*>(&twoModeButton),
                                                 static_cast<ZvTrackedMultistateButtonWidget*>(&threeModeButton) })
         b->SetStateChangedHandler([this](ZvTrackedMultistateButtonWidget* w, bool committed) {
-            if (committed && face() != nullptr)
-                face()->SetDisplayMode(static_cast<int>(w->GetCurrentValue()));
+            if (committed && plugInUI != nullptr)
+                plugInUI->SetDisplayMode(static_cast<int>(w->GetCurrentValue()));
         });
     for (juce::Component* c : { static_cast<juce::Component*>(&helpButton), static_cast<juce::Component*>(&magnificationMenu),
                                 static_cast<juce::Component*>(&twoModeButton), static_cast<juce::Component*>(&threeModeButton) })
@@ -193,6 +207,7 @@ ZvShellPlugInViewHeader::ZvShellPlugInViewHeader()
 ZvShellPlugInViewHeader::~ZvShellPlugInViewHeader()
 {
     ZvPluginCheckForUpdateService::removeClient(this);
+    dismissPresetSelectors(this);
     if (blendProxy != nullptr)
         blendProxy->detach();
     logoView.reset();
@@ -225,11 +240,6 @@ IVekPlugIn* ZvShellPlugInViewHeader::plugIn() const
     return plugInUI != nullptr ? plugInUI->GetPlugIn() : nullptr;
 }
 
-ZvHeaderEditorFace* ZvShellPlugInViewHeader::face() const
-{
-    return dynamic_cast<ZvHeaderEditorFace*>(plugInUI);
-}
-
 juce::Colour ZvShellPlugInViewHeader::GetBaseColor()
 {
     return getSharedUIStyle().getColour(0);
@@ -258,21 +268,21 @@ void ZvShellPlugInViewHeader::layoutWidgetsTwoLines()
     row.slot(undoButton, 8, 20, 20);
     row.slot(redoButton, 4, 20, 20);
 
-    ZvHeaderEditorFace* f = face();
+    IZvPlugInUI* f = plugInUI;
     twoModeButton.setVisible(false);
     threeModeButton.setVisible(false);
-    if (plugInUI != nullptr && f != nullptr && f->HasHelp())
+    if (f != nullptr && f->HasHelp())
     {
         row.slot(helpButton, 8, 20, 20);
         helpButton.SetStateChangedHandler([this](ZvTrackedMultistateButtonWidget* w, bool) {
-            if (ZvHeaderEditorFace* ef = face())
-                ef->SetHelpEnabled(w->GetCurrentValue() != 0.0);
+            if (plugInUI != nullptr)
+                plugInUI->SetHelpEnabled(w->GetCurrentValue() != 0.0);
         });
         helpButton.setVisible(true);
     }
     else
         helpButton.setVisible(false);
-    if (plugInUI != nullptr && f != nullptr && f->HasDisplayModes())
+    if (f != nullptr && f->HasDisplayModes())
     {
         row.gap(8);
         const int n = f->GetNumDisplayModes();
@@ -286,7 +296,7 @@ void ZvShellPlugInViewHeader::layoutWidgetsTwoLines()
             row.slot(*shown, 0, 20, 20);
         }
     }
-    if (plugInUI != nullptr && f != nullptr && f->HasMagnificationChoices())
+    if (f != nullptr && f->HasMagnificationChoices())
     {
         row.slot(magnificationMenu, 8, 40, 20);
         std::vector<ZvPopupMenuItem> items;
@@ -338,6 +348,7 @@ bool ZvShellPlugInViewHeader::setPlugInUI(IZvPlugInUI* editor, void* ctx, int in
     if (editor != nullptr)
         ZvPluginCheckForUpdateService::getInstance(this);
 
+    dismissPresetSelectors(this);
     presetServer.reset();
     savedCurrentPreset.reset();
     comparisonPreset.reset();

@@ -24,7 +24,6 @@ class IZvPlugInUI;
 class ZvGenericPreset;
 class ZvGenericPresetFilter;
 class ZvGenericPresetManager;
-class ZvHeaderEditorFace;
 class ZvSnapshotBlendParameterProxy;
 
 // The bar above every plug-in editor: logo (opens the logo call-out; red when an update exists), A/B
@@ -39,10 +38,11 @@ class ZvShellPlugInViewHeader final : public juce::Component,
 {
 public:
     // Opens the logo call-out for the editor and answers it (owned by the header) with the editor inset it
-    // asks for; `close` closes it. Null (the default) opens nothing.
+    // asks for; `close` closes it. The default opens ZvPluginLogoView; null opens nothing.
     using LogoViewFactory =
         std::function<std::unique_ptr<juce::Component>(IZvPlugInUI& editor, std::function<void()> close, int& inset)>;
-    // Opens the preset browser for the header's preset target at a screen area.
+    // Opens the preset browser for the header's preset target at a screen area (default: showPresetSelector
+    // without a parent).
     using PresetBrowser = std::function<void(IZvPresetTarget& target, juce::Rectangle<int> screenArea)>;
     // The realtime modifier keys (Alt-click on a snapshot button).
     using ModifierSource = std::function<juce::ModifierKeys()>;
@@ -123,7 +123,6 @@ private:
     friend class ZvSnapshotBlendParameterProxy;
 
     IVekPlugIn* plugIn() const;
-    ZvHeaderEditorFace* face() const;
     void buildPresetsCommandMenu();
     void buildPresetReadout();
     void buildBypass();

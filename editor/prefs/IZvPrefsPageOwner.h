@@ -1,6 +1,6 @@
 #pragma once
 
-// What the preferences page needs of the call-out that hosts it (the logo view): the size of a page, the
+// What the preferences page needs of the call-out that hosts it (ZvPluginLogoView): the size of a page, the
 // editor it was opened for and the colour source whose base colour fills the page.
 //
 // Threads: message thread only, every operation.

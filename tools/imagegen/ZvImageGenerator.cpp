@@ -404,6 +404,7 @@ bool writeButtonImages(const juce::File& out); // ZvButtonImages.cpp
 bool writeAnalyzerLogos(const juce::File& out); // ZvAnalyzerLogoImages.cpp
 
 bool writeProductImages(const juce::File& out); // ZvProductImages.cpp
+bool writeMakerLogos(const juce::File& out);    // ZvMakerLogoImages.cpp
 
 int main(int argc, char** argv)
 {
@@ -452,6 +453,7 @@ int main(int argc, char** argv)
     ok = writeButtonImages(out) && ok;
     ok = writeAnalyzerLogos(out) && ok;
     ok = writeProductImages(out) && ok;
+    ok = writeMakerLogos(out) && ok;
     if (!ok)
         std::fprintf(stderr, "zv_imagegen: could not write every image\n");
     return ok ? 0 : 1;

@@ -2,7 +2,6 @@
 
 #include "core/framework/IVekPlugIn.h"
 #include "core/framework/IZvPlugInUI.h"
-#include "editor/header/ZvHeaderEditorFace.h"
 #include "editor/header/ZvShellPlugInViewHeader.h"
 #include "presets/record/SettingLocator.h"
 #include "presets/record/ZvGenericPreset.h"
@@ -23,7 +22,7 @@ namespace headertest
 {
 // An editor over a real plug-in: what the header asks of IZvPlugInUI goes to the plug-in, and the
 // all-parameters notice comes back to the header as the shell view would pass it on.
-class TestEditor : public plugintest::RecordingEditor, public ZvHeaderEditorFace
+class TestEditor : public plugintest::RecordingEditor
 {
 public:
     explicit TestEditor(IVekPlugIn* p) : RecordingEditor(p, &gestures) {}

@@ -1,6 +1,7 @@
 #include "tests/editor/header/HeaderTestSupport.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
+#include "editor/browser/ZvPresetSelector.h"
 #include "presets/ZvGenericPresetManager.h"
 #include "widgets/dialogs/ZvConfirmDialog.h"
 #include "widgets/dialogs/ZvStringRequestDialog.h"
@@ -272,5 +273,36 @@ TEST_F(HeaderTest, DetachedTheHeaderDoesNothing)
     header.parameterChanged(3, 1.0);
     header.showSaveParametersAs();
     EXPECT_EQ(findOnDesktop<ZvStringRequestDialog>(), nullptr);
+}
+
+TEST_F(HeaderTest, TheReadoutOpensTheBrowserWhichGoesWithThePresetServerOrTheHeader)
+{
+    auto openBrowser = [](Instance& i) {
+        auto& readout = i.header.getPresetReadout();
+        readout.mouseDown(zvwidgettest::mouseAt(readout, { 10, 10 }));
+        ZvPresetSelector* s = nullptr;
+        pumpUntil([&] { return (s = findOnDesktop<ZvPresetSelector>()) != nullptr; });
+        return juce::Component::SafePointer<ZvPresetSelector>(s);
+    };
+    auto gone = [](const juce::Component::SafePointer<ZvPresetSelector>& s) { return s == nullptr || s->isDismissed(); };
+    {
+        Instance i;
+        auto browser = openBrowser(i);
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->getTarget(), &i.header);
+        // Another editor: a new preset server, so the browser of the old one is dismissed.
+        headertest::TestEditor other(i.rig.plugIn);
+        i.header.setPlugInUI(&other, nullptr, 0);
+        EXPECT_TRUE(pumpUntil([&] { return gone(browser); }));
+        i.header.setPlugInUI(&i.editor, nullptr, 0);
+    }
+    juce::Component::SafePointer<ZvPresetSelector> browser;
+    {
+        Instance i;
+        browser = openBrowser(i);
+        ASSERT_NE(browser, nullptr);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return gone(browser); }));
+    EXPECT_TRUE(pumpUntil([] { return findOnDesktop<ZvPresetSelector>() == nullptr; }));
 }
 }
