@@ -18,6 +18,9 @@ void ZvFaderWidget::SetDrawnHandle(bool on) { drawnHandle = on; repaint(); }
 void ZvFaderWidget::SetTickAlpha(float alpha) { tickAlpha = alpha; repaint(); }
 void ZvFaderWidget::SetScaleOnRight(bool on) { scaleOnRight = on; repaint(); }
 void ZvFaderWidget::SetShowTicks(bool on) { showTicks = on; repaint(); }
+void ZvFaderWidget::SetShowScale(bool on) { showScale = on; repaint(); }
+void ZvFaderWidget::SetReadoutStyle(int style) { readoutStyle = style; repaint(); }
+void ZvFaderWidget::SetTrackWidth(float width) { trackWidth = juce::jlimit(0.0f, 1.0f, width); repaint(); }
 
 ZvFaderWidget::Geometry ZvFaderWidget::GetGeometry()
 {
@@ -52,7 +55,7 @@ juce::String ZvFaderWidget::BackgroundKey(float scale)
            " k" + juce::String(drawnHandle ? 670 : 500) + " c" + GetTextColor().toString() + " r" +
            juce::String(minimum) + ".." + juce::String(maximum) + " cv" + juce::String(GetValueCurve()) + ":" +
            juce::String(GetCurveFactor()) + " ta" + juce::String(tickAlpha) + (scaleOnRight ? " R" : " L") +
-           (showTicks ? " T" : " -") + " n" + getName();
+           (showTicks ? " T" : " -") + (showScale ? "S" : "-") + " w" + juce::String(trackWidth) + " n" + getName();
 }
 
 bool ZvFaderWidget::IsInteractive(const juce::MouseEvent& e)
@@ -84,7 +87,8 @@ juce::Image ZvFaderWidget::renderBackground(float scale)
     const float top = static_cast<float>(geo.knobHeight) * 0.5f;
     const float bottom = static_cast<float>(getHeight()) - top;
     // Groove.
-    const juce::Rectangle<float> groove(cx - 2.5f, top - 2.0f, 5.0f, std::max(0.0f, bottom - top + 4.0f));
+    const float grooveWidth = trackWidth > 0.0f ? std::max(3.0f, 8.0f * trackWidth) : 5.0f;
+    const juce::Rectangle<float> groove(cx - grooveWidth * 0.5f, top - 2.0f, grooveWidth, std::max(0.0f, bottom - top + 4.0f));
     g.setColour(juce::Colours::black.withAlpha(0.8f));
     g.fillRoundedRectangle(groove, 2.5f);
     g.setColour(juce::Colours::white.withAlpha(0.15f));
@@ -116,7 +120,7 @@ juce::Image ZvFaderWidget::renderBackground(float scale)
         const float tickLength = W * 0.12f;
         const float tx = scaleOnRight ? cx + 6.0f : cx - 6.0f - tickLength;
         g.fillRect(juce::Rectangle<float>(tx, y - 0.5f, tickLength, 1.0f));
-        if (i % 2 != 0 || numbersDone)
+        if (i % 2 != 0 || numbersDone || !showScale)
             continue;
         const auto text = juce::String(std::abs(ticks[i]));
         if (text.length() > 2)
