@@ -213,6 +213,7 @@ bool writeEqPages(const juce::File& out, float scale); // ZvEqGallery.cpp
 bool presetGallery(const juce::File& out);        // ZvPresetGallery.cpp
 bool productImageGallery(const juce::File& out);  // ZvProductImageGallery.cpp
 bool editorGallery(const juce::File& out, float scale); // ZvEditorGallery.cpp
+bool productEditorGallery(const juce::File& out);       // ZvProductEditorGallery.cpp
 
 int main(int argc, char** argv)
 {
@@ -246,6 +247,7 @@ int main(int argc, char** argv)
         ok = menuGallery(out, scale) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = editorGallery(out, scale) && ok;
+    ok = productEditorGallery(out) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();

@@ -108,17 +108,28 @@ juce::Image ZvFaderWidget::renderBackground(float scale)
     const int nw = labelRenderer.getStringWidth("00");
     const int nh = labelRenderer.getHeight();
     const int na = labelRenderer.getAscent();
-    const int numberX = nw + (scaleOnRight ? static_cast<int>(W) - nw - 1 : 0);
-    float lastNumberY = -1.0e9f;
+    const float tickLength = W * 0.1f;
+    const float tx = scaleOnRight ? cx + 4.5f : cx - 4.5f - tickLength;
+    // Right-aligned numbers end just before the ticks (after them on the right side), whole even where the
+    // fader is too narrow for that.
+    const juce::Font numberFont(fontHeight, getDefaultFontStyleFlags());
+    const auto numberRight = [&](const juce::String& text) {
+        return scaleOnRight ? static_cast<int>(tx + tickLength + 2.0f) + nw
+                            : std::max(static_cast<int>(tx - 1.5f),
+                                       static_cast<int>(std::ceil(numberFont.getStringWidthFloat(text))) + 1);
+    };
+    float lastNumberY = -1.0e9f, lastTickY = -1.0e9f;
     bool numbersDone = false;
     const auto ticks = TickValues();
     for (size_t i = 0; i < ticks.size(); ++i)
     {
         const float p = static_cast<float>(ValueToPosition(ticks[i]));
         const float y = bottom - p * (bottom - top);
+        // Where the curve crowds the ticks they would merge into a bar: one in 4 pixels at most.
+        if (std::abs(y - lastTickY) < 4.0f)
+            continue;
+        lastTickY = y;
         g.setColour(textColour.withMultipliedAlpha(tickAlpha));
-        const float tickLength = W * 0.12f;
-        const float tx = scaleOnRight ? cx + 6.0f : cx - 6.0f - tickLength;
         g.fillRect(juce::Rectangle<float>(tx, y - 0.5f, tickLength, 1.0f));
         if (i % 2 != 0 || numbersDone || !showScale)
             continue;
@@ -128,11 +139,12 @@ juce::Image ZvFaderWidget::renderBackground(float scale)
             numbersDone = true;
             continue;
         }
-        if (y - lastNumberY < static_cast<float>(nh) / 2.0f + 2.0f)
+        // Numbers never touch.
+        if (std::abs(y - lastNumberY) < static_cast<float>(nh) + 1.0f)
             continue;
         lastNumberY = y;
         g.setColour(textColour);
-        labelRenderer.drawText(g, text, numberX, static_cast<int>(y + static_cast<float>(na / 4)),
+        labelRenderer.drawText(g, text, numberRight(text), static_cast<int>(y + static_cast<float>(na / 4)),
                                juce::Justification::right, 0);
     }
     return image;
