@@ -214,6 +214,7 @@ bool presetGallery(const juce::File& out);        // ZvPresetGallery.cpp
 bool productImageGallery(const juce::File& out);  // ZvProductImageGallery.cpp
 bool editorGallery(const juce::File& out, float scale); // ZvEditorGallery.cpp
 bool headerViewGallery(const juce::File& out, float scale); // ZvHeaderViewGallery.cpp
+bool productEditorGallery(const juce::File& out);       // ZvProductEditorGallery.cpp
 
 int main(int argc, char** argv)
 {
@@ -249,6 +250,7 @@ int main(int argc, char** argv)
         ok = editorGallery(out, scale) && ok;
     for (float scale : {1.0f, 2.0f})
         ok = headerViewGallery(out, scale) && ok;
+    ok = productEditorGallery(out) && ok;
     ZvLookAndFeel::releaseDefault();
     ok = writeTextAndLEDPages(out) && ok;
     juce::ImageCache::releaseUnusedImages();

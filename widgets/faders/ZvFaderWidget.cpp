@@ -18,6 +18,9 @@ void ZvFaderWidget::SetDrawnHandle(bool on) { drawnHandle = on; repaint(); }
 void ZvFaderWidget::SetTickAlpha(float alpha) { tickAlpha = alpha; repaint(); }
 void ZvFaderWidget::SetScaleOnRight(bool on) { scaleOnRight = on; repaint(); }
 void ZvFaderWidget::SetShowTicks(bool on) { showTicks = on; repaint(); }
+void ZvFaderWidget::SetShowScale(bool on) { showScale = on; repaint(); }
+void ZvFaderWidget::SetReadoutStyle(int style) { readoutStyle = style; repaint(); }
+void ZvFaderWidget::SetTrackWidth(float width) { trackWidth = juce::jlimit(0.0f, 1.0f, width); repaint(); }
 
 ZvFaderWidget::Geometry ZvFaderWidget::GetGeometry()
 {
@@ -52,7 +55,7 @@ juce::String ZvFaderWidget::BackgroundKey(float scale)
            " k" + juce::String(drawnHandle ? 670 : 500) + " c" + GetTextColor().toString() + " r" +
            juce::String(minimum) + ".." + juce::String(maximum) + " cv" + juce::String(GetValueCurve()) + ":" +
            juce::String(GetCurveFactor()) + " ta" + juce::String(tickAlpha) + (scaleOnRight ? " R" : " L") +
-           (showTicks ? " T" : " -") + " n" + getName();
+           (showTicks ? " T" : " -") + (showScale ? "S" : "-") + " w" + juce::String(trackWidth) + " n" + getName();
 }
 
 bool ZvFaderWidget::IsInteractive(const juce::MouseEvent& e)
@@ -84,7 +87,8 @@ juce::Image ZvFaderWidget::renderBackground(float scale)
     const float top = static_cast<float>(geo.knobHeight) * 0.5f;
     const float bottom = static_cast<float>(getHeight()) - top;
     // Groove.
-    const juce::Rectangle<float> groove(cx - 2.5f, top - 2.0f, 5.0f, std::max(0.0f, bottom - top + 4.0f));
+    const float grooveWidth = trackWidth > 0.0f ? std::max(3.0f, 8.0f * trackWidth) : 5.0f;
+    const juce::Rectangle<float> groove(cx - grooveWidth * 0.5f, top - 2.0f, grooveWidth, std::max(0.0f, bottom - top + 4.0f));
     g.setColour(juce::Colours::black.withAlpha(0.8f));
     g.fillRoundedRectangle(groove, 2.5f);
     g.setColour(juce::Colours::white.withAlpha(0.15f));
@@ -104,19 +108,30 @@ juce::Image ZvFaderWidget::renderBackground(float scale)
     const int nw = labelRenderer.getStringWidth("00");
     const int nh = labelRenderer.getHeight();
     const int na = labelRenderer.getAscent();
-    const int numberX = nw + (scaleOnRight ? static_cast<int>(W) - nw - 1 : 0);
-    float lastNumberY = -1.0e9f;
+    const float tickLength = W * 0.1f;
+    const float tx = scaleOnRight ? cx + 4.5f : cx - 4.5f - tickLength;
+    // Right-aligned numbers end just before the ticks (after them on the right side), whole even where the
+    // fader is too narrow for that.
+    const juce::Font numberFont(fontHeight, getDefaultFontStyleFlags());
+    const auto numberRight = [&](const juce::String& text) {
+        return scaleOnRight ? static_cast<int>(tx + tickLength + 2.0f) + nw
+                            : std::max(static_cast<int>(tx - 1.5f),
+                                       static_cast<int>(std::ceil(numberFont.getStringWidthFloat(text))) + 1);
+    };
+    float lastNumberY = -1.0e9f, lastTickY = -1.0e9f;
     bool numbersDone = false;
     const auto ticks = TickValues();
     for (size_t i = 0; i < ticks.size(); ++i)
     {
         const float p = static_cast<float>(ValueToPosition(ticks[i]));
         const float y = bottom - p * (bottom - top);
+        // Where the curve crowds the ticks they would merge into a bar: one in 4 pixels at most.
+        if (std::abs(y - lastTickY) < 4.0f)
+            continue;
+        lastTickY = y;
         g.setColour(textColour.withMultipliedAlpha(tickAlpha));
-        const float tickLength = W * 0.12f;
-        const float tx = scaleOnRight ? cx + 6.0f : cx - 6.0f - tickLength;
         g.fillRect(juce::Rectangle<float>(tx, y - 0.5f, tickLength, 1.0f));
-        if (i % 2 != 0 || numbersDone)
+        if (i % 2 != 0 || numbersDone || !showScale)
             continue;
         const auto text = juce::String(std::abs(ticks[i]));
         if (text.length() > 2)
@@ -124,11 +139,12 @@ juce::Image ZvFaderWidget::renderBackground(float scale)
             numbersDone = true;
             continue;
         }
-        if (y - lastNumberY < static_cast<float>(nh) / 2.0f + 2.0f)
+        // Numbers never touch.
+        if (std::abs(y - lastNumberY) < static_cast<float>(nh) + 1.0f)
             continue;
         lastNumberY = y;
         g.setColour(textColour);
-        labelRenderer.drawText(g, text, numberX, static_cast<int>(y + static_cast<float>(na / 4)),
+        labelRenderer.drawText(g, text, numberRight(text), static_cast<int>(y + static_cast<float>(na / 4)),
                                juce::Justification::right, 0);
     }
     return image;

@@ -17,6 +17,16 @@ public:
     void SetTickAlpha(float alpha);
     void SetScaleOnRight(bool on);
     void SetShowTicks(bool on);
+    // Message thread: the scale numbers beside the ticks (shown by default).
+    void SetShowScale(bool on);
+    // Message thread: stored options of the product editors' faders: readout style, track width (0..1 of the
+    // groove's default width, 0: the default).
+    void SetReadoutStyle(int style);
+    void SetTrackWidth(float width);
+    int GetReadoutStyle() const { return readoutStyle; }
+    float GetTrackWidth() const { return trackWidth; }
+    bool GetShowScale() const { return showScale; }
+    bool GetShowTicks() const { return showTicks; }
 
     struct Geometry
     {
@@ -51,4 +61,7 @@ private:
     float tickAlpha = 1.0f;
     bool scaleOnRight = false;
     bool showTicks = true;
+    bool showScale = true;
+    int readoutStyle = 0;
+    float trackWidth = 0.0f;
 };

@@ -216,7 +216,9 @@ void ZvKnobStripWidget::paint(juce::Graphics& g)
             y = std::min(static_cast<int>(H) - static_cast<int>(dw) - 1, static_cast<int>(static_cast<float>(y) + L - 4.0f));
         g.setColour(GetTextColor85());
         g.setFont(juce::Font(L, ZvWidgetSettings::defaultFontStyleFlags()));
-        g.drawText(getName(), juce::Rectangle<float>(0.0f, top, W, L), juce::Justification::centred, false);
+        // Long names are narrowed (then made smaller) to fit the knob's width rather than cut.
+        g.drawFittedText(getName(), juce::Rectangle<float>(0.0f, top, W, L).toNearestInt(), juce::Justification::centred,
+                         1, 0.75f);
     }
     knobCentre = {static_cast<float>(x) + dw * 0.5f, static_cast<float>(y) + dh * 0.5f};
     if (hasStrip)

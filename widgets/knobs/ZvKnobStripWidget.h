@@ -7,6 +7,8 @@
 
 #include "widgets/controls/ZvParameterControlWidget.h"
 
+#include <utility>
+
 struct ZvKnobStyleRecord
 {
     std::int32_t style = 7;
@@ -33,6 +35,13 @@ public:
     void SetRingGap(float g) { ringGap = g; repaint(); }
     void SetLabelPosition(int p) { labelPosition = p; repaint(); }
     void SetShowFilmStrip(bool on) { showFilmStrip = on; repaint(); }
+    // Message thread: the ring preferences of the product editors (stored; the strip draws its own ring).
+    void SetShowRing(bool on) { showRing = on; repaint(); }
+    void SetKnobScale(float factor) { knobScale = factor; repaint(); }
+    void SetMeterRingOptions(bool first, bool second) { meterRingOptions = {first, second}; repaint(); }
+    bool GetShowRing() const { return showRing; }
+    float GetKnobScale() const { return knobScale; }
+    std::pair<bool, bool> GetMeterRingOptions() const { return meterRingOptions; }
     int GetFrameCount() const { return frameCount; }
     juce::Point<int> GetCellSize() const { return {cellWidth, cellHeight}; }
     // Message thread: the frame and its cell for a position (frame -1 when no strip).
@@ -68,6 +77,9 @@ private:
     int cellHeight = 0;
     bool ringMargin = true;
     bool showFilmStrip = true;
+    bool showRing = true;
+    float knobScale = 0.04f;
+    std::pair<bool, bool> meterRingOptions{false, false};
     juce::Point<float> knobCentre;
     float meterPosition = 0.0f;
     bool movedSinceDown = false;
