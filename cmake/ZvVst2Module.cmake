@@ -4,10 +4,11 @@
 # copies the resource files into <NAME>.resources/ beside it, and installs it into ZV_VST2_INSTALL_DIR
 # unless NO_INSTALL is given.
 
+# Set in every folder that includes this file; the functions below are defined once.
+set(ZV_VST2_EXPORTS VSTPluginMain main)
 include_guard(GLOBAL)
 include(ZvPluginModule)
 
-set(ZV_VST2_EXPORTS VSTPluginMain main)
 set(ZV_VST2_INSTALL_DIR "$ENV{HOME}/.vst" CACHE PATH "Folder into which the VST2 modules are installed")
 
 function(zv_add_vst2_module target)

@@ -12,6 +12,7 @@ packages=(
   libasound2-dev
   libcurl4-openssl-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libxtst-dev libxres-dev
   xvfb xauth fonts-dejavu-core
   gobjc++ libgnustep-gui-dev gnustep-back0.29-cairo
 )

@@ -11,6 +11,8 @@
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
 #include "shells/common/ZvVst3MessageThread.h"
+#include "shells/gui/ZvShellViewHeaderSlot.h"
+#include "shells/vst2/ZvShellVSTEffectEditor.h"
 
 #include <xmmintrin.h>
 
@@ -139,6 +141,8 @@ void ZvShellVSTEffectBase::postConstruct()
     selectPlugInForChannels();
     setNumParameters(parameterCount);
     numParams = parameterCount;
+    if (shellOffersPlugInEditor())
+        setEditor(new ZvShellVSTEffectEditor(this));
 }
 
 void ZvShellVSTEffectBase::buildSpeakerArrangements()
@@ -367,6 +371,8 @@ void ZvShellVSTEffectBase::setParameter(std::int32_t index, float value)
     const std::lock_guard<std::mutex> lock(stateLock);
     applyPendingValues();
     setParameterLocked(index, value);
+    if (auto* shownEditor = dynamic_cast<ZvShellVSTEffectEditor*>(getEditor()))
+        shownEditor->parameterChangedByHost(index);
 }
 
 float ZvShellVSTEffectBase::getParameter(std::int32_t index)

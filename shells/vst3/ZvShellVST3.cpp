@@ -14,6 +14,7 @@
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
 #include "shells/common/ZvVst3MessageThread.h"
+#include "shells/vst3/ZvVST3Editor.h"
 #include "shells/vst3/ZvVst3HostRunLoop.h"
 
 #include <algorithm>
@@ -607,6 +608,7 @@ void ZvShellVST3::takePostedValues()
             return;
         setFromNormalized(index, normalized);
         SingleComponentEffect::setParamNormalized(ParamID(index), normalized);
+        tellEditors(index);
     });
 }
 
@@ -644,7 +646,9 @@ tresult PLUGIN_API ZvShellVST3::setParamNormalized(ParamID id, ParamValue value)
                 return tresult(kResultFalse);
             value = std::clamp(value, 0.0, 1.0);
             setFromNormalized(index, value);
-            return SingleComponentEffect::setParamNormalized(ParamID(index), value);
+            const tresult result = SingleComponentEffect::setParamNormalized(ParamID(index), value);
+            tellEditors(index);
+            return result;
         },
         kResultFalse);
 }
@@ -738,7 +742,28 @@ tresult PLUGIN_API ZvShellVST3::getParamValueByString(ParamID id, TChar* string,
         kResultFalse);
 }
 
-IPlugView* PLUGIN_API ZvShellVST3::createView(FIDString) { return nullptr; }
+IPlugView* PLUGIN_API ZvShellVST3::createView(FIDString name)
+{
+    return hostValue(__func__, static_cast<IPlugView*>(nullptr), [&]() -> IPlugView* {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvVST3Editor* editor = ZvVST3Editor::create(this, name);
+        return editor == nullptr ? nullptr : static_cast<IPlugView*>(editor);
+    });
+}
+
+void ZvShellVST3::editorCreated(ZvVST3Editor* editor) { editors.push_back(editor); }
+
+void ZvShellVST3::editorDeleted(ZvVST3Editor* editor) { std::erase(editors, editor); }
+
+void ZvShellVST3::tellEditors(int index)
+{
+    if (editors.empty() || plugIn == nullptr || index < 0 || index >= plugIn->getNumParameters())
+        return;
+    const std::uint32_t id = plugIn->getParameterId(index);
+    const double value = plugIn->getParameterValue(index);
+    for (ZvVST3Editor* editor : std::vector<ZvVST3Editor*>(editors))
+        editor->parameterChangedByHost(id, value);
+}
 
 tresult PLUGIN_API ZvShellVST3::openHelp(TBool) { return kResultFalse; }
 

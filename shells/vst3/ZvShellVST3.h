@@ -22,10 +22,12 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 class IVekPlugInTypeGroup;
 class ZvGenericPreset;
 class ZvVst3HostRunLoop;
+class ZvVST3Editor;
 
 class ZvShellVST3 : public Steinberg::Vst::SingleComponentEffect, private juce::Timer
 {
@@ -70,7 +72,7 @@ public:
                                                         Steinberg::Vst::String128 string) override;
     Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
                                                         Steinberg::Vst::ParamValue& valueNormalized) override;
-    // No editor yet: no view.
+    // A new editor view for the name "editor", else null.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
     Steinberg::tresult PLUGIN_API openHelp(Steinberg::TBool onlyCheck) override;
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
@@ -84,6 +86,11 @@ public:
     double getTempo() const { return tempo.load(std::memory_order_relaxed); }
     double getHostSampleRate() const { return processSetup.sampleRate; }
     int getMainInputChannelCount() const;
+    // Editor views register while they live; host-side parameter changes reach them (UI thread).
+    void editorCreated(ZvVST3Editor* editor);
+    void editorDeleted(ZvVST3Editor* editor);
+    // Whether the host context's run loop serves the toolkit.
+    bool hasHostRunLoop() const { return hostRunLoop != nullptr; }
     // The latency check after a gesture's end: tells the host when the plug-in's latency changed.
     void checkLatency();
 
@@ -98,6 +105,8 @@ private:
     void timerCallback() override;
 
     void selectPlugInForChannels();
+    // Tells the open editors that parameter `index` changed outside them.
+    void tellEditors(int index);
     void rebuildHostParameters();
     void runSetActiveStep();
     // Sets a parameter from a host's normalized value, unless it equals the current one in single precision.
@@ -130,4 +139,5 @@ private:
     std::atomic<std::thread::id> audioThread{};
     // Real-time parameter changes from process(), taken on the message tick or at the next UI-side call.
     ZvVst3ParameterMailbox postedValues;
+    std::vector<ZvVST3Editor*> editors;
 };

@@ -71,7 +71,6 @@ void ZvVst2Host::closeEffect()
 std::intptr_t ZvVst2Host::callback(Effect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,
                                    void* ptr, float opt)
 {
-    (void)value;
     (void)ptr;
     auto* self = effect == nullptr ? nullptr : static_cast<ZvVst2Host*>(effect->user);
     switch (opcode)
@@ -99,9 +98,24 @@ std::intptr_t ZvVst2Host::callback(Effect* effect, std::int32_t opcode, std::int
         }
         return 0;
     case HostOpcode::beginEdit:
-    case HostOpcode::endEdit: return 1;
+    case HostOpcode::endEdit:
+    case HostOpcode::sizeWindow:
+        if (self != nullptr)
+        {
+            std::lock_guard<std::mutex> lock(self->automationLock);
+            self->editorCalls.push_back({opcode, index, value});
+            if (opcode == HostOpcode::sizeWindow)
+                return self->sizeWindowAnswer.load();
+        }
+        return 1;
     default: return 0;
     }
+}
+
+std::vector<ZvVst2Host::EditorCall> ZvVst2Host::takeEditorCalls()
+{
+    std::lock_guard<std::mutex> lock(automationLock);
+    return std::exchange(editorCalls, {});
 }
 
 std::intptr_t ZvVst2Host::dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,

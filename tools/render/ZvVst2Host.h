@@ -25,6 +25,14 @@ public:
         std::intptr_t versionAnswer = Zv::Vst2::kVstVersion; // 0: a host the plug-in must refuse
         const char* entryName = "VSTPluginMain";
     };
+    // The editor's calls to the host: begin and end of edits, window sizes.
+    struct EditorCall
+    {
+        std::int32_t opcode;
+        std::int32_t index;
+        std::intptr_t value;
+        bool operator==(const EditorCall&) const = default;
+    };
 
     // Null with `error` set when the file cannot be loaded or gives no effect.
     static std::unique_ptr<ZvVst2Host> load(const std::string& path, std::string& error, Options options);
@@ -66,6 +74,10 @@ public:
     void setProcessLevel(std::intptr_t level) { processLevel.store(level); }
     // Automation calls the plug-in made (index, value).
     std::vector<std::pair<int, float>> automations();
+    // Begin edit, end edit and size-window calls the plug-in made, in order; taken and cleared.
+    std::vector<EditorCall> takeEditorCalls();
+    // The answer to a size-window request (1: done, 0: refused).
+    void setSizeWindowAnswer(std::intptr_t answer) { sizeWindowAnswer.store(answer); }
 
 private:
     ZvVst2Host() = default;
@@ -82,6 +94,8 @@ private:
     Zv::Vst2::TimeInfo timeCopy{};
     std::mutex automationLock;
     std::vector<std::pair<int, float>> automated;
+    std::vector<EditorCall> editorCalls;
+    std::atomic<std::intptr_t> sizeWindowAnswer{1};
 
     std::thread audio;
     std::mutex jobLock;

@@ -164,7 +164,7 @@ TEST(ZvShellVST3, AnswersTheFixedQuestions)
     EXPECT_EQ(shell->canProcessSampleSize(kSample32), kResultOk);
     EXPECT_EQ(shell->canProcessSampleSize(kSample64), kResultFalse);
     EXPECT_NE(shell->getProcessContextRequirements() & IProcessContextRequirements::kNeedTempo, 0u);
-    EXPECT_EQ(shell->createView("editor"), nullptr);
+    EXPECT_EQ(shell->createView("Editor"), nullptr);
     EXPECT_EQ(shell->getParameterCount(), shell->getPlugIn()->getNumParameters());
     EXPECT_EQ(shell->getMainInputChannelCount(), 2);
 

@@ -1,0 +1,367 @@
+#include "shells/vst3/ZvVST3Editor.h"
+
+#include "core/framework/IVekPlugIn.h"
+#include "shells/gui/ZvSharedTooltipWindow.h"
+#include "shells/gui/ZvShellParameterController.h"
+#include "shells/gui/ZvShellViewHeaderSlot.h"
+#include "shells/gui/ZvShell_ViewComponent.h"
+#include "shells/gui/ZvX11WindowResources.h"
+#include "shells/vst3/ZvShellVST3.h"
+#include "shells/vst3/ZvVst3HostRunLoop.h"
+#include "shells/common/ZvVst3MessageThread.h"
+#include "widgets/base/ZvWidget.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using Zv::Vst3::ZvVst3MessageThread;
+
+namespace
+{
+// Hosts that place an embedded editor only after attaching it: the editor takes its own size again 200 ms
+// later.
+bool hostNeedsLateResize()
+{
+    const juce::String host =
+        juce::File::getSpecialLocation(juce::File::hostApplicationPath).getFileName().toLowerCase();
+    return host.contains("wavelab") || host.contains("resolve") || host.contains("digital performer");
+}
+
+// Wavelab hosts want the wrapper at (0, 0) after every size change.
+bool hostIsWavelab()
+{
+    return juce::File::getSpecialLocation(juce::File::hostApplicationPath).getFileName().toLowerCase().contains(
+        "wavelab");
+}
+
+void placeNativeWindow(juce::Component& component)
+{
+    if (auto* peer = component.getPeer())
+        peer->setBounds(component.getBounds(), false);
+}
+}
+
+class ZvVST3Editor::ContentWrapperComponent final : public juce::Component
+{
+public:
+    explicit ContentWrapperComponent(ZvVST3Editor& owner) : editor(owner)
+    {
+        // The view is handed to the glue (not owned), so the parameter finder and host-side changes reach it.
+        view = std::make_unique<ZvShell_ViewComponent>(&editor);
+        editor.setViewComponent(view.get());
+        setOpaque(true);
+        setBroughtToFrontOnMouseClick(true);
+        setVisible(true);
+        addAndMakeVisible(*view);
+        setBounds(view->getLocalBounds());
+        if (editor.getFrame() != nullptr)
+        {
+            editor.setViewContainerSize(view->getHeight(), view->getWidth());
+            if (hostIsWavelab())
+                setBounds(0, 0, view->getWidth(), view->getHeight());
+        }
+    }
+
+    ~ContentWrapperComponent() override
+    {
+        if (view != nullptr)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            view->endOpenGestures();
+            editor.setViewComponent(nullptr);
+            view.reset();
+        }
+    }
+
+    ZvShell_ViewComponent* getView() const { return view.get(); }
+
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF000000u)); }
+    void resized() override
+    {
+        if (view != nullptr)
+            view->setBounds(getLocalBounds());
+    }
+    void childBoundsChanged(juce::Component*) override { fitToView(); }
+
+    void fitToView()
+    {
+        if (view == nullptr)
+            return;
+        setSize(view->getWidth(), view->getHeight());
+        if (editor.getFrame() != nullptr)
+        {
+            editor.setViewContainerSize(view->getHeight(), view->getWidth());
+            if (hostIsWavelab())
+                setBounds(0, 0, view->getWidth(), view->getHeight());
+        }
+    }
+
+private:
+    ZvVST3Editor& editor;
+    std::unique_ptr<ZvShell_ViewComponent> view;
+};
+
+ZvVST3Editor* ZvVST3Editor::create(ZvShellVST3* shell, FIDString name)
+{
+    if (shell == nullptr || name == nullptr || std::strcmp(name, "editor") != 0 || !shellOffersPlugInEditor())
+        return nullptr;
+    return new ZvVST3Editor(shell);
+}
+
+ZvVST3Editor::ZvVST3Editor(ZvShellVST3* owner) : EditorView(owner), shell(owner)
+{
+    ZvSharedTooltipWindow::forVst3().acquire();
+    shell->editorCreated(this);
+}
+
+ZvVST3Editor::~ZvVST3Editor()
+{
+    ZvVst3MessageThread::ScopedUiLock lock;
+    stopTimer();
+    shell->editorDeleted(this);
+    ZvSharedTooltipWindow::forVst3().release();
+    if (wrapper != nullptr && wrapper->getPeer() != nullptr)
+        removeFromDesktopFreeingColormap(*wrapper);
+    wrapper.reset();
+    releaseFrameRunLoop();
+}
+
+tresult PLUGIN_API ZvVST3Editor::queryInterface(const TUID iid, void** obj)
+{
+    if (obj == nullptr || iid == nullptr)
+        return kInvalidArgument;
+    ZV_VST3_QUERY_INTERFACE(iid, obj, IPlugViewContentScaleSupport, IPlugViewContentScaleSupport)
+    ZV_VST3_QUERY_INTERFACE(iid, obj, IParameterFinder, IParameterFinder)
+    ZV_VST3_QUERY_INTERFACE(iid, obj, IPlugView, IPlugView)
+    return EditorView::queryInterface(iid, obj);
+}
+
+tresult PLUGIN_API ZvVST3Editor::attached(void* parent, FIDString type)
+{
+    return guardedHostCall([&] {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        if (parent == nullptr || isPlatformTypeSupported(type) != kResultTrue)
+            return tresult(kResultFalse);
+        ContentWrapperComponent* content = ensureWrapper();
+        // The host's X11 window is the parent of the wrapper's own window.
+        content->addToDesktop(0, parent);
+        content->setVisible(true);
+        const tresult told = EditorView::attached(parent, type);
+        if (told == kResultOk && hostNeedsLateResize())
+            startTimer(200);
+        return told;
+    }, kResultFalse);
+}
+
+tresult PLUGIN_API ZvVST3Editor::removed()
+{
+    return guardedHostCall([&] {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        stopTimer();
+        if (wrapper != nullptr)
+        {
+            // A drag the host cut short by closing the window still ends toward the host.
+            if (auto* view = wrapper->getView())
+                view->endOpenGestures();
+            removeFromDesktopFreeingColormap(*wrapper);
+        }
+        return EditorView::removed();
+    }, kResultFalse);
+}
+
+tresult PLUGIN_API ZvVST3Editor::getSize(ViewRect* size)
+{
+    return guardedHostCall([&] {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        ContentWrapperComponent* content = ensureWrapper();
+        if (size == nullptr || content == nullptr)
+            return tresult(kResultFalse);
+        *size = ViewRect(0, 0, content->getWidth(), content->getHeight());
+        placeNativeWindow(*content);
+        return tresult(kResultOk);
+    }, kResultFalse);
+}
+
+tresult PLUGIN_API ZvVST3Editor::onSize(ViewRect* newSize)
+{
+    return guardedHostCall([&] {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        if (newSize == nullptr)
+            return tresult(kResultFalse);
+        setRect(*newSize);
+        if (wrapper == nullptr)
+            return tresult(kResultOk);
+        const int requestedWidth = requestedSize.right - requestedSize.left;
+        const int requestedHeight = requestedSize.bottom - requestedSize.top;
+        const int dw = requestedWidth - newSize->getWidth();
+        const int dh = requestedHeight - newSize->getHeight();
+        if (std::abs(dw) > 2 || std::abs(dh) > 2)
+            wrapper->setBounds(newSize->left, newSize->top, newSize->getWidth(), newSize->getHeight());
+        else
+            wrapper->setBounds(newSize->left, newSize->top, requestedWidth, requestedHeight);
+        placeNativeWindow(*wrapper);
+        return tresult(kResultOk);
+    }, kResultFalse);
+}
+
+tresult PLUGIN_API ZvVST3Editor::setFrame(IPlugFrame* frame)
+{
+    return guardedHostCall([&] {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        if (frame != getFrame())
+            releaseFrameRunLoop();
+        EditorView::setFrame(frame);
+        if (frame != nullptr && frameRunLoop == nullptr && !shell->hasHostRunLoop())
+            if (IPtr<Linux::IRunLoop> loop = getRunLoop())
+                frameRunLoop = ZvVst3HostRunLoop::attach(loop.get());
+        return tresult(kResultOk);
+    }, kResultFalse);
+}
+
+tresult PLUGIN_API ZvVST3Editor::setContentScaleFactor(ScaleFactor) { return kResultFalse; }
+
+tresult PLUGIN_API ZvVST3Editor::findParameter(int32 x, int32 y, ParamID& resultTag)
+{
+    return guardedHostCall([&] {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvShell_ViewComponent* view = getViewComponent();
+        if (view == nullptr)
+            return tresult(kResultFalse);
+        for (juce::Component* at = view->getComponentAt(int(x), int(y)); at != nullptr && at != view;
+             at = at->getParentComponent())
+            if (auto* widget = dynamic_cast<ZvWidget*>(at))
+            {
+                const std::uint32_t id = widget->GetParameterID(0);
+                if (id == 0xFFFFFFFFu)
+                    return tresult(kResultFalse);
+                const int index = shell->mapParameterId(id);
+                if (index < 0)
+                    return tresult(kResultFalse);
+                resultTag = ParamID(index);
+                return tresult(kResultOk);
+            }
+        return tresult(kResultFalse);
+    }, kResultFalse);
+}
+
+juce::Component* ZvVST3Editor::getContent() const { return wrapper.get(); }
+
+ZvVST3Editor::ContentWrapperComponent* ZvVST3Editor::ensureWrapper()
+{
+    if (wrapper == nullptr)
+        wrapper = std::make_unique<ContentWrapperComponent>(*this);
+    return wrapper.get();
+}
+
+void ZvVST3Editor::releaseFrameRunLoop()
+{
+    if (frameRunLoop == nullptr)
+        return;
+    frameRunLoop->detach();
+    frameRunLoop->release();
+    frameRunLoop = nullptr;
+}
+
+void ZvVST3Editor::timerCallback()
+{
+    stopTimer();
+    ViewRect rect;
+    getSize(&rect);
+    onSize(&rect);
+}
+
+IVekPlugIn* ZvVST3Editor::getPlugIn() { return shell->getPlugIn(); }
+
+bool ZvVST3Editor::setViewContainerSize(int height, int width)
+{
+    IPlugFrame* frame = getFrame();
+    if (frame == nullptr)
+        return true;
+    requestedSize = ViewRect(0, 0, width, height);
+    // A host that answers with onSize inside resizeView may make the content ask again: one request at a time.
+    if (askingFrame)
+        return true;
+    askingFrame = true;
+    ViewRect asked = requestedSize;
+    frame->resizeView(this, &asked);
+    askingFrame = false;
+    return true;
+}
+
+void ZvVST3Editor::setTooltipsEnabled(bool on) { ZvSharedTooltipWindow::forVst3().setEnabled(on); }
+
+double ZvVST3Editor::getSampleRate() { return shell->getHostSampleRate(); }
+
+double ZvVST3Editor::getTempo() { return shell->getTempo(); }
+
+int ZvVST3Editor::getNumInputChannels() { return shell->getMainInputChannelCount(); }
+
+int ZvVST3Editor::getNumOutputChannels() { return shell->getMainInputChannelCount(); }
+
+bool ZvVST3Editor::handleParameterMouseDown(std::uint32_t parameterId, const juce::MouseEvent& event)
+{
+    if (!event.mods.isRightButtonDown())
+        return false;
+    IComponentHandler* handler = shell->getComponentHandler();
+    IComponentHandler3* menus = nullptr;
+    if (handler == nullptr
+        || handler->queryInterface(IComponentHandler3::iid, reinterpret_cast<void**>(&menus)) != kResultOk
+        || menus == nullptr)
+        return false;
+    const ParamID hostId = ParamID(shell->mapParameterId(parameterId));
+    IContextMenu* menu = menus->createContextMenu(this, &hostId);
+    if (menu == nullptr)
+    {
+        menus->release();
+        return false;
+    }
+    const juce::Point<int> at = event.getEventRelativeTo(event.eventComponent->getTopLevelComponent()).getPosition();
+    menu->popup(UCoord(at.x), UCoord(at.y));
+    menu->release();
+    menus->release();
+    return true;
+}
+
+void ZvVST3Editor::setParameterValue(std::uint32_t parameterId, double value) { shell->uiPerformEdit(parameterId, value); }
+
+void ZvVST3Editor::parameterChangedByHost(std::uint32_t parameterId, double value)
+{
+    ZvShell_ViewComponent* view = getViewComponent();
+    IVekPlugIn* plugIn = shell->getPlugIn();
+    if (view == nullptr || plugIn == nullptr)
+        return;
+    if (IZvPlugInUI* editor = view->getPlugInUI())
+        editor->ParameterChanged(plugIn->getParameterIndex(parameterId), value);
+}
+
+double ZvVST3Editor::getParameterValue(std::uint32_t parameterId)
+{
+    IVekPlugIn* plugIn = shell->getPlugIn();
+    const int index = shell->mapParameterId(parameterId);
+    if (plugIn == nullptr || index < 0)
+        return 0.0;
+    return plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
+}
+
+void ZvVST3Editor::beginParameterGesture(std::uint32_t parameterId)
+{
+    const int index = shell->mapParameterId(parameterId);
+    if (index < 0)
+        return;
+    gestureHostIds[parameterId] = ParamID(index);
+    static_cast<SingleComponentEffect*>(shell)->beginEdit(ParamID(index));
+}
+
+void ZvVST3Editor::endParameterGesture(std::uint32_t parameterId)
+{
+    const auto open = gestureHostIds.find(parameterId);
+    if (open == gestureHostIds.end())
+        return;
+    const ParamID hostId = open->second;
+    gestureHostIds.erase(open);
+    // The host id kept at the begin: the end reaches the host even when the plug-in has gone meanwhile.
+    static_cast<SingleComponentEffect*>(shell)->endEdit(hostId);
+    shell->checkLatency();
+}

@@ -1,0 +1,41 @@
+#include "tests/shells/gui/ToolkitPump.h"
+
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <poll.h>
+
+#include <vector>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace shellgui
+{
+void pumpPending()
+{
+    for (int i = 0; i < 256 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+    // Events already read into a connection's queue make no descriptor readable: handle them too.
+    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+}
+
+bool pumpUntil(const std::function<bool()>& done, int rounds)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        pumpPending();
+        if (done())
+            return true;
+        std::vector<pollfd> fds;
+        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            fds.push_back({fd, POLLIN, 0});
+        ::poll(fds.data(), fds.size(), 10);
+    }
+    return done();
+}
+
+}

@@ -1,0 +1,216 @@
+#include "tests/shells/gui/XServerProbe.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+#include <X11/extensions/XTest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <vector>
+#include <set>
+
+namespace shellgui
+{
+XServerProbe::XServerProbe() : display(XOpenDisplay(nullptr)) {}
+
+XServerProbe::~XServerProbe()
+{
+    if (display != nullptr)
+        XCloseDisplay(display);
+}
+
+unsigned long XServerProbe::createTopLevel(int width, int height)
+{
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, unsigned(width),
+                                              unsigned(height), 0, BlackPixel(display, screen),
+                                              WhitePixel(display, screen));
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+void XServerProbe::destroy(unsigned long window)
+{
+    if (window != 0)
+        XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
+unsigned long XServerProbe::windowOf(juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    return peer == nullptr ? 0 : reinterpret_cast<unsigned long>(peer->getNativeHandle());
+}
+
+unsigned long XServerProbe::parentOf(unsigned long window)
+{
+    if (window == 0)
+        return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return 0;
+    if (children != nullptr)
+        XFree(children);
+    return parent;
+}
+
+bool XServerProbe::announcesXEmbedMapped(unsigned long window)
+{
+    const Atom info = XInternAtom(display, "_XEMBED_INFO", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, info, 0, 2, False, AnyPropertyType, &type, &format, &items, &after,
+                           &data) != Success
+        || data == nullptr)
+        return false;
+    const bool mapped = format == 32 && items == 2 && (reinterpret_cast<unsigned long*>(data)[1] & 1u) != 0;
+    XFree(data);
+    return mapped;
+}
+
+juce::Image XServerProbe::grab(unsigned long window, juce::Rectangle<int> area)
+{
+    XSync(display, False);
+    const Window root = DefaultRootWindow(display);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, area.getX(), area.getY(), &x, &y, &child);
+    XImage* shot = XGetImage(display, root, x, y, unsigned(area.getWidth()), unsigned(area.getHeight()), AllPlanes,
+                             ZPixmap);
+    if (shot == nullptr)
+        return {};
+    juce::Image image(juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int py = 0; py < area.getHeight(); ++py)
+        for (int px = 0; px < area.getWidth(); ++px)
+            image.setPixelAt(px, py, juce::Colour(juce::uint32(0xFF000000u | XGetPixel(shot, px, py))));
+    XDestroyImage(shot);
+    return image;
+}
+
+int XServerProbe::differentColours(unsigned long window, juce::Rectangle<int> area)
+{
+    const juce::Image image = grab(window, area);
+    std::set<juce::uint32> seen;
+    for (int py = 0; py < image.getHeight(); ++py)
+        for (int px = 0; px < image.getWidth() && seen.size() < 1000; ++px)
+            seen.insert(image.getPixelAt(px, py).getARGB());
+    return int(seen.size());
+}
+
+bool XServerProbe::saveScreenshot(unsigned long window, const std::string& fileName)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0)
+        return false;
+    const juce::Image image = grab(window, {0, 0, attributes.width, attributes.height});
+    if (!image.isValid())
+        return false;
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(fileName);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream(image, out);
+}
+
+void XServerProbe::movePointer(int screenX, int screenY)
+{
+    XTestFakeMotionEvent(display, DefaultScreen(display), screenX, screenY, CurrentTime);
+    XSync(display, False);
+}
+
+void XServerProbe::pressButton(int button, bool down)
+{
+    XTestFakeButtonEvent(display, unsigned(button), down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+unsigned long XServerProbe::ownerOf(unsigned long window)
+{
+    int clientCount = 0;
+    XResClient* clients = nullptr;
+    if (window == 0 || XResQueryClients(display, &clientCount, &clients) == 0)
+        return 0;
+    unsigned long owner = 0;
+    for (int c = 0; c < clientCount; ++c)
+        if ((window & ~clients[c].resource_mask) == clients[c].resource_base)
+            owner = clients[c].resource_base;
+    XFree(clients);
+    return owner;
+}
+
+juce::Rectangle<int> XServerProbe::embeddedWindowSize(unsigned long window)
+{
+    const unsigned long host = ownerOf(window);
+    std::vector<Window> pending{window};
+    while (!pending.empty())
+    {
+        const Window at = pending.back();
+        pending.pop_back();
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, at, &root, &parent, &children, &count) == 0)
+            continue;
+        for (unsigned i = 0; i < count; ++i)
+            pending.push_back(children[i]);
+        if (children != nullptr)
+            XFree(children);
+        XWindowAttributes attributes{};
+        if (at != window && ownerOf(at) != host && XGetWindowAttributes(display, at, &attributes) != 0)
+            return {attributes.width, attributes.height};
+    }
+    return {};
+}
+
+XServerProbe::Resources XServerProbe::serverResources(unsigned long exceptOwnerOf)
+{
+    Resources total;
+    const unsigned long excluded = ownerOf(exceptOwnerOf);
+    XSync(display, False);
+    const Atom windowAtom = XInternAtom(display, "WINDOW", False);
+    const Atom colormapAtom = XInternAtom(display, "COLORMAP", False);
+    int clientCount = 0;
+    XResClient* clients = nullptr;
+    if (XResQueryClients(display, &clientCount, &clients) == 0)
+        return total;
+    for (int c = 0; c < clientCount; ++c)
+    {
+        if (excluded != 0 && clients[c].resource_base == excluded)
+            continue;
+        int typeCount = 0;
+        XResType* types = nullptr;
+        if (XResQueryClientResources(display, clients[c].resource_base, &typeCount, &types) == 0)
+            continue;
+        for (int t = 0; t < typeCount; ++t)
+        {
+            if (types[t].resource_type == windowAtom)
+                total.windows += types[t].count;
+            else if (types[t].resource_type == colormapAtom)
+                total.colormaps += types[t].count;
+        }
+        XFree(types);
+    }
+    XFree(clients);
+    return total;
+}
+
+long residentKiB()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed memory in quarantine: resident memory says nothing there.
+    return 0;
+#endif
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+}

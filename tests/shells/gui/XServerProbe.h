@@ -1,0 +1,60 @@
+#pragma once
+
+// A test's own connection to the X server: top-level windows for hosts, the tree and properties of the
+// editor's windows, pixels of what is on screen (and a PNG of it), and the server's count of windows and
+// colormaps over all clients.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+
+struct _XDisplay;
+
+namespace shellgui
+{
+class XServerProbe
+{
+public:
+    XServerProbe();
+    ~XServerProbe();
+    XServerProbe(const XServerProbe&) = delete;
+    XServerProbe& operator=(const XServerProbe&) = delete;
+
+    bool isOpen() const { return display != nullptr; }
+    // A mapped top-level window with a white background.
+    unsigned long createTopLevel(int width, int height);
+    void destroy(unsigned long window);
+    // The X window of a component on the desktop, or 0.
+    static unsigned long windowOf(juce::Component& component);
+    unsigned long parentOf(unsigned long window);
+    // The window's _XEMBED_INFO carries XEMBED_MAPPED.
+    bool announcesXEmbedMapped(unsigned long window);
+    // The number of distinct pixel values on screen within `area` of `window` (window coordinates).
+    int differentColours(unsigned long window, juce::Rectangle<int> area);
+    // Writes what the screen shows of `window` as a PNG in the working folder; false when it cannot.
+    bool saveScreenshot(unsigned long window, const std::string& fileName);
+
+    // The pointer moved to, pressed or released at a screen position (button 1 left, 2 middle, 3 right).
+    void movePointer(int screenX, int screenY);
+    void pressButton(int button, bool down);
+
+    struct Resources
+    {
+        long windows = 0;
+        long colormaps = 0;
+    };
+    // Every client's windows and colormaps, added up; without the client that owns `exceptOwnerOf` when given.
+    Resources serverResources(unsigned long exceptOwnerOf = 0);
+    // The size of the first window below `window` that another client made (an embedded editor), or empty.
+    juce::Rectangle<int> embeddedWindowSize(unsigned long window);
+
+private:
+    // The resource base of the client that made `window`, or 0.
+    unsigned long ownerOf(unsigned long window);
+    juce::Image grab(unsigned long window, juce::Rectangle<int> area);
+    ::_XDisplay* display = nullptr;
+};
+
+// The process's resident memory in KiB (0 under the address sanitizer, whose quarantine holds freed memory).
+long residentKiB();
+}

@@ -1,0 +1,263 @@
+// The VST3 editor view driven as a host drives it, in this process, with a real X11 parent window: view
+// names and window types, sizes in both directions, embedding, gestures that always end, host-side changes,
+// the host's context menu, and open/close cycles that leave no X resources behind.
+#include "shells/gui/ZvShell_ViewComponent.h"
+#include "shells/vst3/ZvShellVST3.h"
+#include "shells/vst3/ZvVST3Editor.h"
+#include "tests/shells/gui/ShellGuiTestSupport.h"
+#include "tests/shells/gui/XServerProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using shellgui::TestComponentHandler;
+using shellgui::TestFrame;
+
+namespace
+{
+class Vst3Editor : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        shell = new ZvShellVST3();
+        ASSERT_EQ(shell->initialize(nullptr), kResultOk);
+        ProcessSetup setup{kRealtime, kSample32, 256, 48000.0};
+        ASSERT_EQ(shell->setupProcessing(setup), kResultOk);
+        handler = new TestComponentHandler();
+        shell->setComponentHandler(handler);
+        frame = new TestFrame();
+        ASSERT_TRUE(x.isOpen());
+        parent = x.createTopLevel(800, 600);
+    }
+    void TearDown() override
+    {
+        shell->setComponentHandler(nullptr);
+        shell->terminate();
+        shell->release();
+        handler->release();
+        frame->release();
+        x.destroy(parent);
+    }
+
+    ZvVST3Editor* open(bool attach = true)
+    {
+        IPlugView* view = shell->createView("editor");
+        EXPECT_NE(view, nullptr);
+        auto* editor = static_cast<ZvVST3Editor*>(view);
+        editor->setFrame(frame);
+        if (attach)
+        {
+            EXPECT_EQ(editor->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID), kResultOk);
+        }
+        return editor;
+    }
+    static void close(ZvVST3Editor* editor)
+    {
+        if (editor->isAttached())
+            editor->removed();
+        editor->setFrame(nullptr);
+        editor->release();
+    }
+    static TestPlugInEditor* shown(ZvVST3Editor* editor)
+    {
+        ZvShell_ViewComponent* view = editor->getViewComponent();
+        return view == nullptr ? nullptr : dynamic_cast<TestPlugInEditor*>(view->getPlugInUI());
+    }
+    static juce::MouseEvent mouse(juce::Component& c, int x, juce::ModifierKeys mods)
+    {
+        const juce::Point<float> at(float(x), 20.0f);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f,
+                                0.0f, &c, &c, juce::Time(), at, juce::Time(), 1, false);
+    }
+
+    shellgui::TestEditorScope editors;
+    shellgui::XServerProbe x;
+    ZvShellVST3* shell = nullptr;
+    TestComponentHandler* handler = nullptr;
+    TestFrame* frame = nullptr;
+    unsigned long parent = 0;
+};
+
+TEST_F(Vst3Editor, OnlyTheNameEditorMakesAViewAndOnlyX11WindowsAreAccepted)
+{
+    for (const char* name : {"Editor", "editor ", "editorial", "", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(shell->createView(name), nullptr) << (name ? name : "null");
+    IPlugView* a = shell->createView("editor");
+    IPlugView* b = shell->createView("editor");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    for (const char* type : {"HWND", "NSView", "HIView", "x11embedwindowid", "X11EmbedWindowID ",
+                             static_cast<const char*>(nullptr)})
+    {
+        EXPECT_EQ(a->isPlatformTypeSupported(type), kResultFalse) << (type ? type : "null");
+        EXPECT_EQ(a->attached(reinterpret_cast<void*>(parent), type), kResultFalse);
+    }
+    EXPECT_EQ(a->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
+    EXPECT_EQ(a->attached(nullptr, "X11EmbedWindowID"), kResultFalse);
+    EXPECT_EQ(a->canResize(), kResultFalse);
+    IPlugViewContentScaleSupport* scale = nullptr;
+    ASSERT_EQ(a->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+    EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultFalse);
+    scale->release();
+    a->release();
+    b->release();
+}
+
+TEST_F(Vst3Editor, SizesAreTakenFromTheContentAndTheHostsRectangleIsKeptNearTheAskedSize)
+{
+    IPlugView* view = shell->createView("editor");
+    auto* editor = static_cast<ZvVST3Editor*>(view);
+    const int before = TestPlugInEditor::liveCount();
+    ViewRect rect;
+    ASSERT_EQ(editor->getSize(&rect), kResultOk);
+    EXPECT_EQ(TestPlugInEditor::liveCount(), before + 1);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.getWidth(), editor->getContent()->getWidth());
+    EXPECT_EQ(rect.getHeight(), editor->getContent()->getHeight());
+    EXPECT_EQ(editor->getSize(nullptr), kResultFalse);
+
+    // Without a frame nothing is asked.
+    EXPECT_TRUE(editor->setViewContainerSize(300, 600));
+    EXPECT_EQ(editor->getRequestedSize().getWidth(), 0);
+
+    frame->answerWithOnSize = false;
+    editor->setFrame(frame);
+    EXPECT_TRUE(editor->setViewContainerSize(300, 600));
+    ASSERT_FALSE(frame->requests.empty());
+    EXPECT_EQ(frame->requests.back().getWidth(), 600);
+    EXPECT_EQ(frame->requests.back().getHeight(), 300);
+    struct Case
+    {
+        ViewRect given;
+        juce::Rectangle<int> taken;
+    };
+    for (const Case& c : {Case{{10, 20, 611, 321}, {10, 20, 600, 300}}, Case{{10, 20, 614, 321}, {10, 20, 604, 301}}})
+    {
+        ViewRect given = c.given;
+        ASSERT_EQ(editor->onSize(&given), kResultOk);
+        EXPECT_EQ(editor->getContent()->getBounds(), c.taken);
+    }
+    EXPECT_EQ(editor->onSize(nullptr), kResultFalse);
+    close(editor);
+}
+
+TEST_F(Vst3Editor, AttachingEmbedsTheContentAndAReattachShowsTheSameEditor)
+{
+    ZvVST3Editor* editor = open();
+    TestPlugInEditor* first = shown(editor);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(shellgui::pumpUntil([&] { return x.parentOf(x.windowOf(*editor->getContent())) == parent; }));
+    EXPECT_TRUE(x.announcesXEmbedMapped(x.windowOf(*editor->getContent())));
+    ASSERT_TRUE(shellgui::pumpUntil([&] { return x.differentColours(parent, editor->getContent()->getBounds()) > 2; }));
+    x.saveScreenshot(parent, "vst3_editor_in_process.png");
+
+    EXPECT_EQ(editor->removed(), kResultOk);
+    EXPECT_EQ(editor->getContent()->getPeer(), nullptr);
+    EXPECT_EQ(editor->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_EQ(shown(editor), first);
+    close(editor);
+}
+
+TEST_F(Vst3Editor, ADragReachesTheHostAsBeginPerformEndAndEveryBeginGetsItsEnd)
+{
+    const std::string id = std::to_string(TestPlugInEditor::kDraggedHostId);
+    const std::vector<std::string> gesture = {"begin " + id, "perform " + id, "end " + id};
+    ZvVST3Editor* editor = open();
+    TestPlugInEditor* target = shown(editor);
+    target->mouseDown(mouse(*target, 100, juce::ModifierKeys::leftButtonModifier));
+    target->mouseDrag(mouse(*target, 150, juce::ModifierKeys::leftButtonModifier));
+    target->mouseUp(mouse(*target, 150, {}));
+    EXPECT_EQ(handler->foldedEdits(), gesture);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> interrupt;
+    };
+    const std::vector<Case> cases = {
+        {"the host removes the view", [&] { editor->removed(); }},
+        {"the editor closes", [&] { close(editor); editor = nullptr; }},
+        {"the plug-in goes first", [&] {
+             SpeakerArrangement mono = SpeakerArr::kMono;
+             ASSERT_EQ(shell->setBusArrangements(&mono, 1, &mono, 1), kResultTrue);
+             ASSERT_TRUE(shellgui::pumpUntil([&] { return shown(editor) && shown(editor)->GetPlugIn() == shell->getPlugIn(); }));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (editor == nullptr)
+            editor = open();
+        else if (!editor->isAttached())
+            editor->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID);
+        handler->edits.clear();
+        target = shown(editor);
+        target->mouseDown(mouse(*target, 100, juce::ModifierKeys::leftButtonModifier));
+        c.interrupt();
+        if (editor != nullptr && shown(editor) == target)
+            target->mouseUp(mouse(*target, 100, {}));
+        EXPECT_EQ(handler->foldedEdits(), gesture);
+    }
+    if (editor != nullptr)
+        close(editor);
+}
+
+TEST_F(Vst3Editor, HostSideChangesReachTheShownEditor)
+{
+    ZvVST3Editor* editor = open();
+    ASSERT_EQ(shell->setParamNormalized(TestPlugInEditor::kDraggedHostId, 0.25), kResultOk);
+    TestPlugInEditor* target = shown(editor);
+    ASSERT_FALSE(target->changes.empty());
+    EXPECT_EQ(target->changes.back().first, TestPlugInEditor::kDraggedHostId);
+    EXPECT_NEAR(target->shownValue, 0.25, 1e-9);
+    close(editor);
+}
+
+TEST_F(Vst3Editor, OnlyARightClickOpensTheHostsContextMenuAndOnlyWhenItOffersOne)
+{
+    ZvVST3Editor* editor = open();
+    TestPlugInEditor* target = shown(editor);
+    target->mouseDown(mouse(*target, 10, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE(target->hostTookClick);
+    EXPECT_EQ(handler->menusShown, 1);
+    EXPECT_EQ(handler->menuParameter, ParamID(TestPlugInEditor::kDraggedHostId));
+    handler->offersMenus = false;
+    target->mouseDown(mouse(*target, 10, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_FALSE(target->hostTookClick);
+    EXPECT_EQ(handler->menusShown, 1);
+    // No widget under the point: the finder finds nothing.
+    IParameterFinder* finder = nullptr;
+    ASSERT_EQ(editor->queryInterface(IParameterFinder::iid, reinterpret_cast<void**>(&finder)), kResultOk);
+    ParamID found = 12345;
+    EXPECT_EQ(finder->findParameter(5, 200, found), kResultFalse);
+    finder->release();
+    close(editor);
+}
+
+TEST_F(Vst3Editor, FiftyOpenAndCloseCyclesLeaveNoWindowsColormapsOrEditorsBehind)
+{
+    const auto cycle = [&] {
+        ZvVST3Editor* editor = open();
+        shellgui::pumpUntil([&] { return x.parentOf(x.windowOf(*editor->getContent())) == parent; });
+        close(editor);
+        shellgui::pumpPending();
+    };
+    for (int i = 0; i < 3; ++i)
+        cycle();
+    const auto before = x.serverResources();
+    const long rssBefore = shellgui::residentKiB();
+    const int editorsBefore = TestPlugInEditor::liveCount();
+    for (int i = 0; i < 50; ++i)
+        cycle();
+    const auto after = x.serverResources();
+    EXPECT_EQ(after.windows, before.windows);
+    EXPECT_EQ(after.colormaps, before.colormaps);
+    EXPECT_EQ(TestPlugInEditor::liveCount(), editorsBefore);
+    EXPECT_LT(shellgui::residentKiB() - rssBefore, 4096) << "resident memory grew over 50 cycles";
+}
+}

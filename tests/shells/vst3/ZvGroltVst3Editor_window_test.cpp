@@ -1,0 +1,232 @@
+// The editors of the built bundles opened through the toolkit's VST3 hosting under Xvfb, with audio running
+// on a thread of its own: what the editor shows, sizes from both sides, host automation seen in the editor, a
+// real pointer drag reaching the host as one gesture, and open/close cycles that leave nothing behind.
+#include "tests/shells/gui/ToolkitPump.h"
+#include "tests/shells/gui/XServerProbe.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using shellgui::pumpUntil;
+
+namespace
+{
+constexpr int kDragged = 13; // Wet/Dry, the parameter the test editor shows and drags
+constexpr int kHeaderHeight = 80;
+
+std::unique_ptr<juce::AudioPluginInstance> load(const char* bundle)
+{
+    static juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, bundle);
+    if (found.isEmpty())
+        return nullptr;
+    juce::String error;
+    return format.createInstanceFromDescription(*found[0], 48000.0, 256, error);
+}
+
+// Blocks on a thread of their own, as a host's audio callback runs them, until the object goes.
+class AudioThread
+{
+public:
+    explicit AudioThread(juce::AudioPluginInstance& plugIn) : instance(plugIn)
+    {
+        instance.prepareToPlay(48000.0, 256);
+        thread = std::thread([this] {
+            juce::AudioBuffer<float> buffer(2, 256);
+            juce::MidiBuffer midi;
+            while (!stop.load())
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample(c, i, 0.25f * std::sin(0.05f * float(i)));
+                instance.processBlock(buffer, midi);
+                blocks.fetch_add(1);
+            }
+        });
+    }
+    ~AudioThread()
+    {
+        stop.store(true);
+        thread.join();
+        instance.releaseResources();
+    }
+    long count() const { return blocks.load(); }
+
+private:
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::thread thread;
+};
+
+// A parameter's gesture and value notices, as the host hears them.
+struct GestureRecorder final : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged(int index, float) override
+    {
+        if (index == kDragged && (events.empty() || events.back() != "perform"))
+            events.push_back("perform");
+    }
+    void parameterGestureChanged(int index, bool starting) override
+    {
+        if (index == kDragged)
+            events.push_back(starting ? "begin" : "end");
+    }
+    std::vector<std::string> events;
+};
+
+// The editor as a host shows it: the toolkit's plug-in window on the desktop as a top-level window.
+struct OpenEditor
+{
+    explicit OpenEditor(juce::AudioPluginInstance& plugIn) : editor(plugIn.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        editor->setTopLeftPosition(40, 40);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+    }
+    ~OpenEditor()
+    {
+        // The toolkit's embedding posts calls to itself for the plug-in window's moves: they run first.
+        shellgui::pumpPending();
+        shellgui::pumpPending();
+        // The plug-in's view is removed before the host's window (and with it every child window) goes.
+        delete editor;
+        shellgui::pumpPending();
+    }
+    unsigned long window() const { return shellgui::XServerProbe::windowOf(*editor); }
+
+    juce::AudioProcessorEditor* editor;
+};
+
+class Vst3EditorHost : public testing::Test
+{
+protected:
+    // The plug-in's window inside the host's window once it shows more than one colour.
+    bool shown(OpenEditor& open)
+    {
+        return pumpUntil([&] {
+            return open.window() != 0 && x.differentColours(open.window(), open.editor->getLocalBounds()) > 2;
+        });
+    }
+    juce::Colour pixel(OpenEditor& open, int px, int py)
+    {
+        const juce::Image image = grab(open);
+        return image.isValid() ? image.getPixelAt(px, py) : juce::Colour();
+    }
+    juce::Image grab(OpenEditor& open)
+    {
+        const std::string name = "probe.png";
+        x.saveScreenshot(open.window(), name);
+        return juce::ImageFileFormat::loadFrom(juce::File::getCurrentWorkingDirectory().getChildFile(name));
+    }
+
+    shellgui::XServerProbe x;
+};
+
+// The product has no editor of its own yet: the built bundle offers none, and the host shows its own view.
+TEST_F(Vst3EditorHost, TheBuiltBundleOffersNoEditorWhileTheProductHasNone)
+{
+    auto plugIn = load(ZV_GROLT_VST3_BUNDLE);
+    ASSERT_NE(plugIn, nullptr);
+    EXPECT_FALSE(plugIn->hasEditor());
+    EXPECT_EQ(plugIn->createEditorIfNeeded(), nullptr);
+}
+
+TEST_F(Vst3EditorHost, SizesAutomationAndADragBetweenTheHostAndTheEditor)
+{
+    auto plugIn = load(ZV_EDITOR_TEST_BUNDLE);
+    ASSERT_NE(plugIn, nullptr);
+    AudioThread audio(*plugIn);
+    OpenEditor open(*plugIn);
+    ASSERT_NE(open.editor, nullptr);
+    ASSERT_TRUE(shown(open));
+    // The test editor is 400 x 200 under the header; the host's window follows the view.
+    ASSERT_TRUE(pumpUntil([&] { return open.editor->getHeight() == kHeaderHeight + 200; }));
+    const int width = open.editor->getWidth();
+    EXPECT_GE(width, 400);
+    EXPECT_TRUE(x.saveScreenshot(open.window(), "vst3_editor_test_bundle.png"));
+
+    // The host resizes its window: the editor cannot be resized, so its window keeps its own size.
+    ASSERT_EQ(x.embeddedWindowSize(open.window()), juce::Rectangle<int>(width, kHeaderHeight + 200));
+    open.editor->setSize(900, 700);
+    shellgui::pumpPending();
+    ASSERT_TRUE(pumpUntil([&] { return open.editor->getWidth() == 900; }));
+    EXPECT_EQ(x.embeddedWindowSize(open.window()), juce::Rectangle<int>(width, kHeaderHeight + 200));
+
+    // Host automation shows in the editor: the bar reaches a quarter of its width.
+    juce::AudioProcessorParameter* dragged = plugIn->getParameters()[kDragged];
+    dragged->setValueNotifyingHost(0.25f);
+    const int editorLeft = (width - 400) / 2;
+    const int barY = kHeaderHeight + 100;
+    const juce::Colour orange(0xFFFF8000u);
+    ASSERT_TRUE(pumpUntil([&] { return pixel(open, editorLeft + 80, barY) == orange; }));
+    EXPECT_NE(pixel(open, editorLeft + 120, barY), orange);
+
+    // A real pointer drag over the editor reaches the host as begin, perform, end.
+    GestureRecorder recorder;
+    dragged->addListener(&recorder);
+    const juce::Point<int> origin = open.editor->getScreenPosition();
+    x.movePointer(origin.x + editorLeft + 100, origin.y + barY);
+    x.pressButton(1, true);
+    for (int step = 1; step <= 5; ++step)
+    {
+        x.movePointer(origin.x + editorLeft + 100 + 20 * step, origin.y + barY);
+        shellgui::pumpPending();
+    }
+    x.pressButton(1, false);
+    ASSERT_TRUE(pumpUntil([&] { return !recorder.events.empty() && recorder.events.back() == "end"; }));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"begin", "perform", "end"}));
+    EXPECT_NEAR(dragged->getValue(), 200.0 / 400.0, 0.02);
+    dragged->removeListener(&recorder);
+
+    // The editor resizes itself (middle click): the host's window takes the new size.
+    x.movePointer(origin.x + editorLeft + 10, origin.y + kHeaderHeight + 10);
+    x.pressButton(2, true);
+    x.pressButton(2, false);
+    ASSERT_TRUE(pumpUntil([&] { return open.editor->getHeight() == kHeaderHeight + 260; }));
+    EXPECT_EQ(open.editor->getWidth(), std::max(520, width));
+    EXPECT_GT(audio.count(), 0);
+}
+
+TEST_F(Vst3EditorHost, FiftyOpenAndCloseCyclesWhileAudioRunsAndTheHostAutomates)
+{
+    auto plugIn = load(ZV_EDITOR_TEST_BUNDLE);
+    ASSERT_NE(plugIn, nullptr);
+    AudioThread audio(*plugIn);
+    juce::AudioProcessorParameter* automated = plugIn->getParameters()[kDragged];
+    int round = 0;
+    const auto cycle = [&] {
+        OpenEditor open(*plugIn);
+        ASSERT_NE(open.editor, nullptr);
+        automated->setValueNotifyingHost(float(round++ % 10) / 10.0f);
+        ASSERT_TRUE(shown(open));
+        // The audio thread goes on while the editor opens and closes.
+        const long before = audio.count();
+        ASSERT_TRUE(pumpUntil([&] { return audio.count() > before; }));
+    };
+    for (int i = 0; i < 3; ++i)
+        cycle();
+    // The host's own windows leave a colormap each (the toolkit's X11 peer): only the plug-in's count.
+    std::unique_ptr<OpenEditor> hostWindow = std::make_unique<OpenEditor>(*plugIn);
+    ASSERT_TRUE(shown(*hostWindow));
+    const unsigned long host = hostWindow->window();
+    hostWindow.reset();
+    const auto before = x.serverResources(host);
+    const long rssBefore = shellgui::residentKiB();
+    for (int i = 0; i < 50; ++i)
+        cycle();
+    const auto after = x.serverResources(host);
+    EXPECT_EQ(after.windows, before.windows);
+    EXPECT_EQ(after.colormaps, before.colormaps);
+    EXPECT_LT(shellgui::residentKiB() - rssBefore, 8192) << "resident memory grew over 50 cycles";
+}
+}
