@@ -18,9 +18,6 @@ void pumpPending()
     for (int i = 0; i < 256 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
     {
     }
-    // Events already read into a connection's queue make no descriptor readable: handle them too.
-    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
 }
 
 bool pumpUntil(const std::function<bool()>& done, int rounds)
@@ -30,6 +27,7 @@ bool pumpUntil(const std::function<bool()>& done, int rounds)
         pumpPending();
         if (done())
             return true;
+        // Only waits: the toolkit's dispatch above decides what is ready and runs it.
         std::vector<pollfd> fds;
         for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
             fds.push_back({fd, POLLIN, 0});

@@ -1,6 +1,7 @@
 // The VST3 editor view driven as a host drives it, in this process, with a real X11 parent window: view
 // names and window types, sizes in both directions, embedding, gestures that always end, host-side changes,
 // the host's context menu, and open/close cycles that leave no X resources behind.
+#include "shells/common/ZvVst3MessageThread.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "shells/vst3/ZvShellVST3.h"
 #include "shells/vst3/ZvVST3Editor.h"
@@ -24,8 +25,12 @@ protected:
     void SetUp() override
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        // The host's context offers its run loop, as the frame does: the test thread is the toolkit's only
+        // message thread, and the module's own thread never dispatches beside the test's pump.
+        hostContext = new TestFrame();
         shell = new ZvShellVST3();
-        ASSERT_EQ(shell->initialize(nullptr), kResultOk);
+        ASSERT_EQ(shell->initialize(static_cast<Steinberg::IPlugFrame*>(hostContext)), kResultOk);
+        ASSERT_FALSE(Zv::Vst3::ZvVst3MessageThread::isRunning());
         ProcessSetup setup{kRealtime, kSample32, 256, 48000.0};
         ASSERT_EQ(shell->setupProcessing(setup), kResultOk);
         handler = new TestComponentHandler();
@@ -41,6 +46,7 @@ protected:
         shell->release();
         handler->release();
         frame->release();
+        hostContext->release();
         x.destroy(parent);
     }
 
@@ -80,6 +86,7 @@ protected:
     ZvShellVST3* shell = nullptr;
     TestComponentHandler* handler = nullptr;
     TestFrame* frame = nullptr;
+    TestFrame* hostContext = nullptr;
     unsigned long parent = 0;
 };
 
