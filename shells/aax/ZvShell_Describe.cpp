@@ -10,6 +10,7 @@
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
 #include "core/text/ZvTextUtilities.h"
 #include "platform/aax/AAX_Entry.h"
+#include "shells/aax/ZvShell_AAX_GUI.h"
 #include "shells/aax/ZvShell_DirectData.h"
 #include "shells/aax/ZvShell_EffectParameters.h"
 
@@ -244,14 +245,12 @@ AAX_Result aaxInstanceInitProc(const void* instance, AAX_EComponentInstanceInitA
     return AAX_SUCCESS;
 }
 
-AAX_CEffectGUI* createEffectGUI() { return nullptr; }
-
 AAX_CProcPtr effectFactory(AAX_CProcPtrID id)
 {
     switch (id)
     {
     case AAX_eProcPtrID_Create_EffectParameters: return asProc(&ZvShell_EffectParameters::Create);
-    case AAX_eProcPtrID_Create_EffectGUI: return asProc(&createEffectGUI);
+    case AAX_eProcPtrID_Create_EffectGUI: return asProc(&ZvShell_AAX_GUI::Create);
     case AAX_eProcPtrID_Create_EffectDirectData: return asProc(&ZvShell_DirectData::Create);
     default: return nullptr;
     }

@@ -7,7 +7,6 @@
 
 #include "platform/aax/AAX_IDescriptions.h"
 
-class AAX_CEffectGUI;
 class IVekPlugInType;
 class IVekPlugInTypeGroup;
 
@@ -26,7 +25,5 @@ void aaxProcessProc(void* const inInstancesBegin[], const void* inInstancesEnd);
 // Actions 0 (added) and 2 (reset): the plug-in's algorithmInit. Always 0.
 AAX_Result aaxInstanceInitProc(const void* instance, AAX_EComponentInstanceInitAction action);
 
-// The factories registered with the effect; createEffectGUI answers none until the editor exists.
-AAX_CEffectGUI* createEffectGUI();
 // The factory registered under a procedure id; nullptr for any other id.
 AAX_CProcPtr effectFactory(AAX_CProcPtrID id);
