@@ -105,6 +105,12 @@ int XServerProbe::differentColours(unsigned long window, juce::Rectangle<int> ar
     return int(seen.size());
 }
 
+juce::Colour XServerProbe::pixelAt(unsigned long window, int x, int y)
+{
+    const juce::Image image = grab(window, {x, y, 1, 1});
+    return image.isValid() ? image.getPixelAt(0, 0) : juce::Colour();
+}
+
 bool XServerProbe::saveScreenshot(unsigned long window, const std::string& fileName)
 {
     XWindowAttributes attributes{};

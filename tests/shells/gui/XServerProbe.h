@@ -31,6 +31,8 @@ public:
     bool announcesXEmbedMapped(unsigned long window);
     // The number of distinct pixel values on screen within `area` of `window` (window coordinates).
     int differentColours(unsigned long window, juce::Rectangle<int> area);
+    // The colour the screen shows at (x, y) of `window` (window coordinates).
+    juce::Colour pixelAt(unsigned long window, int x, int y);
     // Writes what the screen shows of `window` as a PNG in the working folder; false when it cannot.
     bool saveScreenshot(unsigned long window, const std::string& fileName);
 

@@ -117,17 +117,7 @@ protected:
             return open.window() != 0 && x.differentColours(open.window(), open.editor->getLocalBounds()) > 2;
         });
     }
-    juce::Colour pixel(OpenEditor& open, int px, int py)
-    {
-        const juce::Image image = grab(open);
-        return image.isValid() ? image.getPixelAt(px, py) : juce::Colour();
-    }
-    juce::Image grab(OpenEditor& open)
-    {
-        const std::string name = "probe.png";
-        x.saveScreenshot(open.window(), name);
-        return juce::ImageFileFormat::loadFrom(juce::File::getCurrentWorkingDirectory().getChildFile(name));
-    }
+    juce::Colour pixel(OpenEditor& open, int px, int py) { return x.pixelAt(open.window(), px, py); }
 
     shellgui::XServerProbe x;
 };
