@@ -126,11 +126,13 @@ void ZvShellVSTEffectBase::sizeParameterBuffers(int count)
     shownValues.reset(new std::atomic<float>[std::size_t(parameterCount)]);
     pendingValues.reset(new std::atomic<float>[std::size_t(parameterCount)]);
     pendingFlags.reset(new std::atomic<bool>[std::size_t(parameterCount)]);
+    hostNoticeFlags.reset(new std::atomic<bool>[std::size_t(parameterCount)]);
     for (int i = 0; i < parameterCount; ++i)
     {
         shownValues[std::size_t(i)].store(0.0f);
         pendingValues[std::size_t(i)].store(0.0f);
         pendingFlags[std::size_t(i)].store(false);
+        hostNoticeFlags[std::size_t(i)].store(false);
     }
 }
 
@@ -165,6 +167,7 @@ std::intptr_t ZvShellVSTEffectBase::dispatcher(std::int32_t opcode, std::int32_t
         applyPendingValues();
         const std::intptr_t result = ZvVst2Effect::dispatcher(opcode, index, value, ptr, opt);
         applyPendingValues();
+        deliverHostNotices();
         return result;
     }
     catch (const std::exception& e)
@@ -210,10 +213,12 @@ void ZvShellVSTEffectBase::updateProcessingSetup()
 void ZvShellVSTEffectBase::timerCallback()
 {
     // The loop dispatches under the module's UI lock.
-    if (!anyPending.load() && !resetGate.isProcessingRunning() && !resetGate.isMessageResetOwed())
+    if (!anyPending.load() && !anyHostNotice.load() && !resetGate.isProcessingRunning()
+        && !resetGate.isMessageResetOwed())
         return;
     const std::lock_guard<std::mutex> lock(stateLock);
     applyPendingValues();
+    deliverHostNotices();
     if (plugIn == nullptr)
         return;
     resetGate.setOffline(offline.load());
@@ -344,6 +349,18 @@ void ZvShellVSTEffectBase::setParameterLocked(std::int32_t index, float value)
     shownValues[std::size_t(index)].store(plainToNormalized(index, float(plugIn->getParameterValue(index))));
 }
 
+void ZvShellVSTEffectBase::deliverHostNotices()
+{
+    if (!anyHostNotice.exchange(false))
+        return;
+    // A value queued before its notice is in before the editor asks for it.
+    applyPendingValues();
+    auto* shownEditor = dynamic_cast<ZvShellVSTEffectEditor*>(getEditor());
+    for (int i = 0; i < parameterCount; ++i)
+        if (hostNoticeFlags[std::size_t(i)].exchange(false) && shownEditor != nullptr)
+            shownEditor->parameterChangedByHost(i);
+}
+
 bool ZvShellVSTEffectBase::applyOrQueue(std::int32_t index, float value)
 {
     pendingValues[std::size_t(index)].store(value);
@@ -365,6 +382,9 @@ void ZvShellVSTEffectBase::setParameter(std::int32_t index, float value)
     if (audioThread.load() == std::this_thread::get_id() || inProcess.load())
     {
         applyOrQueue(index, value);
+        // The editor hears of it on the message side, after the value is in.
+        hostNoticeFlags[std::size_t(index)].store(true);
+        anyHostNotice.store(true);
         return;
     }
     ZvVst3MessageThread::ScopedUiLock uiLock;

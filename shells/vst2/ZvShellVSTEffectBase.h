@@ -129,6 +129,9 @@ protected:
     void resetSequenceBeforeNextBlock();
     // Applies parameter values that arrived on the audio thread (caller holds the state lock).
     void applyPendingValues();
+    // Message side, under the UI and state locks: the editor hears of host values that went through the
+    // mailbox (set from the audio side or during a block), in index order.
+    void deliverHostNotices();
     // Copies every normalized value into the lock-free copy getParameter reads (state lock held).
     void refreshShownValues();
     // The parameter-count dependent buffers (construction only).
@@ -180,6 +183,8 @@ private:
     std::unique_ptr<std::atomic<float>[]> pendingValues;
     std::unique_ptr<std::atomic<bool>[]> pendingFlags;
     std::atomic<bool> anyPending{false};
+    std::unique_ptr<std::atomic<bool>[]> hostNoticeFlags;
+    std::atomic<bool> anyHostNotice{false};
     bool usesMessageThread = false;
 };
 

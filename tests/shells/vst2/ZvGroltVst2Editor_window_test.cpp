@@ -34,6 +34,9 @@ public:
         float* outs[2] = {out.data(), out.data()};
         while (!stop.load())
         {
+            // The host's own audio thread also plays automation, between blocks.
+            if (const float value = automation.exchange(-1.0f); value >= 0.0f)
+                host.setParameterOnAudioThread(kDragged, value);
             host.process(ins, outs, 256);
             blocks.fetch_add(1);
         }
@@ -46,8 +49,11 @@ public:
         thread.join();
     }
     long count() const { return blocks.load(); }
+    // Plays `value` of the dragged parameter from the audio thread before the next block.
+    void automate(float value) { automation.store(value); }
 
 private:
+    std::atomic<float> automation{-1.0f};
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
     std::thread thread;
@@ -84,13 +90,7 @@ protected:
         }
         return done();
     }
-    juce::Colour pixel(int px, int py)
-    {
-        x.saveScreenshot(parent, "probe.png");
-        const juce::Image image =
-            juce::ImageFileFormat::loadFrom(juce::File::getCurrentWorkingDirectory().getChildFile("probe.png"));
-        return image.isValid() ? image.getPixelAt(px, py) : juce::Colour();
-    }
+    juce::Colour pixel(int px, int py) { return x.pixelAt(parent, px, py); }
     bool openInto(unsigned long window)
     {
         return host->dispatch(EffectOpcode::editOpen, 0, 0, reinterpret_cast<void*>(window)) == 1
@@ -126,6 +126,12 @@ TEST_F(Vst2EditorHost, OpensIntoTheHostWindowAndTalksToTheHost)
     const int barY = kHeaderHeight + 100;
     ASSERT_TRUE(idleUntil([&] { return pixel(80, barY) == orange; }));
     EXPECT_NE(pixel(120, barY), orange);
+    // Automation the host plays from its audio thread shows too (through the shell's mailbox).
+    audio.automate(0.375f);
+    ASSERT_TRUE(idleUntil([&] { return pixel(140, barY) == orange; }));
+    EXPECT_NE(pixel(160, barY), orange);
+    host->setParameter(kDragged, 0.25f);
+    ASSERT_TRUE(idleUntil([&] { return pixel(120, barY) != orange; }));
 
     // A real pointer drag: begin, automation, end.
     host->takeEditorCalls();
