@@ -32,7 +32,7 @@ int stemChannels(AAX_IController* controller, AAX_Result (AAX_IController::*stem
     return AAX_StemFormatChannelCount(format);
 }
 
-std::string idText(std::uint32_t id)
+std::string parameterIdText(std::uint32_t id)
 {
     char text[5];
     return fourCCToText(id, text);
@@ -239,7 +239,7 @@ bool ZvShell_AAX_GUI::handleParameterMouseDown(std::uint32_t parameterId, const 
         modifiers = 0;
     if (event.mods.isRightButtonDown())
         modifiers |= AAX_eModifiers_SecondaryButton;
-    return container->HandleParameterMouseDown(idText(parameterId).c_str(), modifiers) == AAX_SUCCESS;
+    return container->HandleParameterMouseDown(parameterIdText(parameterId).c_str(), modifiers) == AAX_SUCCESS;
 }
 
 void ZvShell_AAX_GUI::setParameterValue(std::uint32_t parameterId, double value)
@@ -260,11 +260,11 @@ double ZvShell_AAX_GUI::getParameterValue(std::uint32_t parameterId)
 void ZvShell_AAX_GUI::beginParameterGesture(std::uint32_t parameterId)
 {
     if (AAX_CEffectParameters* parameters = GetEffectParameters())
-        parameters->TouchParameter(idText(parameterId).c_str());
+        parameters->TouchParameter(parameterIdText(parameterId).c_str());
 }
 
 void ZvShell_AAX_GUI::endParameterGesture(std::uint32_t parameterId)
 {
     if (AAX_CEffectParameters* parameters = GetEffectParameters())
-        parameters->ReleaseParameter(idText(parameterId).c_str());
+        parameters->ReleaseParameter(parameterIdText(parameterId).c_str());
 }
