@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   gobjc++ libgnustep-gui-dev gnustep-back0.29-cairo
+  libwebkit2gtk-4.0-dev libgtk-3-dev
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -15,7 +15,7 @@ std::unique_ptr<ZvDelegatingWebBrowserComponent> ZvDelegatingWebBrowserComponent
 {
     auto view = std::make_unique<ZvDelegatingWebBrowserComponent>(std::move(opener));
     view->setSize(kWidth, height);
-    view->rule.setDelegateAfterFirstPage(true);
+    view->setDelegateAfterFirstPage(true);
     view->loadPage(url.toString(true));
     return view;
 }

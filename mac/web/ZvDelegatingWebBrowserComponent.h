@@ -27,6 +27,8 @@ public:
 
     // Message thread: loads `address` as the component's page (the one it returns to when shown again).
     void loadPage(const juce::String& address);
+    // Message thread: navigation after the first page leaves (create turns it on).
+    void setDelegateAfterFirstPage(bool on) { rule.setDelegateAfterFirstPage(on); }
     const ZvWebNavigationRule& getRule() const { return rule; }
 
     void visibilityChanged() override;

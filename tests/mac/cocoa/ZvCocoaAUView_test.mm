@@ -106,7 +106,9 @@ TEST_F(CocoaAUView, ClassNamesAndTheFactoryProtocol)
     EXPECT_TRUE(class_conformsToProtocol(factoryClass, @protocol(AUCocoaUIBase)));
     EXPECT_EQ(class_getInstanceSize(factoryClass), class_getInstanceSize([NSObject class]));
     id instance = [[factoryClass alloc] init];
-    EXPECT_EQ([static_cast<id<AUCocoaUIBase>>(instance) interfaceVersion], 0u);
+    id<AUCocoaUIBase> protocolSide = instance;
+    const unsigned version = [protocolSide interfaceVersion];
+    EXPECT_EQ(version, 0u);
     EXPECT_STREQ([[instance description] UTF8String], "ZvShell UI");
     [instance release];
 
