@@ -2,6 +2,8 @@
 # lives here.
 #   zv_juce_core:     juce_core, juce_events, juce_data_structures, juce_audio_basics (no GUI)
 #   zv_juce:          graphics, GUI, audio devices and formats; links zv_juce_core
+#   zv_juce_web_extra: juce_gui_extra once more with the web browser on (objects), for the embedded web view's
+#                     test-only target; a target that includes the web browser sets ZV_WEB_BROWSER ON.
 #   zv_juce_vst3host: juce_audio_processors and juce_audio_utils with VST3 hosting, for the test host and the
 #                     offline render tool only. The plug-ins never link it: it compiles the toolkit's copy of
 #                     the VST3 SDK sources.
@@ -32,7 +34,7 @@ target_compile_definitions(zv_juce_config INTERFACE
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_REPORT_APP_USAGE=0
   JUCE_USE_CURL=0
-  JUCE_WEB_BROWSER=0
+  JUCE_WEB_BROWSER=$<BOOL:$<TARGET_PROPERTY:ZV_WEB_BROWSER>>
   JUCE_MODAL_LOOPS_PERMITTED=0
   JUCE_STRICT_REFCOUNTEDPOINTER=1
   JUCE_USE_XRANDR=0
@@ -86,3 +88,13 @@ target_compile_definitions(zv_juce_vst3host PUBLIC JUCE_PLUGINHOST_VST3=1)
 target_link_libraries(zv_juce_vst3host PUBLIC zv_juce)
 target_include_directories(zv_juce_vst3host SYSTEM PUBLIC
   "${ZV_JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+
+# The web browser runs webkit2gtk (gtk 3) in a child process that the toolkit loads at run time; its headers
+# are needed to compile it. Only targets that set ZV_WEB_BROWSER see JUCE_WEB_BROWSER=1; the objects below
+# define everything zv_juce's juce_gui_extra does, so a binary that links them never pulls that copy.
+pkg_check_modules(ZV_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.0 gtk+-3.0)
+add_library(zv_juce_web_extra OBJECT "${ZV_JUCE_MODULES_DIR}/juce_gui_extra/juce_gui_extra.cpp")
+set_target_properties(zv_juce_web_extra PROPERTIES ZV_WEB_BROWSER ON)
+target_link_libraries(zv_juce_web_extra PUBLIC zv_juce_config)
+target_include_directories(zv_juce_web_extra SYSTEM PRIVATE ${ZV_WEBKIT_INCLUDE_DIRS} ${X11_INCLUDE_DIR})
+target_compile_options(zv_juce_web_extra PRIVATE -w)

@@ -15,6 +15,7 @@ packages=(
   libxtst-dev libxres-dev
   xvfb xauth fonts-dejavu-core
   gobjc++ libgnustep-gui-dev gnustep-back0.29-cairo
+  libwebkit2gtk-4.0-dev libgtk-3-dev
 )
 
 if [ "$(id -u)" -ne 0 ]; then

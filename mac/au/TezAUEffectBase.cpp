@@ -20,6 +20,8 @@ constexpr std::uint32_t kBypassId = zvAuCode("mbyp");
 constexpr const char* kPresetDataKey = "ZvGenericPresetData";
 constexpr AUChannelInfo kChannelConfigurations[] = {{1, 1}, {2, 2}};
 
+TezAUEffectBase::CocoaViewLocator cocoaViewLocator = nullptr;
+
 void watchdogCallout(void* info)
 {
     static_cast<TezAUEffectBase*>(info)->runWatchdog();
@@ -127,8 +129,7 @@ OSStatus TezAUEffectBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope sco
     switch (id)
     {
     case kAudioUnitProperty_BypassEffect: *static_cast<UInt32*>(data) = isBypassed() ? 1 : 0; return noErr;
-    // The view factory's bundle: none in this build.
-    case kAudioUnitProperty_CocoaUI: return fnfErr;
+    case kAudioUnitProperty_CocoaUI: return getCocoaViewInfo(*static_cast<AudioUnitCocoaViewInfo*>(data));
     case kAudioUnitProperty_ParameterStringFromValue:
         return stringFromValue(*static_cast<AudioUnitParameterStringFromValue*>(data));
     case kAudioUnitProperty_ParameterValueFromString:
@@ -145,6 +146,23 @@ OSStatus TezAUEffectBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope sco
     case kPropertyEffectObject: *static_cast<void**>(data) = nullptr; return noErr;
     default: return AUEffectBase::GetProperty(id, scope, element, data);
     }
+}
+
+void TezAUEffectBase::setCocoaViewLocator(CocoaViewLocator locator)
+{
+    cocoaViewLocator = locator;
+}
+
+OSStatus TezAUEffectBase::getCocoaViewInfo(AudioUnitCocoaViewInfo& info)
+{
+    std::string bundlePath;
+    std::string className;
+    if (cocoaViewLocator == nullptr || !cocoaViewLocator(bundlePath, className) || bundlePath.empty())
+        return fnfErr;
+    // Both belong to the host, which releases them.
+    info.mCocoaAUViewBundleLocation = CFURLCreateWithFileSystemPath(bundlePath.c_str());
+    info.mCocoaAUViewClass[0] = CFStringCreateWithCString(className.c_str());
+    return noErr;
 }
 
 OSStatus TezAUEffectBase::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,

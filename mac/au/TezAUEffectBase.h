@@ -114,6 +114,11 @@ public:
     bool isRenderPending() const { return renderPending.load(); }
     IVekPlugIn* getPlugIn() const { return plugIn; }
 
+    // Where the Cocoa view factory lives: its bundle's path and its class name; false without a bundle.
+    using CocoaViewLocator = bool (*)(std::string& bundlePath, std::string& factoryClassName);
+    // Main thread: set by the Cocoa view classes; without one the CocoaUI property answers fnfErr.
+    static void setCocoaViewLocator(CocoaViewLocator locator);
+
 protected:
     // Parameter index of an Audio Unit id; -1 when it is not one.
     int indexOfAUParameterId(std::uint32_t id);
@@ -136,6 +141,7 @@ protected:
     std::map<std::uint32_t, std::vector<std::uint32_t>> dependentParameters;
 
 private:
+    OSStatus getCocoaViewInfo(AudioUnitCocoaViewInfo& info);
     OSStatus stringFromValue(AudioUnitParameterStringFromValue& record);
     OSStatus valueFromString(AudioUnitParameterValueFromString& record);
     void postEvent(UInt32 type, std::uint32_t id);

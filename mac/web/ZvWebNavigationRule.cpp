@@ -1,5 +1,12 @@
 #include "mac/web/ZvWebNavigationRule.h"
 
+#include "editor/update/ZvLinkLauncher.h"
+
+ZvWebNavigationRule::Opener ZvWebNavigationRule::browserOpener()
+{
+    return [](const std::string& address) { ZvLinkLauncher::openWebAddress(address); };
+}
+
 ZvWebNavigationRule::ZvWebNavigationRule(Opener open) : opener(std::move(open)) {}
 
 bool ZvWebNavigationRule::pageAboutToLoad(const std::string& address, bool isShowing)
@@ -18,6 +25,12 @@ bool ZvWebNavigationRule::pageAboutToLoad(const std::string& address, bool isSho
         return false;
     }
     return true;
+}
+
+void ZvWebNavigationRule::pageFinishedLoading(const std::string& address)
+{
+    if (address != "about:blank")
+        firstPageLoaded = true;
 }
 
 void ZvWebNavigationRule::newWindowAttemptingToLoad(const std::string& address)

@@ -478,6 +478,53 @@ OSStatus AUBase::DispatchRender(AudioUnitRenderActionFlags& flags, const AudioTi
     });
 }
 
+OSStatus AUBase::DispatchRender(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& stamp, UInt32 frames,
+                               AudioBufferList* io)
+{
+    const OSStatus status = DispatchRender(flags, stamp, frames);
+    if (status != noErr || io == nullptr)
+        return status;
+    return guarded([&] {
+        AudioBufferList& output = Output(0)->GetBufferList();
+        if (io->mNumberBuffers != output.mNumberBuffers)
+            return kAudioUnitErr_FormatNotSupported;
+        for (UInt32 c = 0; c < output.mNumberBuffers; ++c)
+        {
+            AudioBuffer& to = io->mBuffers[c];
+            if (to.mData == nullptr)
+                to.mData = output.mBuffers[c].mData;
+            else if (to.mDataByteSize < frames * sizeof(float))
+                return kAudioUnitErr_InvalidPropertyValue;
+            else
+                std::memcpy(to.mData, output.mBuffers[c].mData, frames * sizeof(float));
+            to.mDataByteSize = frames * UInt32(sizeof(float));
+        }
+        return noErr;
+    });
+}
+
+OSStatus AUBase::DispatchProcess(AudioUnitRenderActionFlags& flags, const AudioTimeStamp&, UInt32 frames,
+                                 AudioBufferList& io)
+{
+    return guarded([&] {
+        if (!initialized)
+            return kAudioUnitErr_Uninitialized;
+        if (frames > maxFramesPerSlice)
+            return kAudioUnitErr_InvalidPropertyValue;
+        AudioBufferList& input = Input(0)->GetBufferList();
+        if (io.mNumberBuffers != input.mNumberBuffers)
+            return kAudioUnitErr_FormatNotSupported;
+        for (UInt32 c = 0; c < io.mNumberBuffers; ++c)
+        {
+            if (io.mBuffers[c].mData == nullptr || io.mBuffers[c].mDataByteSize < frames * sizeof(float))
+                return kAudioUnitErr_InvalidPropertyValue;
+            std::memcpy(input.mBuffers[c].mData, io.mBuffers[c].mData, frames * sizeof(float));
+            input.mBuffers[c].mDataByteSize = frames * UInt32(sizeof(float));
+        }
+        return ProcessBufferLists(flags, input, io, frames);
+    });
+}
+
 // --- AUEffectBase ---------------------------------------------------------------------------------------
 
 OSStatus AUEffectBase::Initialize()

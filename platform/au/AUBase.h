@@ -158,6 +158,14 @@ public:
                                   AudioUnitParameterValue value, UInt32 bufferOffset);
     // Renders into output element 0's buffers.
     OSStatus DispatchRender(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& stamp, UInt32 frames);
+    // Renders and hands the host the output: buffers of `io` without memory point at the element's, the
+    // others receive a copy.
+    OSStatus DispatchRender(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& stamp, UInt32 frames,
+                            AudioBufferList* io);
+    // The process call of effects: `io` holds the input and receives the output (the input is copied to
+    // input element 0's buffers first, so the processing never reads what it wrote).
+    OSStatus DispatchProcess(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& stamp, UInt32 frames,
+                             AudioBufferList& io);
 
 private:
     template <typename Call>

@@ -70,6 +70,20 @@ const char* zvCFStringText(CFStringRef string)
     return zvCFIsKind(string, ZvCFObject::Kind::string) ? string->text.c_str() : nullptr;
 }
 
+CFURLRef CFURLCreateWithFileSystemPath(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    ZvCFObject* object = make(ZvCFObject::Kind::url);
+    object->text = path;
+    return object;
+}
+
+const char* zvCFURLPath(CFURLRef url)
+{
+    return zvCFIsKind(url, ZvCFObject::Kind::url) ? url->text.c_str() : nullptr;
+}
+
 CFDataRef CFDataCreate(const UInt8* bytes, long length)
 {
     ZvCFObject* object = make(ZvCFObject::Kind::data);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Our Core Foundation stand-in: reference-counted strings (UTF-8), data, 32-bit numbers, arrays and
-// dictionaries with string keys, as the Audio Unit shell uses them. Create/Copy results start with one
+// dictionaries with string keys, file URLs, as the Audio Unit shell uses them. Create/Copy results start with one
 // reference; release each one once.
 //
 // Threads: an object is used by one thread at a time; the reference count is atomic.
@@ -21,14 +21,15 @@ struct ZvCFObject
         data,
         number,
         array,
-        dictionary
+        dictionary,
+        url
     };
     explicit ZvCFObject(Kind k) : kind(k) {}
     virtual ~ZvCFObject() = default;
 
     const Kind kind;
     mutable std::atomic<int> references{1};
-    std::string text;                              // string
+    std::string text;                              // string; url: its file-system path
     std::vector<std::uint8_t> bytes;               // data
     SInt32 number = 0;                             // number
     std::vector<CFTypeRef> items;                  // array (retained)
@@ -45,6 +46,10 @@ CFStringRef CFStringCreateWithCString(const char* text);
 // Copies the text, NUL-terminated, into buffer; false when it does not fit or the object is no string.
 bool CFStringGetCString(CFStringRef string, char* buffer, long size);
 const char* zvCFStringText(CFStringRef string); // nullptr for no string
+
+// A file URL for a POSIX path (nullptr for none).
+CFURLRef CFURLCreateWithFileSystemPath(const char* path);
+const char* zvCFURLPath(CFURLRef url); // nullptr for no URL
 
 CFDataRef CFDataCreate(const UInt8* bytes, long length);
 const UInt8* CFDataGetBytePtr(CFDataRef data);

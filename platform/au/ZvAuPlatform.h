@@ -4,6 +4,7 @@
 // and the host services. No SDK exists here.
 
 #include "platform/au/AUBase.h"
+#include "platform/au/AUComponent.h"
 #include "platform/au/AUCoreFoundation.h"
 #include "platform/au/AUHostServices.h"
 #include "platform/au/AUTypes.h"
