@@ -2,22 +2,31 @@
 
 #include "core/framework/IVekPlugIn.h"
 #include "core/product/ZvGrolt_PlugInType.h"
+#include "editor/header/ZvShellPlugInViewHeader.h"
 
 namespace
 {
-// An empty bar of the header's size: 80 high, as wide as half its height plus the fixed spacing.
-class EmptyViewHeader final : public ZvShellViewHeaderSlot
+// The view header bar above the editor.
+class ViewHeader final : public ZvShellViewHeaderSlot
 {
 public:
-    EmptyViewHeader() { setBounds(0, 0, 100, 80); }
-    void setParameterController(IZvParameterController*) override {}
-    void setPlugInUI(IZvPlugInUI*, void*, int) override {}
-    void parameterChanged(int, double) override {}
-    int getMinimumWidth() override { return getHeight() / 2 + 304; }
+    ViewHeader()
+    {
+        addAndMakeVisible(header);
+        setBounds(0, 0, 100, 80);
+    }
+    void resized() override { header.setBounds(getLocalBounds()); }
+    void setParameterController(IZvParameterController* controller) override { header.setParameterController(controller); }
+    void setPlugInUI(IZvPlugInUI* editor, void* context, int index) override { header.setPlugInUI(editor, context, index); }
+    void parameterChanged(int index, double value) override { header.parameterChanged(index, value); }
+    int getMinimumWidth() override { return header.getMinimumWidth(); }
+
+private:
+    ZvShellPlugInViewHeader header;
 };
 }
 
-std::unique_ptr<ZvShellViewHeaderSlot> makeShellViewHeader() { return std::make_unique<EmptyViewHeader>(); }
+std::unique_ptr<ZvShellViewHeaderSlot> makeShellViewHeader() { return std::make_unique<ViewHeader>(); }
 
 IZvPlugInUI* makeShellPlugInEditor(IVekPlugIn* plugIn) { return plugIn == nullptr ? nullptr : plugIn->createEditor(0); }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // What the shell's view asks of the header bar above the editor, and the two makers the view uses: the header
-// and the plug-in's editor. Until the real header is built, makeShellViewHeader gives an empty bar of the
-// header's height.
+// (the view header, editor/header) and the plug-in's editor.
 //
 // Threads: message thread only.
 

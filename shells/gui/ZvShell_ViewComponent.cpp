@@ -22,7 +22,10 @@ void installLookAndFeel()
     look.setColour(0x1000202, juce::Colour::fromRGB(150, 195, 241));
     look.setColour(0x1000205, juce::Colour::fromRGB(208, 208, 208));
     look.setColour(0x1000206, juce::Colour::fromRGB(150, 195, 241));
-    look.setDefaultSansSerifTypefaceName("Arial");
+    // A family the system does not have draws no text at all: without Arial (most Linux systems) the toolkit's
+    // own sans-serif stays.
+    if (juce::Font::findAllTypefaceNames().contains("Arial"))
+        look.setDefaultSansSerifTypefaceName("Arial");
 }
 }
 
@@ -156,6 +159,8 @@ void ZvShell_ViewComponent::relayout()
         holder.resized();
     else
         holder.setSize(width - leftInset, height);
+    // A new inset at an unchanged width does not resize the view: place the children here.
+    resized();
     if (resizeHostContainer)
         resizeHostContainer();
 }

@@ -46,7 +46,7 @@ TEST_F(ShellView, StacksTheHeaderOverTheEditorAndAsksTheHostForTheWholeSizeHeigh
     const int minimumWidth = view->getHeader().getMinimumWidth();
     EXPECT_EQ(view->getWidth(), std::max(400, minimumWidth));
     EXPECT_EQ(view->getHeight(), headerHeight + 200);
-    EXPECT_EQ(glue.containerSizes.back(), std::make_pair(headerHeight + 200, 400));
+    EXPECT_EQ(glue.containerSizes.back(), std::make_pair(headerHeight + 200, std::max(400, minimumWidth)));
 
     // Narrower than the header: the view keeps the header's minimum width, the holder spans it and
     // centres the editor.

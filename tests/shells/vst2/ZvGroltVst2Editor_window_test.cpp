@@ -111,27 +111,30 @@ TEST_F(Vst2EditorHost, OpensIntoTheHostWindowAndTalksToTheHost)
     EXPECT_EQ(rect->top, 0);
     EXPECT_EQ(rect->left, 0);
     EXPECT_EQ(rect->bottom, kHeaderHeight + 200);
-    EXPECT_EQ(rect->right, 400);
+    // The test editor is 400 wide; the view is at least as wide as the header needs, the editor centred in it.
+    const int width = rect->right;
+    EXPECT_GE(width, 400);
+    const int editorLeft = (width - 400) / 2;
     Rect* again = nullptr;
     ASSERT_EQ(host->dispatch(EffectOpcode::editGetRect, 0, 0, &again), 1);
     EXPECT_EQ(again->bottom, rect->bottom);
 
     ASSERT_TRUE(openInto(parent));
-    EXPECT_EQ(x.embeddedWindowSize(parent), juce::Rectangle<int>(400, kHeaderHeight + 200));
+    EXPECT_EQ(x.embeddedWindowSize(parent), juce::Rectangle<int>(width, kHeaderHeight + 200));
     EXPECT_TRUE(x.saveScreenshot(parent, "vst2_editor.png"));
 
     // Host automation shows in the editor.
     host->setParameter(kDragged, 0.25f);
     const juce::Colour orange(0xFFFF8000u);
     const int barY = kHeaderHeight + 100;
-    ASSERT_TRUE(idleUntil([&] { return pixel(80, barY) == orange; }));
-    EXPECT_NE(pixel(120, barY), orange);
+    ASSERT_TRUE(idleUntil([&] { return pixel(editorLeft + 80, barY) == orange; }));
+    EXPECT_NE(pixel(editorLeft + 120, barY), orange);
     // Automation the host plays from its audio thread shows too (through the shell's mailbox).
     audio.automate(0.375f);
-    ASSERT_TRUE(idleUntil([&] { return pixel(140, barY) == orange; }));
-    EXPECT_NE(pixel(160, barY), orange);
+    ASSERT_TRUE(idleUntil([&] { return pixel(editorLeft + 140, barY) == orange; }));
+    EXPECT_NE(pixel(editorLeft + 160, barY), orange);
     host->setParameter(kDragged, 0.25f);
-    ASSERT_TRUE(idleUntil([&] { return pixel(120, barY) != orange; }));
+    ASSERT_TRUE(idleUntil([&] { return pixel(editorLeft + 120, barY) != orange; }));
 
     // A real pointer drag: begin, automation, end.
     host->takeEditorCalls();
@@ -143,11 +146,11 @@ TEST_F(Vst2EditorHost, OpensIntoTheHostWindowAndTalksToTheHost)
         XTranslateCoordinates(d, parent, DefaultRootWindow(d), 0, 0, &originX, &originY, &child);
         XCloseDisplay(d);
     }
-    x.movePointer(originX + 100, originY + barY);
+    x.movePointer(originX + editorLeft + 100, originY + barY);
     x.pressButton(1, true);
     for (int step = 1; step <= 5; ++step)
     {
-        x.movePointer(originX + 100 + 20 * step, originY + barY);
+        x.movePointer(originX + editorLeft + 100 + 20 * step, originY + barY);
         host->dispatch(EffectOpcode::editIdle);
     }
     x.pressButton(1, false);
@@ -164,7 +167,7 @@ TEST_F(Vst2EditorHost, OpensIntoTheHostWindowAndTalksToTheHost)
 
     // The editor resizes itself; a host that refuses keeps its window, the editor's window still follows.
     host->setSizeWindowAnswer(0);
-    x.movePointer(originX + 10, originY + kHeaderHeight + 10);
+    x.movePointer(originX + editorLeft + 10, originY + kHeaderHeight + 10);
     x.pressButton(2, true);
     x.pressButton(2, false);
     ASSERT_TRUE(idleUntil([&] { return x.embeddedWindowSize(parent) == juce::Rectangle<int>(520, kHeaderHeight + 260); }));

@@ -158,7 +158,7 @@ TEST(ZvGroltVst2Host, EntryPointsAndTheEffectRecord)
         EXPECT_EQ(e.numInputs, 2);
         EXPECT_EQ(e.numOutputs, 2);
         EXPECT_EQ(e.uniqueId, 0x47525432) << "GRT2";
-        EXPECT_EQ(e.flags, EffectFlags::canReplacing | EffectFlags::programChunks) << "no editor while the product has none";
+        EXPECT_EQ(e.flags, EffectFlags::hasEditor | EffectFlags::canReplacing | EffectFlags::programChunks);
         EXPECT_EQ(e.initialDelay, 0);
         EXPECT_EQ(host->dispatch(EffectOpcode::getVstVersion), 2400);
         EXPECT_EQ(host->dispatch(EffectOpcode::getPlugCategory), 1);

@@ -122,13 +122,21 @@ protected:
     shellgui::XServerProbe x;
 };
 
-// The product has no editor of its own yet: the built bundle offers none, and the host shows its own view.
-TEST_F(Vst3EditorHost, TheBuiltBundleOffersNoEditorWhileTheProductHasNone)
+// The built bundle shows the product editor under the header, at its stored size (120 %: 930 x 815), while
+// audio runs.
+TEST_F(Vst3EditorHost, TheBuiltBundleShowsTheProductEditorUnderTheHeader)
 {
     auto plugIn = load(ZV_GROLT_VST3_BUNDLE);
     ASSERT_NE(plugIn, nullptr);
-    EXPECT_FALSE(plugIn->hasEditor());
-    EXPECT_EQ(plugIn->createEditorIfNeeded(), nullptr);
+    ASSERT_TRUE(plugIn->hasEditor());
+    AudioThread audio(*plugIn);
+    OpenEditor open(*plugIn);
+    ASSERT_NE(open.editor, nullptr);
+    ASSERT_TRUE(shown(open));
+    ASSERT_TRUE(pumpUntil([&] { return open.editor->getWidth() == 930; }));
+    EXPECT_GT(open.editor->getHeight(), 815);
+    EXPECT_GT(x.differentColours(open.window(), {0, kHeaderHeight, 930, 815}), 16);
+    EXPECT_TRUE(x.saveScreenshot(open.window(), "vst3_product_editor.png"));
 }
 
 TEST_F(Vst3EditorHost, SizesAutomationAndADragBetweenTheHostAndTheEditor)
