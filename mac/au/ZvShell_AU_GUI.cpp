@@ -2,6 +2,7 @@
 
 #include "core/framework/IVekPlugIn.h"
 #include "mac/au/IZvAuHostView.h"
+#include "shells/gui/ZvShell_ViewComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,6 +30,12 @@ ZvShell_AU_GUI::ZvShell_AU_GUI(IZvAuHostView* hostView, AudioUnit unit) : view(h
 
 ZvShell_AU_GUI::~ZvShell_AU_GUI()
 {
+    // Not in the base: the view's teardown still ends its gestures toward the host.
+    if (ZvShell_ViewComponent* owned = getViewComponent(); owned != nullptr && ownsViewComponent())
+    {
+        owned->endOpenGestures();
+        setViewComponent(nullptr);
+    }
     if (eventListener != nullptr)
     {
         if (IVekPlugIn* plugIn = getPlugIn())
@@ -98,7 +105,7 @@ IVekPlugIn* ZvShell_AU_GUI::getPlugIn()
     return plugIn;
 }
 
-bool ZvShell_AU_GUI::setViewContainerSize(std::int32_t height, std::int32_t width)
+bool ZvShell_AU_GUI::setViewContainerSize(int height, int width)
 {
     if (view != nullptr)
         view->setFrameSize(float(width), float(height));

@@ -1,6 +1,6 @@
 #pragma once
 
-// The Audio Unit form of the shell's editor glue: finds the plug-in through the unit's private property
+// The Audio Unit form of the shell's editor glue (ZvShell_GUI): finds the plug-in through the unit's private property
 // 'Zvpn', sends editor edits to the host as parameter sets (logarithmic-taper values as 0 to 1), posts edit
 // gestures as events, keeps one event listener on the unit's parameters, and owns the tooltip window that
 // every Audio Unit editor of the process shares (made by the first, deleted with the last).
@@ -8,6 +8,7 @@
 // Threads: the host's main thread only (the editor count and the tooltip window are plain globals).
 
 #include "platform/au/ZvAuPlatform.h"
+#include "shells/gui/ZvShell_GUI.h"
 
 #include <cstdint>
 
@@ -18,32 +19,35 @@ namespace juce
 class TooltipWindow;
 }
 
-class ZvShell_AU_GUI
+class ZvShell_AU_GUI : public ZvShell_GUI
 {
 public:
+    // Main thread: the first editor of the process initialises the toolkit and makes the shared tooltip window.
     ZvShell_AU_GUI(IZvAuHostView* view, AudioUnit audioUnit);
-    virtual ~ZvShell_AU_GUI();
-    ZvShell_AU_GUI(const ZvShell_AU_GUI&) = delete;
-    ZvShell_AU_GUI& operator=(const ZvShell_AU_GUI&) = delete;
+    // Main thread: an owned view goes first (its gestures still reach the host), then the listener; the last
+    // editor deletes the shared tooltip window.
+    ~ZvShell_AU_GUI() override;
 
     // Main thread: the unit's plug-in, nullptr when the unit does not answer 'Zvpn'.
-    virtual IVekPlugIn* getPlugIn();
+    IVekPlugIn* getPlugIn() override;
     // Main thread: the view's frame becomes width x height (the arguments come height first); true.
-    virtual bool setViewContainerSize(std::int32_t height, std::int32_t width);
+    bool setViewContainerSize(int height, int width) override;
     // Main thread: tips after 0 ms when on, 100000 ms when off.
-    virtual void setTooltipsEnabled(bool on);
-    virtual double getSampleRate();
+    void setTooltipsEnabled(bool on) override;
+    double getSampleRate() override;
     // Main thread: 120, whatever the host's tempo.
-    virtual double getTempo() { return 120.0; }
-    virtual int getNumInputChannels();
-    virtual int getNumOutputChannels();
+    double getTempo() override { return 120.0; }
+    int getNumInputChannels() override;
+    int getNumOutputChannels() override;
     // Main thread: an edit in the plug-in's units, sent to the host as a parameter set.
-    virtual void setParameterValue(std::uint32_t id, double value);
-    virtual void parameterChangedByHost(std::uint32_t id, double value) { (void)id; (void)value; }
+    void setParameterValue(std::uint32_t id, double value) override;
+    // Main thread: nothing; the editor hears of host changes from the plug-in.
+    void parameterChangedByHost(std::uint32_t, double) override {}
     // Main thread: the host-facing value (0 to 1 for logarithmic-taper parameters).
-    virtual double getParameterValue(std::uint32_t id);
-    virtual void beginParameterGesture(std::uint32_t id);
-    virtual void endParameterGesture(std::uint32_t id);
+    double getParameterValue(std::uint32_t id) override;
+    // Main thread: posted to the host as gesture events.
+    void beginParameterGesture(std::uint32_t id) override;
+    void endParameterGesture(std::uint32_t id) override;
 
     AUEventListenerRef getEventListener() const { return eventListener; }
     // Main thread: the shared tooltip window (nullptr without an editor) and the number of editors.

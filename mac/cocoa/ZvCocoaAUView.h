@@ -31,8 +31,11 @@ void* viewClass();
 // Main thread: where the factory lives, for the effect base's CocoaUI property: its bundle's path and its
 // class name; false when the class has no bundle.
 bool locateFactory(std::string& bundlePath, std::string& className);
-// Main thread: the effect base answers the CocoaUI property through locateFactory from now on.
+// Main thread: the effect base answers the CocoaUI property through locateFactory from now on, and every view
+// the factory makes carries the shell's view (ZvCocoaHostedShellView).
 void installCocoaUI();
+// Main thread: the X11 window the toolkit's peer joins for an NSView: its window's, nullptr outside a window.
+void* x11ParentOf(void* nsView);
 
 // Main thread: the view a Cocoa host receives from the factory for `unit` at `width` x `height` (autoreleased).
 void* makeViewForAudioUnit(AudioUnit unit, double width, double height);

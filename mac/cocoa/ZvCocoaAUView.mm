@@ -3,13 +3,16 @@
 #include "mac/au/TezAUEffectBase.h"
 #include "mac/cocoa/IZvCocoaHostedComponent.h"
 #include "mac/cocoa/ZvCocoaAUViewGlue.h"
+#include "mac/cocoa/ZvCocoaHostedShellView.h"
 #include "mac/cocoa/ZvRuntimeClassName.h"
 
 #import "platform/au/AUCocoaUIBase.h"
+#import <GNUstepGUI/GSDisplayServer.h>
 
 #include <objc/message.h>
 #include <objc/runtime.h>
 
+#include <cstdint>
 #include <mutex>
 
 namespace
@@ -210,9 +213,20 @@ bool ZvCocoaAUView::locateFactory(std::string& bundlePath, std::string& classNam
     return found;
 }
 
+void* ZvCocoaAUView::x11ParentOf(void* nsView)
+{
+    NSWindow* window = nsView != nullptr ? [static_cast<NSView*>(nsView) window] : nil;
+    if (window == nil)
+        return nullptr;
+    // The X11 back end answers a pointer to the window's X11 id.
+    const auto* device = static_cast<const unsigned long*>([GSCurrentServer() windowDevice:[window windowNumber]]);
+    return device != nullptr && *device != 0 ? reinterpret_cast<void*>(std::uintptr_t(*device)) : nullptr;
+}
+
 void ZvCocoaAUView::installCocoaUI()
 {
     TezAUEffectBase::setCocoaViewLocator(locateFactory);
+    setComponentMaker([](ZvShell_AU_GUI& glue) { return new ZvCocoaHostedShellView(glue, x11ParentOf); });
 }
 
 void* ZvCocoaAUView::makeViewForAudioUnit(AudioUnit unit, double width, double height)

@@ -3,6 +3,7 @@
 #include "tests/mac/au/AuTestHost.h"
 
 #include "core/framework/IVekPlugIn.h"
+#include "shells/gui/ZvShellParameterController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -123,4 +124,51 @@ TEST_F(AuEditorGlue, WithoutAListenerOrAPlugInEditsStillGo)
     EXPECT_EQ(orphan.getPlugIn(), nullptr);
     orphan.setParameterValue(zvAuCode("gain"), 2.0);
     EXPECT_EQ(orphan.getNumInputChannels(), 0);
+}
+
+// The shell view's controller talks to the glue only as a ZvShell_GUI.
+TEST_F(AuEditorGlue, TheShellControllerReachesTheHostByFourCharacterId)
+{
+    ZvShell_AU_GUI au(&view, &host.au());
+    ZvShell_GUI& glue = au;
+    ZvShellParameterController controller(&glue);
+    IVekPlugIn* plugIn = host.au().getPlugIn();
+    ASSERT_EQ(glue.getPlugIn(), plugIn);
+    const std::uint32_t attack = zvAuCode("afre"); // "Osc 1 Attack Frequency", logarithmic taper
+    const std::uint32_t gain = zvAuCode("gain");   // "Output Gain", linear
+    auto& recorder = ZvAuHostRecorder::instance();
+    recorder.sets.clear();
+    recorder.events.clear();
+
+    controller.beginParameterGesture(attack);
+    controller.setParameterValue(attack, 100.0);
+    controller.setParameterValue(gain, -6.0);
+    controller.endParameterGesture(attack);
+
+    ASSERT_EQ(recorder.sets.size(), 2u);
+    const double normalized = plugIn->valueToNormalized(plugIn->getParameterIndex(attack), 100.0);
+    EXPECT_NEAR(normalized, 0.756587, 1e-6);
+    EXPECT_FLOAT_EQ(recorder.sets[0].value, float(normalized));
+    EXPECT_EQ(recorder.sets[0].parameter.mParameterID, attack);
+    EXPECT_EQ(recorder.sets[0].parameter.mScope, kAudioUnitScope_Global);
+    EXPECT_FLOAT_EQ(recorder.sets[1].value, -6.0f);
+    EXPECT_NEAR(controller.getParameterValue(attack), normalized, 1e-6);
+
+    const std::pair<UInt32, std::uint32_t> expected[] = {
+        {kAudioUnitEvent_BeginParameterChangeGesture, attack},
+        {kAudioUnitEvent_EndParameterChangeGesture, attack},
+    };
+    ASSERT_EQ(recorder.events.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_EQ(recorder.events[i].mEventType, expected[i].first) << i;
+        EXPECT_EQ(recorder.events[i].mArgument.mParameter.mParameterID, expected[i].second) << i;
+        EXPECT_EQ(recorder.events[i].mArgument.mParameter.mAudioUnit, &host.au()) << i;
+    }
+
+    // An end without its begin never reaches the host; the base keeps its answers.
+    controller.endParameterGesture(gain);
+    EXPECT_EQ(recorder.events.size(), std::size(expected));
+    EXPECT_EQ(glue.getViewComponent(), nullptr);
+    EXPECT_DOUBLE_EQ(glue.getTempo(), 120.0);
 }
