@@ -8,6 +8,7 @@
 //
 // Threads: the host's main thread; class registration is a one-time initialisation safe from any thread.
 
+#include "mac/cocoa/ZvCocoaHostedShellView.h"
 #include "platform/au/ZvAuPlatform.h"
 
 #include <functional>
@@ -34,8 +35,8 @@ bool locateFactory(std::string& bundlePath, std::string& className);
 // Main thread: the effect base answers the CocoaUI property through locateFactory from now on, and every view
 // the factory makes carries the shell's view (ZvCocoaHostedShellView).
 void installCocoaUI();
-// Main thread: the X11 window the toolkit's peer joins for an NSView: its window's, nullptr outside a window.
-void* x11ParentOf(void* nsView);
+// Main thread: where the toolkit's peer goes for an NSView: the X11 window of its window, none outside a window.
+ZvCocoaHostedShellView::NativeParent x11ParentOf(void* nsView);
 
 // Main thread: the view a Cocoa host receives from the factory for `unit` at `width` x `height` (autoreleased).
 void* makeViewForAudioUnit(AudioUnit unit, double width, double height);

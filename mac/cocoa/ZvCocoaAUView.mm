@@ -12,7 +12,6 @@
 #include <objc/message.h>
 #include <objc/runtime.h>
 
-#include <cstdint>
 #include <mutex>
 
 namespace
@@ -88,6 +87,14 @@ void viewSetFrameSize(id self, SEL selector, NSSize size)
     superCall<void>(self, selector, size);
 }
 
+// A GNUstep view has no X11 window of its own: the component's peer joins the window the view has joined.
+void viewDidMoveToWindow(id self, SEL selector)
+{
+    superCall<void>(self, selector);
+    if (IZvCocoaHostedComponent* component = field<IZvCocoaHostedComponent*>(self, componentIvar))
+        component->addToNativeParent(self);
+}
+
 void* viewHostedComponent(id self, SEL)
 {
     return field<IZvCocoaHostedComponent*>(self, componentIvar);
@@ -138,6 +145,7 @@ void registerViewClass()
         class_addIvar(cls, "mGUI", 8, 3, kGlueType);
         class_addMethod(cls, @selector(initWithAudioUnit:withSize:), reinterpret_cast<IMP>(viewInit), kMakeViewTypes);
         class_addMethod(cls, @selector(setFrameSize:), reinterpret_cast<IMP>(viewSetFrameSize), "v@:{CGSize=dd}");
+        class_addMethod(cls, @selector(viewDidMoveToWindow), reinterpret_cast<IMP>(viewDidMoveToWindow), "v@:");
         class_addMethod(cls, @selector(hostedComponent), reinterpret_cast<IMP>(viewHostedComponent), "^v@:");
         class_addMethod(cls, @selector(dealloc), reinterpret_cast<IMP>(viewDealloc), "v@:");
         class_addMethod(object_getClass(reinterpret_cast<id>(cls)), @selector(viewForAudioUnit:withSize:),
@@ -213,14 +221,21 @@ bool ZvCocoaAUView::locateFactory(std::string& bundlePath, std::string& classNam
     return found;
 }
 
-void* ZvCocoaAUView::x11ParentOf(void* nsView)
+ZvCocoaHostedShellView::NativeParent ZvCocoaAUView::x11ParentOf(void* nsView)
 {
-    NSWindow* window = nsView != nullptr ? [static_cast<NSView*>(nsView) window] : nil;
+    NSView* view = static_cast<NSView*>(nsView);
+    NSWindow* window = view != nil ? [view window] : nil;
     if (window == nil)
-        return nullptr;
-    // The X11 back end answers a pointer to the window's X11 id.
-    const auto* device = static_cast<const unsigned long*>([GSCurrentServer() windowDevice:[window windowNumber]]);
-    return device != nullptr && *device != 0 ? reinterpret_cast<void*>(std::uintptr_t(*device)) : nullptr;
+        return {};
+    // The X11 back end answers the window's X11 id itself.
+    void* device = [GSCurrentServer() windowDevice:[window windowNumber]];
+    if (device == nullptr)
+        return {};
+    // The view's top-left corner, counted from the top of the window's content.
+    NSView* content = [window contentView];
+    const NSRect frame = [view convertRect:[view bounds] toView:content];
+    const double top = [content isFlipped] ? NSMinY(frame) : NSHeight([content bounds]) - NSMaxY(frame);
+    return {device, int(NSMinX(frame)), int(top)};
 }
 
 void ZvCocoaAUView::installCocoaUI()

@@ -22,11 +22,15 @@ ZvCocoaHostedShellView::~ZvCocoaHostedShellView()
 
 void ZvCocoaHostedShellView::addToNativeParent(void* nativeParent)
 {
-    void* parent = resolver ? resolver(nativeParent) : nullptr;
-    if (parent == nullptr)
+    const NativeParent parent = resolver ? resolver(nativeParent) : NativeParent{};
+    if (parent.handle != attachedTo && view->isOnDesktop())
+        removeFromDesktopFreeingColormap(*view);
+    attachedTo = parent.handle;
+    view->setTopLeftPosition(parent.x, parent.y);
+    if (parent.handle == nullptr)
         return;
-    view->setTopLeftPosition(0, 0);
-    view->addToDesktop(0, parent);
+    if (!view->isOnDesktop())
+        view->addToDesktop(0, parent.handle);
     view->setVisible(true);
 }
 

@@ -2,6 +2,7 @@
 #include "mac/au/ZvShell_AU_GUI.h"
 #include "mac/cocoa/IZvCocoaHostedComponent.h"
 #include "mac/cocoa/ZvCocoaAUView.h"
+#include "tests/mac/cocoa/CocoaTestShellView.h"
 #include "tests/mac/cocoa/CocoaTestUnit.h"
 
 #import "platform/au/AUCocoaUIBase.h"
@@ -67,6 +68,15 @@ protected:
             components.push_back(new RecordingComponent(glue, log, peer));
             return components.back();
         });
+    }
+
+    // A view from the factory, kept alive after its autorelease pool has gone.
+    NSView* retainedViewFromFactory(double width, double height)
+    {
+        NSAutoreleasePool* inner = [NSAutoreleasePool new];
+        NSView* view = [static_cast<NSView*>(ZvCocoaAUView::makeViewForAudioUnit(unit, width, height)) retain];
+        [inner release];
+        return view;
     }
 
     template <typename T>
@@ -222,4 +232,80 @@ TEST_F(CocoaAUView, TheCocoaUIPropertyNamesTheFactoryAndItsBundle)
     EXPECT_EQ(zvCFLiveObjectCount(), live);
     TezAUEffectBase::setCocoaViewLocator(nullptr);
     EXPECT_EQ(unit->DispatchGetProperty(kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &info, size), fnfErr);
+}
+
+TEST_F(CocoaAUView, TheInstalledUIShowsTheShellViewWithTheProductEditor)
+{
+    cocoatest::installProductEditor();
+    ZvCocoaAUView::installCocoaUI();
+    NSView* view = retainedViewFromFactory(640, 480);
+    ASSERT_NE(view, nil);
+    auto* component = ivar<IZvCocoaHostedComponent*>(view, "mHostedComponent");
+    auto* glue = ivar<ZvShell_AU_GUI*>(view, "mGUI");
+    cocoatest::ShellViewFacts facts = cocoatest::shellViewFacts(component, glue);
+    ASSERT_TRUE(facts.isShellView);
+    EXPECT_TRUE(facts.shownByGlue);
+    EXPECT_TRUE(facts.productEditor);
+    EXPECT_FALSE(facts.onDesktop); // in no window yet
+    EXPECT_EQ(component->getPeerNativeView(), nullptr);
+
+    // The size the view asks for reaches the frame width first, now and when the editor resizes.
+    ASSERT_GT(facts.containerWidth, 0);
+    EXPECT_DOUBLE_EQ([view frame].size.width, facts.containerWidth);
+    EXPECT_DOUBLE_EQ([view frame].size.height, facts.containerHeight);
+    cocoatest::resizeEditor(component, facts.containerWidth + 40, 300);
+    const cocoatest::ShellViewFacts resized = cocoatest::shellViewFacts(component, glue);
+    EXPECT_EQ(resized.containerWidth, facts.containerWidth + 40);
+    EXPECT_EQ(resized.containerHeight, facts.headerHeight + 300);
+    EXPECT_DOUBLE_EQ([view frame].size.width, resized.containerWidth);
+    EXPECT_DOUBLE_EQ([view frame].size.height, resized.containerHeight);
+
+    // In a window the shell view's peer joins that window's X11 window, at the view's top-left corner.
+    NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(50, 50, 900, 700)
+                                                   styleMask:NSBorderlessWindowMask
+                                                     backing:NSBackingStoreBuffered
+                                                       defer:NO];
+    [[window contentView] addSubview:view];
+    cocoatest::pump();
+    facts = cocoatest::shellViewFacts(component, glue);
+    ASSERT_TRUE(facts.onDesktop);
+    const ZvCocoaHostedShellView::NativeParent parent = ZvCocoaAUView::x11ParentOf(view);
+    ASSERT_NE(parent.handle, nullptr);
+    EXPECT_EQ(facts.peerParent, reinterpret_cast<std::uintptr_t>(parent.handle));
+    EXPECT_EQ(facts.x, 0);
+    EXPECT_EQ(facts.y, 700 - resized.containerHeight);
+
+    // Out of the window the peer leaves the desktop; the view's gesture still ends toward the host when the
+    // view goes, since the component goes before the glue.
+    [view retain];
+    [view removeFromSuperview];
+    EXPECT_FALSE(cocoatest::shellViewFacts(component, glue).onDesktop);
+    auto& recorder = ZvAuHostRecorder::instance();
+    recorder.events.clear();
+    cocoatest::beginEdit(component, zvAuCode("gain"), -6.0);
+    [view release];
+    [view release];
+    ASSERT_EQ(recorder.events.size(), 2u);
+    EXPECT_EQ(recorder.events[0].mEventType, kAudioUnitEvent_BeginParameterChangeGesture);
+    EXPECT_EQ(recorder.events[1].mEventType, kAudioUnitEvent_EndParameterChangeGesture);
+    EXPECT_EQ(recorder.events[1].mArgument.mParameter.mParameterID, zvAuCode("gain"));
+    EXPECT_EQ(ZvShell_AU_GUI::getEditorCount(), 0);
+    [window close];
+    cocoatest::pump();
+}
+
+TEST_F(CocoaAUView, TwoViewsShareOneTooltipWindowUntilTheLastGoes)
+{
+    ZvCocoaAUView::installCocoaUI();
+    NSView* first = retainedViewFromFactory(100, 100);
+    juce::TooltipWindow* tooltips = ZvShell_AU_GUI::getSharedTooltipWindow();
+    ASSERT_NE(tooltips, nullptr);
+    NSView* second = retainedViewFromFactory(100, 100);
+    EXPECT_EQ(ZvShell_AU_GUI::getSharedTooltipWindow(), tooltips);
+    EXPECT_EQ(ZvShell_AU_GUI::getEditorCount(), 2);
+    [first release];
+    EXPECT_EQ(ZvShell_AU_GUI::getSharedTooltipWindow(), tooltips);
+    [second release];
+    EXPECT_EQ(ZvShell_AU_GUI::getSharedTooltipWindow(), nullptr);
+    EXPECT_EQ(ZvShell_AU_GUI::getEditorCount(), 0);
 }
