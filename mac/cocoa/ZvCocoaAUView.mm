@@ -85,6 +85,10 @@ void viewSetFrameSize(id self, SEL selector, NSSize size)
         if (void* peer = component->getPeerNativeView())
             [static_cast<NSView*>(peer) setFrameOrigin:NSMakePoint(0.0, 0.0)];
     superCall<void>(self, selector, size);
+    // A peer in the view's X11 window keeps to the view's new top-left corner.
+    if (IZvCocoaHostedComponent* component = field<IZvCocoaHostedComponent*>(self, componentIvar))
+        if ([static_cast<NSView*>(self) window] != nil)
+            component->addToNativeParent(self);
 }
 
 // A GNUstep view has no X11 window of its own: the component's peer joins the window the view has joined.

@@ -4,6 +4,7 @@
 
 #include "core/framework/IVekPlugIn.h"
 #include "shells/gui/ZvShellParameterController.h"
+#include "shells/gui/ZvShell_ViewComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -171,4 +172,22 @@ TEST_F(AuEditorGlue, TheShellControllerReachesTheHostByFourCharacterId)
     EXPECT_EQ(recorder.events.size(), std::size(expected));
     EXPECT_EQ(glue.getViewComponent(), nullptr);
     EXPECT_DOUBLE_EQ(glue.getTempo(), 120.0);
+}
+
+// A view the glue made itself goes with the glue, and its open gesture still ends toward the host.
+TEST_F(AuEditorGlue, AnOwnedViewGoesFirstAndEndsItsGestures)
+{
+    auto& recorder = ZvAuHostRecorder::instance();
+    auto glue = std::make_unique<ZvShell_AU_GUI>(&view, &host.au());
+    ZvShell_ViewComponent* shellView = glue->createViewComponent();
+    ASSERT_NE(shellView, nullptr);
+    EXPECT_TRUE(glue->ownsViewComponent());
+    EXPECT_GT(view.width, 0.0f); // the new view asked for its size
+    recorder.events.clear();
+    shellView->getParameterController()->beginParameterGesture(zvAuCode("gain"));
+    glue.reset();
+    ASSERT_EQ(recorder.events.size(), 2u);
+    EXPECT_EQ(recorder.events[1].mEventType, kAudioUnitEvent_EndParameterChangeGesture);
+    EXPECT_EQ(recorder.events[1].mArgument.mParameter.mParameterID, zvAuCode("gain"));
+    EXPECT_EQ(ZvShell_AU_GUI::getEditorCount(), 0);
 }

@@ -274,6 +274,11 @@ TEST_F(CocoaAUView, TheInstalledUIShowsTheShellViewWithTheProductEditor)
     EXPECT_EQ(facts.peerParent, reinterpret_cast<std::uintptr_t>(parent.handle));
     EXPECT_EQ(facts.x, 0);
     EXPECT_EQ(facts.y, 700 - resized.containerHeight);
+    cocoatest::resizeEditor(component, resized.containerWidth, 200);
+    cocoatest::pump();
+    facts = cocoatest::shellViewFacts(component, glue);
+    EXPECT_DOUBLE_EQ([view frame].size.height, facts.headerHeight + 200);
+    EXPECT_EQ(facts.y, 700 - (facts.headerHeight + 200));
 
     // Out of the window the peer leaves the desktop; the view's gesture still ends toward the host when the
     // view goes, since the component goes before the glue.
