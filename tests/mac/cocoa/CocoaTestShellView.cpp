@@ -11,11 +11,6 @@
 
 #include <X11/Xlib.h>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-
 namespace cocoatest
 {
 void installProductEditor() { installGroltEditor(); }
@@ -50,6 +45,7 @@ ShellViewFacts shellViewFacts(IZvCocoaHostedComponent* component, ZvShell_AU_GUI
         {
             facts.x = attributes.x;
             facts.y = attributes.y;
+            facts.viewable = attributes.map_state == IsViewable;
         }
         XCloseDisplay(display);
     }
@@ -68,13 +64,6 @@ void beginEdit(IZvCocoaHostedComponent* component, std::uint32_t id, double valu
     {
         hosted->getView().getParameterController()->beginParameterGesture(id);
         hosted->getView().getParameterController()->setParameterValue(id, value);
-    }
-}
-
-void pump()
-{
-    for (int i = 0; i < 256 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
     }
 }
 }

@@ -21,6 +21,7 @@ struct ShellViewFacts
     bool onDesktop = false;
     unsigned long peerParent = 0; // the X11 parent window of the view's peer, 0 without a peer
     int x = 0;                    // the peer's place in its parent
+    bool viewable = false;        // the peer and every window above it are mapped
     int y = 0;
 };
 
@@ -31,6 +32,4 @@ ShellViewFacts shellViewFacts(IZvCocoaHostedComponent* component, ZvShell_AU_GUI
 void resizeEditor(IZvCocoaHostedComponent* component, int width, int height);
 // Main thread: a gesture on `id` through the shell view's parameter controller (begin, set).
 void beginEdit(IZvCocoaHostedComponent* component, std::uint32_t id, double value);
-// Main thread: lets the toolkit's and the X server's pending work run.
-void pump();
 }

@@ -4,6 +4,7 @@
 #include "mac/cocoa/ZvCocoaAUView.h"
 #include "tests/mac/cocoa/CocoaTestShellView.h"
 #include "tests/mac/cocoa/CocoaTestUnit.h"
+#include "tests/shells/gui/ToolkitPump.h"
 
 #import "platform/au/AUCocoaUIBase.h"
 
@@ -265,8 +266,10 @@ TEST_F(CocoaAUView, TheInstalledUIShowsTheShellViewWithTheProductEditor)
                                                    styleMask:NSBorderlessWindowMask
                                                      backing:NSBackingStoreBuffered
                                                        defer:NO];
+    [window orderFront:nil];
     [[window contentView] addSubview:view];
-    cocoatest::pump();
+    // Shown once the toolkit's loop has run (nothing in a GNUstep host runs it on its own).
+    EXPECT_TRUE(shellgui::pumpUntil([&] { return cocoatest::shellViewFacts(component, glue).viewable; }));
     facts = cocoatest::shellViewFacts(component, glue);
     ASSERT_TRUE(facts.onDesktop);
     const ZvCocoaHostedShellView::NativeParent parent = ZvCocoaAUView::x11ParentOf(view);
@@ -275,7 +278,7 @@ TEST_F(CocoaAUView, TheInstalledUIShowsTheShellViewWithTheProductEditor)
     EXPECT_EQ(facts.x, 0);
     EXPECT_EQ(facts.y, 700 - resized.containerHeight);
     cocoatest::resizeEditor(component, resized.containerWidth, 200);
-    cocoatest::pump();
+    shellgui::pumpPending();
     facts = cocoatest::shellViewFacts(component, glue);
     EXPECT_DOUBLE_EQ([view frame].size.height, facts.headerHeight + 200);
     EXPECT_EQ(facts.y, 700 - (facts.headerHeight + 200));
@@ -296,7 +299,7 @@ TEST_F(CocoaAUView, TheInstalledUIShowsTheShellViewWithTheProductEditor)
     EXPECT_EQ(recorder.events[1].mArgument.mParameter.mParameterID, zvAuCode("gain"));
     EXPECT_EQ(ZvShell_AU_GUI::getEditorCount(), 0);
     [window close];
-    cocoatest::pump();
+    shellgui::pumpPending();
 }
 
 TEST_F(CocoaAUView, TwoViewsShareOneTooltipWindowUntilTheLastGoes)
