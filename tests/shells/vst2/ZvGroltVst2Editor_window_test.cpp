@@ -65,12 +65,14 @@ protected:
     void SetUp() override
     {
         std::string error;
-        host = ZvVst2Host::load(ZV_EDITOR_TEST_MODULE, error);
+        host = ZvVst2Host::load(modulePath(), error);
         ASSERT_NE(host, nullptr) << error;
         ASSERT_TRUE(host->start(48000.0f, 256, 2));
         ASSERT_NE(host->effect()->flags & EffectFlags::hasEditor, 0);
-        parent = x.createTopLevel(800, 600);
+        parent = x.createTopLevel(1000, 1000);
     }
+    // The module under test: the one whose product editor is the small test editor.
+    virtual const char* modulePath() const { return ZV_EDITOR_TEST_MODULE; }
     void TearDown() override
     {
         host.reset();
@@ -214,5 +216,37 @@ TEST_F(Vst2EditorHost, FiftyOpenAndCloseCyclesWhileAudioRunsAndTheHostAutomates)
     EXPECT_LT(shellgui::residentKiB() - rssBefore, 8192) << "resident memory grew over 50 cycles";
     // The instance goes with its editor open: one owner deletes the view.
     ASSERT_TRUE(openInto(parent));
+}
+
+// The shipped module shows the product editor under the view header, whole, at its size, also when reopened.
+class Vst2ProductEditorHost : public Vst2EditorHost
+{
+protected:
+    const char* modulePath() const override { return ZV_GROLT_VST2_MODULE; }
+};
+
+TEST_F(Vst2ProductEditorHost, TheShippedModuleShowsTheProductEditorUnderTheHeader)
+{
+    AudioRunning audio(*host);
+    Rect* rect = nullptr;
+    ASSERT_EQ(host->dispatch(EffectOpcode::editGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 930);
+    EXPECT_GT(rect->bottom - rect->top, kHeaderHeight + 700);
+    const juce::Rectangle<int> size(rect->right - rect->left, rect->bottom - rect->top);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "first open" : "reopened");
+        ASSERT_TRUE(openInto(parent));
+        EXPECT_EQ(x.embeddedWindowSize(parent), size);
+        // The editor's knobs, readouts and logo fill the area under the header, to its lower right corner.
+        ASSERT_TRUE(idleUntil([&] {
+            return x.differentColours(parent, {0, kHeaderHeight, size.getWidth(), size.getHeight() - kHeaderHeight}) > 16;
+        }));
+        EXPECT_GT(x.differentColours(parent, {size.getWidth() - 200, size.getHeight() - 200, 200, 200}), 2);
+        if (round == 0)
+            EXPECT_TRUE(x.saveScreenshot(parent, "vst2_product_editor.png"));
+        host->dispatch(EffectOpcode::editClose);
+    }
 }
 }
