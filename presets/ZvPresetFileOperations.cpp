@@ -2,6 +2,7 @@
 
 #include "core/log/ZvDebugLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <climits>
 #include <string>
+#include <string_view>
 
 extern char** environ;
 
@@ -238,31 +240,68 @@ bool revealInFileBrowser(const fs::path& path)
     return true;
 }
 
-bool isOpenableWebAddress(const std::string& address)
+namespace
 {
-    // The scheme is case-insensitive.
-    auto startsWith = [&](const char* prefix) {
-        const std::size_t n = std::strlen(prefix);
-        if (address.size() < n)
+// RFC 3986 unreserved characters, '%' and the sub-delimiters without the two a shell would read ('$', '\'').
+bool isWebNameCharacter(char c)
+{
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return alnum || (c != '\0' && std::strchr("-._~%!&()*+,;=", c) != nullptr);
+}
+bool isWebUserCharacter(char c) { return c == ':' || isWebNameCharacter(c); }
+bool isWebPathCharacter(char c) { return isWebNameCharacter(c) || (c != '\0' && std::strchr(":/?#[]@", c) != nullptr); }
+bool isIPv6Character(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.'; }
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool allWebCharacters(std::string_view text, bool (*accepted)(char))
+{
+    for (const char c : text)
+        if (!accepted(c))
             return false;
-        for (std::size_t i = 0; i < n; ++i)
-            if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i])
-                return false;
-        return true;
-    };
-    const bool secure = startsWith("https://");
-    if (!secure && !startsWith("http://"))
-        return false;
-    if (address.size() <= (secure ? 8u : 7u))
-        return false;
-    static const std::string allowed = "-._~:/?#[]@!$&'()*+,;=%";
-    for (const char c : address)
+    return true;
+}
+
+// [user "@"] host [":" port]; the host is a name or a bracketed IPv6 address, never empty.
+bool isWebAuthority(std::string_view authority)
+{
+    if (const std::size_t at = authority.find('@'); at != std::string_view::npos)
     {
-        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!alnum && allowed.find(c) == std::string::npos)
+        if (!allWebCharacters(authority.substr(0, at), isWebUserCharacter))
+            return false;
+        authority.remove_prefix(at + 1);
+    }
+    std::size_t portAt = 0;
+    if (!authority.empty() && authority[0] == '[')
+    {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos || close == 1 ||
+            !allWebCharacters(authority.substr(1, close - 1), isIPv6Character))
+            return false;
+        portAt = close + 1;
+    }
+    else
+    {
+        portAt = std::min(authority.find(':'), authority.size());
+        if (portAt == 0 || !allWebCharacters(authority.substr(0, portAt), isWebNameCharacter))
             return false;
     }
-    return true;
+    const std::string_view port = authority.substr(portAt);
+    return port.empty() || (port[0] == ':' && port.size() <= 6 && allWebCharacters(port.substr(1), isDecimalDigit));
+}
+}
+
+bool isOpenableWebAddress(const std::string& address)
+{
+    static constexpr std::string_view scheme = "https://";
+    if (address.size() <= scheme.size())
+        return false;
+    // The scheme is case-insensitive.
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i])
+            return false;
+    const std::string_view rest = std::string_view(address).substr(scheme.size());
+    const std::size_t end = std::min(rest.find_first_of("/?#"), rest.size());
+    return isWebAuthority(rest.substr(0, end)) && allWebCharacters(rest.substr(end), isWebPathCharacter);
 }
 
 bool openWebAddress(const std::string& address)

@@ -36,7 +36,8 @@ pid_t startProcess(const std::vector<std::string>& argv);
 std::vector<std::string> revealCommand(const std::filesystem::path& path);
 // Runs revealCommand(path) and reaps the child in the background. False when it could not be started.
 bool revealInFileBrowser(const std::filesystem::path& path);
-// True for an absolute http:// or https:// address made of RFC 3986 characters only.
+// The one check of every link: true for an absolute https:// address with a host (a name or a bracketed
+// IPv6 address, an optional user part and numeric port), made of RFC 3986 characters other than '$' and '\''.
 bool isOpenableWebAddress(const std::string& address);
 // Message thread: starts {"xdg-open", address} without a shell and reaps it in the background. False for an
 // address isOpenableWebAddress refuses, or when it could not be started.

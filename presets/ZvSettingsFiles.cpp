@@ -3,7 +3,9 @@
 #include "core/framework/ZvModuleConstants.h"
 #include "core/log/ZvDebugLog.h"
 #include "presets/ZvSettingsXml.h"
+#include "presets/record/ZvGenericPreset.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 
@@ -32,6 +34,21 @@ bool readBytes(const fs::path& path, std::string& out, std::string& error)
     out.resize(static_cast<std::size_t>(in.gcount()));
     return true;
 }
+
+bool writeWhole(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 }
 
 ZvSettingsFile::ZvSettingsFile(const fs::path& filePath, int milliseconds)
@@ -52,8 +69,16 @@ ZvSettingsFile::ZvSettingsFile(const fs::path& filePath, int milliseconds)
     if (readBytes(path, bytes, error) && readSettingsXml(bytes, values, error))
     {
         for (const auto& [name, value] : values)
+        {
+            // The toolkit's text ends at a NUL: such a value takes its default instead of being cut.
+            if (name.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
+            {
+                logMessage(1, "Settings: \"%s\": a value holding a NUL character is ignored\n", path.c_str());
+                continue;
+            }
             getAllProperties().set(juce::String::fromUTF8(name.data(), static_cast<int>(name.size())),
                                    juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
+        }
         return;
     }
     fs::path aside = path;
@@ -102,27 +127,27 @@ bool ZvSettingsFile::save()
     const juce::StringPairArray& all = getAllProperties();
     for (int i = 0; i < all.size(); ++i)
         values.emplace_back(all.getAllKeys()[i].toStdString(), all.getAllValues()[i].toStdString());
-    const std::string text = writeSettingsXml(values);
+    std::string text;
+    std::string error;
+    if (!writeSettingsXml(values, text, error))
+    {
+        logMessage(1, "Settings: \"%s\" not saved: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
 
-    // Written whole beside the file, then renamed over it.
+    // Written whole to a new file beside it, then renamed over it.
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    fs::path temporary = path;
-    temporary += ".tmp-" + std::to_string(static_cast<long>(::getpid()));
+    std::string temporary;
+    const int fd = ZvGenericPreset::createExclusiveFile(
+        path.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid())), temporary);
+    if (fd < 0)
+        return false;
+    bool written = writeWhole(fd, text) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0)
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out)
-        {
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, ec);
-    if (ec)
-    {
-        fs::remove(temporary, ec);
+        ::unlink(temporary.c_str());
         return false;
     }
     needsWriting = false;

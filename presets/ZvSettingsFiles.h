@@ -26,7 +26,8 @@ public:
 
     juce::PropertySet& properties() { return *this; }
     const std::filesystem::path& getPath() const { return path; }
-    // Writes pending changes now; true when nothing was pending or the write succeeded.
+    // Writes pending changes now; true when nothing was pending or the write succeeded. Values that would not
+    // read back (see writeSettingsXml) are refused before anything is written: false, the file as it was.
     bool saveIfNeeded();
     bool needsToBeSaved() const { return needsWriting; }
 

@@ -306,19 +306,48 @@ bool readSettingsXml(std::string_view text, ZvSettingsValues& out, std::string& 
     return true;
 }
 
-std::string writeSettingsXml(const ZvSettingsValues& values)
+bool writeSettingsXml(const ZvSettingsValues& values, std::string& out, std::string& error)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n";
-    if (values.empty())
-        return out + "<PROPERTIES/>\n";
-    out += "<PROPERTIES>\n";
+    const auto refuse = [&error](const char* what) {
+        error = what;
+        return false;
+    };
+    if (values.size() > kMaxSettingsValues)
+        return refuse("too many values");
+    std::size_t bytes = 0;
     for (const auto& [name, value] : values)
     {
-        out += "  <VALUE name=\"";
-        appendEscaped(out, name);
-        out += "\" val=\"";
-        appendEscaped(out, value);
-        out += "\"/>\n";
+        if (name.empty())
+            return refuse("empty name");
+        for (const std::string* t : { &name, &value })
+        {
+            if (t->find('\0') != std::string::npos)
+                return refuse("NUL character");
+            if (!isValidUtf8(*t))
+                return refuse("not UTF-8");
+            bytes += t->size();
+        }
+        if (bytes > kMaxSettingsFileBytes)
+            return refuse("too large");
     }
-    return out + "</PROPERTIES>\n";
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n";
+    if (values.empty())
+        text += "<PROPERTIES/>\n";
+    else
+    {
+        text += "<PROPERTIES>\n";
+        for (const auto& [name, value] : values)
+        {
+            text += "  <VALUE name=\"";
+            appendEscaped(text, name);
+            text += "\" val=\"";
+            appendEscaped(text, value);
+            text += "\"/>\n";
+        }
+        text += "</PROPERTIES>\n";
+    }
+    if (text.size() > kMaxSettingsFileBytes)
+        return refuse("too large");
+    out = std::move(text);
+    return true;
 }

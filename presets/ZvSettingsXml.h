@@ -21,5 +21,7 @@ constexpr std::size_t kMaxSettingsValues = 4096;
 
 // True with the name-value pairs in file order (names never empty, UTF-8 checked); false with a reason.
 bool readSettingsXml(std::string_view text, ZvSettingsValues& out, std::string& error);
-// The text of the pairs; every value goes into a "val" attribute.
-std::string writeSettingsXml(const ZvSettingsValues& values);
+// True with the text of the pairs in out (every value in a "val" attribute); false with a reason, out
+// untouched, for pairs the reader would not give back: more than kMaxSettingsValues, an empty name, a NUL,
+// text that is not UTF-8 (a lone surrogate), a text over kMaxSettingsFileBytes.
+bool writeSettingsXml(const ZvSettingsValues& values, std::string& out, std::string& error);

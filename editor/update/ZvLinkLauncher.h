@@ -11,8 +11,8 @@
 // {"xdg-open", argument} in a child process.
 namespace ZvLinkLauncher
 {
-// Any thread: the address when it is an absolute https:// address with a host, made of RFC 3986 characters
-// other than '$' and '\''; nothing otherwise (other schemes, spaces, quotes, back-quotes, control bytes).
+// Any thread: the address when ZvPresetFileOperations::isOpenableWebAddress accepts it (the one check of every
+// link: https:// with a host, RFC 3986 characters other than '$' and '\''); nothing otherwise.
 std::optional<std::string> checkedWebAddress(const std::string& address);
 
 // Message thread: opens a checked address in the browser and reaps the child in the background. False for an

@@ -4,9 +4,13 @@
 #include "editor/update/ZvUpdateCheckForm.h"
 #include "editor/update/ZvUpdateCheckSettings.h"
 #include "editor/update/ZvVersionCheckAnswer.h"
+#include "presets/record/ZvGenericPreset.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -20,6 +24,32 @@ void releaseService()
 juce::URL toURL(const juce::String& address)
 {
     return address.isEmpty() ? juce::URL() : juce::URL(address);
+}
+
+// The text of a regular file of at most cap bytes; nothing for a FIFO, a device or a larger file, and
+// nothing waits on them.
+std::optional<std::string> readOverrideFile(const std::filesystem::path& path, std::size_t cap)
+{
+    std::FILE* file = ZvGenericPreset::openRegularFile(path);
+    if (file == nullptr)
+        return std::nullopt;
+    std::string text;
+    char buffer[16384];
+    bool whole = false;
+    while (text.size() <= cap)
+    {
+        const std::size_t n = std::fread(buffer, 1, sizeof(buffer), file);
+        text.append(buffer, n);
+        if (n < sizeof(buffer))
+        {
+            whole = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    if (!whole || text.size() > cap)
+        return std::nullopt;
+    return text;
 }
 }
 
@@ -116,9 +146,9 @@ void ZvPluginCheckForUpdateService::applyOverrideAndNotify()
     const juce::File file =
         juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("ZvPluginUpdateOverride.json");
     // The same cap as a reply: a larger file is not read.
-    if (file.existsAsFile() && file.getSize() <= static_cast<juce::int64>(transport.maxReplyBytes))
+    if (const auto overrideText = readOverrideFile(file.getFullPathName().toStdString(), transport.maxReplyBytes))
     {
-        if (const auto o = ZvVersionCheckAnswer::parse(file.loadFileAsString().toStdString()))
+        if (const auto o = ZvVersionCheckAnswer::parse(*overrideText))
         {
             if (o->updateAvailable)
                 updateAvailable = *o->updateAvailable;

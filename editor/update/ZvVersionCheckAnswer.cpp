@@ -2,58 +2,91 @@
 
 #include "editor/update/ZvLinkLauncher.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <limits>
+
 namespace
 {
-// The toolkit's parser recurses once per level: deeper texts are refused before it sees them.
-bool nestingWithin(const std::string& text, int limit)
+using Json = nlohmann::json;
+
+constexpr int kMaxNesting = 64;
+
+// A scalar as the toolkit's variant holds it, so that it reads as a flag and as text as it always has.
+juce::var answerVar(const Json& value)
 {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i)
+    switch (value.type())
     {
-        const char c = text[i];
-        if (inString)
-        {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (c == '}' || c == ']')
-            --depth;
+    case Json::value_t::boolean: return value.get<bool>();
+    case Json::value_t::number_integer: return static_cast<juce::int64>(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+    {
+        const auto u = value.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return static_cast<juce::int64>(u);
+        return static_cast<double>(u);
     }
-    return true;
+    case Json::value_t::number_float: return value.get<double>();
+    case Json::value_t::string:
+    {
+        const auto& s = value.get_ref<const std::string&>();
+        return juce::String::fromUTF8(s.data(), static_cast<int>(s.size()));
+    }
+    default: return {};
+    }
 }
 
-juce::String address(const juce::var& object, const char* key)
+// An object or array counts as true and as no text.
+bool answerFlag(const Json& value)
 {
-    const juce::String text = object.getProperty(key, {}).toString();
-    const auto checked = ZvLinkLauncher::checkedWebAddress(text.toStdString());
+    return value.is_structured() || static_cast<bool>(answerVar(value));
+}
+
+juce::String answerText(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() || it->is_structured() ? juce::String() : answerVar(*it).toString();
+}
+
+juce::String answerAddress(const Json& object, const char* key)
+{
+    const auto checked = ZvLinkLauncher::checkedWebAddress(answerText(object, key).toStdString());
     return checked ? juce::String::fromUTF8(checked->c_str()) : juce::String();
 }
 }
 
 std::optional<ZvVersionCheckAnswer> ZvVersionCheckAnswer::parse(const std::string& text)
 {
-    if (text.empty() || !nestingWithin(text, 64))
+    // The parser keeps its own stack (it never recurses); the callback refuses what nests too deep.
+    bool tooDeep = false;
+    const auto limitNesting = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            depth >= kMaxNesting)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    Json json;
+    try
+    {
+        json = Json::parse(text, limitNesting, /* allow_exceptions */ false);
+    }
+    catch (const std::exception&)
+    {
         return std::nullopt;
-    const juce::var json = juce::JSON::parse(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
-    if (json.isVoid() || json.isUndefined())
+    }
+    // Strict JSON, an object or an array at the top; numbers out of a double's range are damage.
+    if (tooDeep || json.is_discarded() || !json.is_structured())
         return std::nullopt;
     ZvVersionCheckAnswer answer;
-    if (json.hasProperty("updateAvailable"))
-        answer.updateAvailable = static_cast<bool>(json["updateAvailable"]);
-    answer.updateVersion = json.getProperty("updateVersion", {}).toString();
-    answer.updateURL = address(json, "updateURL");
-    answer.updateReleaseNotesURL = address(json, "updateReleaseNotesURL");
-    answer.currentReleaseNotesURL = address(json, "currentReleaseNotesURL");
-    answer.tipsAndTricksURL = address(json, "tipsAndTricksURL");
+    if (!json.is_object())
+        return answer;
+    if (const auto it = json.find("updateAvailable"); it != json.end())
+        answer.updateAvailable = answerFlag(*it);
+    answer.updateVersion = answerText(json, "updateVersion");
+    answer.updateURL = answerAddress(json, "updateURL");
+    answer.updateReleaseNotesURL = answerAddress(json, "updateReleaseNotesURL");
+    answer.currentReleaseNotesURL = answerAddress(json, "currentReleaseNotesURL");
+    answer.tipsAndTricksURL = answerAddress(json, "tipsAndTricksURL");
     return answer;
 }

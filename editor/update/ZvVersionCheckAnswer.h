@@ -16,6 +16,8 @@ struct ZvVersionCheckAnswer
     juce::String currentReleaseNotesURL;
     juce::String tipsAndTricksURL;
 
-    // Nothing when the text is not JSON (empty, damaged, nested deeper than 64 levels, or null).
+    // Nothing unless the whole text is strict JSON with an object or array at the top, nested at most 64
+    // levels, its numbers within a double's range. Keys read only from an object; a value that is not text
+    // reads as the toolkit's variant would give it (true for a non-zero number, "1" for true).
     static std::optional<ZvVersionCheckAnswer> parse(const std::string& text);
 };

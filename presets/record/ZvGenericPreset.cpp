@@ -415,6 +415,20 @@ std::FILE* ZvGenericPreset::openRegularFile(const std::filesystem::path& path)
     return file;
 }
 
+int ZvGenericPreset::createExclusiveFile(const std::string& name, std::string& created)
+{
+    static std::atomic<unsigned> counter { 0 };
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        created = attempt == 0 ? name : name + "-" + std::to_string(counter++);
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 bool ZvGenericPreset::readFromFile(const std::filesystem::path& path)
 {
     FILE* file = openRegularFile(path);
@@ -458,16 +472,8 @@ bool ZvGenericPreset::writeToFile(const std::filesystem::path& requested, Links 
     if (folder.empty())
         folder = ".";
 
-    static std::atomic<unsigned> counter { 0 };
     std::string tempPath;
-    int fd = -1;
-    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt)
-    {
-        tempPath = (folder / (".zvsave-" + std::to_string(::getpid()) + "-" + std::to_string(counter++))).string();
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = createExclusiveFile((folder / (".zvsave-" + std::to_string(::getpid()))).string(), tempPath);
     if (fd < 0)
         return fail("cannot create temporary file", errno);
 

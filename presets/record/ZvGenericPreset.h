@@ -126,6 +126,10 @@ public:
     // Opens a regular file for reading ("rb"), links followed; null for a folder, FIFO, device or socket,
     // without waiting on any of them.
     static std::FILE* openRegularFile(const std::filesystem::path& path);
+    // Creates a new file for writing (mode 0666 less the umask) named name, else name-<number>, exclusively,
+    // without following a link and without waiting: a name where anything stands already (a file, a link, a
+    // FIFO) is passed over, never opened. The descriptor with its path in created, or -1 with errno set.
+    static int createExclusiveFile(const std::string& name, std::string& created);
 
     // Header word 0 must match; then every value of this record whose id is not excluded and that the
     // other record also holds must agree within a tolerance of 1e-5 relative to |a| + |b| when that sum

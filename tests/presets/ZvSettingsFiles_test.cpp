@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -203,8 +207,144 @@ TEST(SettingsXml, ReadsTheFormInItsSpellings)
     }
     ZvSettingsValues read;
     std::string error;
-    ASSERT_TRUE(readSettingsXml(writeSettingsXml({ { "k", "a\"b'<c>&\n\x01" } }), read, error)) << error;
+    std::string written;
+    ASSERT_TRUE(writeSettingsXml({ { "k", "a\"b'<c>&\n\x01" } }, written, error)) << error;
+    ASSERT_TRUE(readSettingsXml(written, read, error)) << error;
     EXPECT_EQ(read, (ZvSettingsValues{ { "k", "a\"b'<c>&\n\x01" } }));
+}
+
+TEST(SettingsXml, TheWriterRefusesWhatTheReaderWouldNotReadBack)
+{
+    ZvSettingsValues many;
+    for (std::size_t i = 0; i <= kMaxSettingsValues; ++i)
+        many.emplace_back("k" + std::to_string(i), "1");
+    const struct
+    {
+        const char* what;
+        ZvSettingsValues values;
+    } cases[] = {
+        { "NUL in a value", { { "a", std::string("x\0y", 3) } } },
+        { "NUL in a name", { { std::string("a\0b", 3), "1" } } },
+        { "empty name", { { "", "1" } } },
+        { "lone surrogate", { { "a", "\xED\xA0\x80" } } },
+        { "cut-off UTF-8", { { "a", "\xE1" } } },
+        { "too many values", many },
+        { "too large", { { "a", std::string(kMaxSettingsFileBytes, 'x') } } },
+        { "too large once escaped", { { "a", std::string(kMaxSettingsFileBytes / 4, '&') } } },
+    };
+    for (const auto& c : cases)
+    {
+        std::string out = "untouched";
+        std::string error;
+        EXPECT_FALSE(writeSettingsXml(c.values, out, error)) << c.what;
+        EXPECT_EQ(out, "untouched") << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    // The largest that fits reads back.
+    many.pop_back();
+    std::string out;
+    std::string error;
+    ASSERT_TRUE(writeSettingsXml(many, out, error)) << error;
+    ZvSettingsValues read;
+    ASSERT_TRUE(readSettingsXml(out, read, error)) << error;
+    EXPECT_EQ(read, many);
+}
+
+TEST_F(SettingsFolder, ASaveThatCannotBeReadBackAnswersFailureAndLeavesTheFile)
+{
+    {
+        ZvSettingsFile file(path, -1);
+        file.properties().setValue("keep", 1);
+        ASSERT_TRUE(file.saveIfNeeded());
+    }
+    const std::string saved = readText(path);
+    const struct
+    {
+        const char* what;
+        std::function<void(juce::PropertySet&)> change;
+    } cases[] = {
+        { "lone surrogate", [](juce::PropertySet& p) { p.setValue("a", juce::String::charToString(0xD800)); } },
+        { "too many values",
+          [](juce::PropertySet& p) {
+              for (std::size_t i = 0; i < kMaxSettingsValues; ++i)
+                  p.setValue("k" + juce::String(static_cast<int>(i)), 1);
+          } },
+        { "value over 1 MiB",
+          [](juce::PropertySet& p) { p.setValue("a", juce::String::repeatedString("x", 1 << 20)); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZvSettingsFile file(path, -1);
+        c.change(file.properties());
+        EXPECT_FALSE(file.saveIfNeeded());
+        EXPECT_TRUE(file.needsToBeSaved());
+        EXPECT_TRUE(readText(path) == saved) << "the file was replaced";
+        EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1)
+            << "no temporary file is left";
+        file.properties().removeValue("a");
+        for (std::size_t i = 0; i < kMaxSettingsValues; ++i)
+            file.properties().removeValue("k" + juce::String(static_cast<int>(i)));
+    }
+    ZvSettingsFile again(path, -1);
+    EXPECT_EQ(again.properties().getIntValue("keep"), 1);
+    EXPECT_FALSE(fs::exists(path.string() + ".bad"));
+}
+
+TEST_F(SettingsFolder, AValueHoldingARawNulTakesItsDefaultInsteadOfBeingCut)
+{
+    writeBytes(path, std::string("<PROPERTIES><VALUE name=\"a\" val=\"x") + '\0' +
+                         "y\"/><VALUE name=\"b\" val=\"2\"/></PROPERTIES>");
+    {
+        ZvSettingsFile file(path, -1);
+        EXPECT_FALSE(file.properties().containsKey("a"));
+        EXPECT_EQ(file.properties().getIntValue("b"), 2);
+        file.properties().setValue("c", 3);
+    }
+    ZvSettingsFile again(path, -1);
+    EXPECT_FALSE(fs::exists(path.string() + ".bad"));
+    EXPECT_EQ(again.properties().getIntValue("b"), 2);
+    EXPECT_EQ(again.properties().getIntValue("c"), 3);
+}
+
+TEST_F(SettingsFolder, TheSaveNeverOpensWhatStandsAtItsTemporaryName)
+{
+    fs::path temporary = path;
+    temporary += ".tmp-" + std::to_string(static_cast<long>(::getpid()));
+    const fs::path outside = temp.path() / "bashrc";
+    fs::create_directories(path.parent_path());
+    for (const bool fifo : { false, true })
+    {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+        fs::remove(path);
+        fs::remove(temporary);
+        writeBytes(outside, "mine\n");
+        int reader = -1;
+        if (fifo)
+        {
+            ASSERT_EQ(::mkfifo(temporary.c_str(), 0600), 0);
+            // A reader, so that a save that opened the FIFO would not block but write into it.
+            reader = ::open(temporary.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+        }
+        else
+            fs::create_symlink(outside, temporary);
+        {
+            ZvSettingsFile file(path, -1);
+            file.properties().setValue("k", 5);
+            EXPECT_TRUE(file.saveIfNeeded());
+        }
+        EXPECT_EQ(readText(outside), "mine\n");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        ZvSettingsFile again(path, -1);
+        EXPECT_EQ(again.properties().getIntValue("k"), 5);
+        if (reader >= 0)
+        {
+            char byte = 0;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "the FIFO was written";
+            ::close(reader);
+        }
+    }
 }
 
 TEST(ColourText, TextThatIsNotUtf8GivesTheFallback)

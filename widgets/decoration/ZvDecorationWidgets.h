@@ -12,7 +12,8 @@
 class ZvLabelWidget : public ZvWidget
 {
 public:
-    // Message thread: stores an http(s) link; other schemes are refused (the label opens nothing then).
+    // Message thread: stores an https:// link that ZvPresetFileOperations::isOpenableWebAddress accepts; anything
+    // else is refused (the label opens nothing then).
     void SetURL(const juce::String& text);
     const juce::URL& GetURL() const { return link; }
     // Message thread: replaces the link opener (the default browser), for tests.

@@ -17,6 +17,8 @@ TEST(ZvLinkLauncher, AcceptsOnlyPlainHttpsAddresses)
         "HTTPS://x.example/notes?v=4.1&os=linux#top",
         "https://x.example:8443/a/b%20c;p=1,2(3)*+~@!",
         "https://[::1]/x",
+        "https://user:pw@x.example:443?q",
+        "https://x.example#a",
     };
     const char* refused[] = {
         "",
@@ -35,6 +37,16 @@ TEST(ZvLinkLauncher, AcceptsOnlyPlainHttpsAddresses)
         "https://x.example/a\nb",
         "https://x.example/\xc3\xa9",
         " https://x.example/",
+        // No host.
+        "https://@",
+        "https://@/x",
+        "https://:443/x",
+        "https://:@",
+        "https://[",
+        "https://[]/x",
+        "https://a@@x.example/",
+        "https://x.example:44a/",
+        "https://[::1]x/",
     };
     for (const char* a : accepted)
         EXPECT_EQ(ZvLinkLauncher::checkedWebAddress(a), std::optional<std::string>(a)) << a;

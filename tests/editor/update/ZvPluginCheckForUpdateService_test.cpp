@@ -4,8 +4,11 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace
 {
+namespace fs = std::filesystem;
 using Mode = zvtest::LoopbackHttpsServer::Mode;
 
 class RecordingClient final : public IZvPluginCheckForUpdateServiceClient
@@ -119,6 +122,8 @@ TEST_F(UpdateServiceTest, KeepsTheAnswerAndOnlyTheUpdateFieldsOfAnAvailableUpdat
              "currentReleaseNotesURL": "http://x.example/plain"})j",
           true, "", "", "", false },
         { "[1, 2]", false, "", "", "", false },
+        // A number too large for an integer is read as its value, never wrapped.
+        { R"j({"updateAvailable": 1, "updateVersion": 99999999999999999999})j", true, "1.0e20", "", "", false },
     };
     for (const Case& c : cases)
     {
@@ -165,6 +170,27 @@ TEST_F(UpdateServiceTest, TheOverrideFileReplacesOnlyWhatItSetsEachTimeAClientIs
     messages.call([&] { EXPECT_TRUE(second.sawUpdate); });
 }
 
+TEST_F(UpdateServiceTest, AnOverrideThatIsNotARegularFileIsNotRead)
+{
+    server.setMode(Mode::Reply, R"j({"updateAvailable": false})j");
+    for (const bool fifo : { true, false })
+    {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
+        fs::remove(overrideFile());
+        if (fifo)
+            ASSERT_EQ(::mkfifo(overrideFile().c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", overrideFile());
+        RecordingClient client;
+        auto* service = ask(client);
+        messages.call([&] {
+            EXPECT_EQ(client.finished, 1);
+            EXPECT_FALSE(client.sawUpdate);
+            delete service;
+        });
+    }
+}
+
 TEST_F(UpdateServiceTest, AFailedOrRefusedAnswerTellsNobodyAndIsNeverAskedAgain)
 {
     struct Case
@@ -178,6 +204,12 @@ TEST_F(UpdateServiceTest, AFailedOrRefusedAnswerTellsNobodyAndIsNeverAskedAgain)
         { "empty", Mode::Reply, "" },
         { "null", Mode::Reply, "null" },
         { "nested too deep", Mode::Reply, std::string(100000, '[') + std::string(100000, ']') },
+        // Texts a count of brackets outside double-quoted strings misreads.
+        { "deep after a single-quoted string", Mode::Reply, "['\"'," + std::string(100000, '[') },
+        { "deep after brackets in single quotes", Mode::Reply,
+          "['" + std::string(100000, ']') + "'," + std::string(100060, '[') },
+        { "deep after a stray byte", Mode::Reply, "[\"a\xA2," + std::string(100000, '[') },
+        { "number out of range", Mode::Reply, "[1e9999999999]" },
         { "over 1 MiB", Mode::Reply, R"j({"updateAvailable": true, "pad": ")j" + std::string(1 << 20, 'x') + "\"}" },
         { "server error", Mode::Status500, R"j({"updateAvailable": true})j" },
         { "closed early", Mode::CloseEarly, "" },

@@ -9,12 +9,17 @@
 
 using namespace zvwidgettest;
 
-TEST(WebAddresses, OnlyAbsoluteHttpAddressesOfPlainCharactersAreOpened)
+TEST(WebAddresses, OnlyAbsoluteHttpsAddressesWithAHostOfPlainCharactersAreOpened)
 {
     const std::pair<const char*, bool> cases[] = {
         { "https://corvane.example/manual?page=2#top", true },
         { "HTTPS://corvane.example/b", true },
-        { "http://corvane.example/a%20b", true },
+        { "https://corvane.example/a%20b", true },
+        { "http://corvane.example/a%20b", false },
+        { "https:///x", false },
+        { "https://@/x", false },
+        { "https://corvane.example/$x", false },
+        { "https://corvane.example/a'b", false },
         { "https://", false },
         { "javascript:alert(1)", false },
         { "file:///etc/passwd", false },

@@ -12,7 +12,8 @@ TEST(ZvLabelWidget, SetURLKeepsOnlyWebAddresses)
         const char* text;
         const char* link;
     } cases[] = { { "https://example.com/manual", "https://example.com/manual" },
-                  { "  http://example.com/a  ", "http://example.com/a" },
+                  { "  https://example.com/a  ", "https://example.com/a" },
+                  { "http://example.com/a", "" },
                   { "ftp://example.com/file", "" },
                   { "", "" },
                   { "HTTPS://example.com/b", "HTTPS://example.com/b" } };
