@@ -409,7 +409,8 @@ void ZvGenericPresetManager::assignUID(ZvPresetItem& item)
     const fs::path folder = fs::path(path).parent_path();
     if (scanned != currentScan.end() && scanned->second.plain && !scanned->second.noRewrite && item.isWholeRecord()
         && item.getLoadedVersion() <= ZvGenericPreset::kFormatVersion && ::access(path.c_str(), W_OK) == 0
-        && ::access(folder.c_str(), W_OK) == 0 && writesBackByteForByte(*item.getPreset(), path, item.getLoadedVersion()))
+        && ::access(folder.c_str(), W_OK) == 0
+        && writesBackByteForByte(*item.getPreset(), path, item.getLoadedVersion()))
     {
         ZvGenericPreset record = *item.getPreset();
         record.assignNewUID();

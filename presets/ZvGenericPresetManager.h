@@ -16,17 +16,16 @@
 
 #include <sys/stat.h>
 
-// The preset server: scans the Factory and User trees of .zvpreset files of one product into folders and
-// items, keeps the flat list in display order and the index by unique id, and carries out the file
-// operations of the preset commands. Every successful file operation rescans both trees, which deletes all
-// items: callers keep presets by locator (unique id) across operations. Records handed in are copied.
-// The scan lists regular files whose names hold ".zvpreset" only, each real folder once (folders reached
-// through a link after all others), and at most 4096 folders and 65536 entries per root; it writes a new id only into a file reached
-// without a link, read whole and written back byte for byte by the writer, and ids are unique after it (a
-// copied file gets one of its own). Saves replace a symbolic link itself, never its target; saving over a
-// Factory preset makes the first free "<name> copy", "<name> copy 2", ... in the User root. Commands write,
-// rename and delete only in folders that lie, links resolved, inside the root of their tree; rename and
-// delete find the preset again by id when its file changed since the scan.
+// The preset server: scans the Factory and User trees of .zvpreset files of one product into folders and items,
+// keeps the flat list in display order and the index by unique id, and carries out the file operations of the preset
+// commands. Every successful file operation rescans both trees, which deletes all items: callers keep presets by
+// locator (unique id) across operations. Records handed in are copied. The scan lists regular files whose names hold
+// ".zvpreset" only, each real folder once (folders reached through a link after all others), and at most 4096
+// folders and 65536 entries per root; it writes a new id only into a file reached without a link, read whole and
+// written back byte for byte by the writer, and ids are unique after it (a copied file gets one of its own). Saves
+// replace a symbolic link itself, never its target; saving over a Factory preset makes the first free "<name> copy",
+// "<name> copy 2", ... in the User root. Commands write, rename and delete only in folders that lie, links resolved,
+// inside the root of their tree; rename and delete find the preset again by id when its file changed since the scan.
 // Threads: message thread only, every operation; no locks.
 class ZvGenericPresetManager : public IParamServer
 {

@@ -39,8 +39,8 @@ public:
     void requestReset() noexcept;
 
     // Audio thread, first thing in each block with the plug-in about to process: runs an owed DSP part (the
-    // watchdog's only when the block does not continue the timeline as the last ones went), notes the block's time and position and
-    // marks processing as running. No allocation, no lock.
+    // watchdog's only when the block does not go on as the timeline went), notes the block's time and position
+    // and marks processing as running. No allocation, no lock.
     void beginBlock(IVekPlugIn& plugIn, std::int64_t nowTicks, BlockPosition position) noexcept;
     // The same for a block without a timeline position.
     void beginBlock(IVekPlugIn& plugIn, std::int64_t nowTicks) noexcept;
