@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr int kMaxFolderDepth = 16;
+// What one root's scan lists at most, whatever its links lead to.
+constexpr int kMaxFoldersPerRoot = 4096;
+constexpr int kMaxEntriesPerRoot = 65536;
 const char* const kPresetsSubPath = "Corvane/ZvPresets";
 
 std::string folderNameOrDefault(const std::string& name)
@@ -32,6 +35,54 @@ bool sameEntry(const fs::path& a, const fs::path& b)
 {
     std::error_code ec;
     return fs::equivalent(a, b, ec) && !ec;
+}
+
+// `path`, links resolved, lies in `root` (links resolved) or is it.
+bool isWithin(const fs::path& root, const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path realRoot = fs::weakly_canonical(root, ec);
+    if (ec || realRoot.empty())
+        return false;
+    const fs::path realPath = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    auto r = realRoot.begin(), p = realPath.begin();
+    for (; r != realRoot.end(); ++r, ++p)
+        if (p == realPath.end() || *r != *p)
+            return false;
+    return true;
+}
+
+// The writer gives back exactly the bytes of the file at `path` (in the file's own version): writing the
+// record with another id then changes nothing else. A name cut at a NUL or a repeated id fails this.
+bool writesBackByteForByte(const ZvGenericPreset& record, const std::string& path, std::uint32_t version)
+{
+    if (version > ZvGenericPreset::kFormatVersion)
+        return false;
+    MemoryStream written(1024);
+    if (!record.writeToStream(written))
+        return false;
+    std::vector<std::uint8_t> expected(written.getBuffer(), written.getBuffer() + written.length());
+    if (version < 2)
+    {
+        // Versions 0 and 1 end after the pairs, version 1 with the id.
+        const std::size_t pairsEnd = 32 + record.getName().size() + 12 * std::size_t(record.getValueCount());
+        if (pairsEnd + 16 > expected.size())
+            return false;
+        const std::vector<std::uint8_t> id(expected.end() - 8, expected.end());
+        expected.resize(pairsEnd);
+        if (version == 1)
+            expected.insert(expected.end(), id.begin(), id.end());
+        expected[4] = std::uint8_t(version);
+    }
+    std::FILE* file = ZvGenericPreset::openRegularFile(path);
+    if (file == nullptr)
+        return false;
+    std::vector<std::uint8_t> found(expected.size() + 1);
+    const std::size_t read = std::fread(found.data(), 1, found.size(), file);
+    std::fclose(file);
+    return read == expected.size() && std::equal(expected.begin(), expected.end(), found.begin());
 }
 
 std::uint64_t mixed(std::uint64_t id, std::uint64_t salt)
@@ -188,7 +239,17 @@ std::unique_ptr<ZvPresetFolder> ZvGenericPresetManager::scanRoot(const fs::path&
 {
     auto root = std::make_unique<ZvPresetFolder>(nullptr, name, path.string(), 0, factory);
     visitedFolders.clear();
+    entriesListed = 0;
+    budgetSpent = false;
+    // Folders reached through a link are listed after every folder reached without one, nearest first.
+    linkedFolders.clear();
     scanFolder(*root, path.string(), factory, 0, true);
+    for (std::size_t i = 0; i < linkedFolders.size(); ++i)
+    {
+        const LinkedFolder next = linkedFolders[i];
+        scanFolder(*next.folder, next.path, factory, next.depth, false);
+    }
+    linkedFolders.clear();
     return root;
 }
 
@@ -204,6 +265,13 @@ void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::strin
         logMessage(1, "Preset scan: \"%s\" skipped (listed already or too deep)\n", path.c_str());
         return;
     }
+    if (budgetSpent || visitedFolders.size() > std::size_t(kMaxFoldersPerRoot))
+    {
+        if (!budgetSpent)
+            logMessage(1, "Preset scan: stopped at \"%s\" (too many folders or files)\n", path.c_str());
+        budgetSpent = true;
+        return;
+    }
 
     std::unique_ptr<ZvDirectoryIterator> iterator = iteratorFactory();
     iterator->open(path);
@@ -214,6 +282,16 @@ void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::strin
         iterator->getCurrent(entry, isDirectory);
         if (entry.empty() || entry == "." || entry == "..")
             continue;
+        if (++entriesListed > kMaxEntriesPerRoot)
+        {
+            if (!budgetSpent)
+                logMessage(1, "Preset scan: stopped in \"%s\" (too many folders or files)\n", path.c_str());
+            budgetSpent = true;
+            break;
+        }
+        // Only files named as presets are looked at, let alone opened.
+        if (!isDirectory && entry.find(kExtension) == std::string::npos)
+            continue;
         const std::string entryPath = path + "/" + entry;
         struct stat linkInfo {};
         const bool isLink = ::lstat(entryPath.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode);
@@ -222,7 +300,10 @@ void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::strin
             auto sub = std::make_unique<ZvPresetFolder>(nullptr, entry, entry, 0, factory);
             ZvPresetFolder& subFolder = *sub;
             folder.addChild(std::move(sub));
-            scanFolder(subFolder, entryPath, factory, depth + 1, plain && !isLink);
+            if (plain && !isLink)
+                scanFolder(subFolder, entryPath, factory, depth + 1, true);
+            else
+                linkedFolders.push_back({ &subFolder, entryPath, depth + 1 });
             continue;
         }
         struct stat fileInfo {};
@@ -328,7 +409,8 @@ void ZvGenericPresetManager::assignUID(ZvPresetItem& item)
     const fs::path folder = fs::path(path).parent_path();
     if (scanned != currentScan.end() && scanned->second.plain && !scanned->second.noRewrite && item.isWholeRecord()
         && item.getLoadedVersion() <= ZvGenericPreset::kFormatVersion && ::access(path.c_str(), W_OK) == 0
-        && ::access(folder.c_str(), W_OK) == 0)
+        && ::access(folder.c_str(), W_OK) == 0
+        && writesBackByteForByte(*item.getPreset(), path, item.getLoadedVersion()))
     {
         ZvGenericPreset record = *item.getPreset();
         record.assignNewUID();
@@ -520,10 +602,28 @@ bool ZvGenericPresetManager::revealPresetFile(int category, int index)
     return item != nullptr && revealer(item->getPath());
 }
 
+bool ZvGenericPresetManager::isInsideItsRoot(const ZvPresetItem& entry) const
+{
+    const ZvPresetFolder* parent = entry.getParent();
+    if (parent == nullptr)
+        return false;
+    return isWithin(entry.isFactory() ? getFactoryRootPath() : getUserRootPath(), parent->getPath());
+}
+
+ZvPresetItem* ZvGenericPresetManager::findAgainIfChanged(ZvPresetItem* item)
+{
+    if (item == nullptr || isUnchangedSinceScan(item->getPath()))
+        return item;
+    // Another manager renamed, replaced or saved the file since the last scan: the preset is found again.
+    const std::uint64_t id = item->getUID();
+    rescan();
+    return id != 0 ? findItem(SettingLocator::fromUID(id)) : nullptr;
+}
+
 bool ZvGenericPresetManager::deletePreset(int category, int index)
 {
-    const ZvPresetItem* item = findItem(category, index);
-    if (item == nullptr || !ZvPresetFileOperations::moveFileToTrash(item->getPath()))
+    const ZvPresetItem* item = findAgainIfChanged(findItem(category, index));
+    if (item == nullptr || !isInsideItsRoot(*item) || !ZvPresetFileOperations::moveFileToTrash(item->getPath()))
         return false;
     rescan();
     return true;
@@ -531,8 +631,8 @@ bool ZvGenericPresetManager::deletePreset(int category, int index)
 
 bool ZvGenericPresetManager::renamePreset(int category, int index, const std::string& newName)
 {
-    const ZvPresetItem* item = findItem(category, index);
-    if (item == nullptr || item->getParent() == nullptr)
+    const ZvPresetItem* item = findAgainIfChanged(findItem(category, index));
+    if (item == nullptr || !isInsideItsRoot(*item))
         return false;
     const fs::path folder = item->getParent()->getPath();
     const auto target = ZvPresetFileOperations::childPath(folder, newName, kExtension);
@@ -598,7 +698,7 @@ bool ZvGenericPresetManager::savePresetAs(int category, const std::string& name,
         return false;
     const fs::path folder = info.folder->getPath();
     const auto target = ZvPresetFileOperations::childPath(folder, name, kExtension);
-    if (!target)
+    if (!target || !isWithin(info.factory ? getFactoryRootPath() : getUserRootPath(), folder))
         return false;
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -616,18 +716,9 @@ bool ZvGenericPresetManager::savePresetAs(int category, const std::string& name,
 
 bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGenericPreset& record)
 {
-    ZvPresetItem* item = findItem(category, index);
+    ZvPresetItem* item = findAgainIfChanged(findItem(category, index));
     if (item == nullptr)
         return false;
-    // Another manager renamed, replaced or saved the file since the last scan: the preset is found again.
-    if (!isUnchangedSinceScan(item->getPath()))
-    {
-        const std::uint64_t id = item->getUID();
-        rescan();
-        item = id != 0 ? findItem(SettingLocator::fromUID(id)) : nullptr;
-        if (item == nullptr)
-            return false;
-    }
     if (item->isFactory())
     {
         const CategoryInfo root = findCategory(kUserRootCategory);
@@ -662,6 +753,8 @@ bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGeneric
         }
         return false;
     }
+    if (!isInsideItsRoot(*item))
+        return false;
     ZvGenericPreset copy = record;
     copy.setUID(item->getUID());
     if (!writeRecord(copy, item->getPath()))

@@ -16,14 +16,16 @@
 
 #include <sys/stat.h>
 
-// The preset server: scans the Factory and User trees of .zvpreset files of one product into folders and
-// items, keeps the flat list in display order and the index by unique id, and carries out the file
-// operations of the preset commands. Every successful file operation rescans both trees, which deletes all
-// items: callers keep presets by locator (unique id) across operations. Records handed in are copied.
-// The scan lists regular files only and each real folder once; it writes a new id only into a file reached
-// without a link and read whole, and ids are unique after it (a copied file gets one of its own). Saves
-// replace a symbolic link itself, never its target; saving over a Factory preset makes the first free
-// "<name> copy", "<name> copy 2", ... in the User root.
+// The preset server: scans the Factory and User trees of .zvpreset files of one product into folders and items,
+// keeps the flat list in display order and the index by unique id, and carries out the file operations of the preset
+// commands. Every successful file operation rescans both trees, which deletes all items: callers keep presets by
+// locator (unique id) across operations. Records handed in are copied. The scan lists regular files whose names hold
+// ".zvpreset" only, each real folder once (folders reached through a link after all others), and at most 4096
+// folders and 65536 entries per root; it writes a new id only into a file reached without a link, read whole and
+// written back byte for byte by the writer, and ids are unique after it (a copied file gets one of its own). Saves
+// replace a symbolic link itself, never its target; saving over a Factory preset makes the first free "<name> copy",
+// "<name> copy 2", ... in the User root. Commands write, rename and delete only in folders that lie, links resolved,
+// inside the root of their tree; rename and delete find the preset again by id when its file changed since the scan.
 // Threads: message thread only, every operation; no locks.
 class ZvGenericPresetManager : public IParamServer
 {
@@ -137,6 +139,10 @@ private:
     // True when the file at path is the one the last scan saw (device, inode, size, times).
     bool isUnchangedSinceScan(const std::string& path) const;
     bool writeRecord(const ZvGenericPreset& record, const std::filesystem::path& path);
+    // The folder holding the entry lies, links resolved, inside the root of the entry's tree.
+    bool isInsideItsRoot(const ZvPresetItem& entry) const;
+    // The item, or when its file changed since the scan, the item of its id after a rescan (null if none).
+    ZvPresetItem* findAgainIfChanged(ZvPresetItem* item);
     const std::vector<ZvPresetFolder*>& categoriesOf(int source) const;
 
     IteratorFactory iteratorFactory;
@@ -155,6 +161,17 @@ private:
     // (device, inode) of the folders the scan of a root has listed: each is listed once, whatever links
     // lead to it again.
     std::set<std::pair<std::uint64_t, std::uint64_t>> visitedFolders;
+    // Folders of a root reached through a link, waiting for the folders reached without one.
+    struct LinkedFolder
+    {
+        ZvPresetFolder* folder;
+        std::string path;
+        int depth;
+    };
+    std::vector<LinkedFolder> linkedFolders;
+    // Entries the scan of a root has listed; once over its limits it lists nothing more.
+    int entriesListed = 0;
+    bool budgetSpent = false;
 
     // What the last scan read of each file, by path: the record of a file whose device, inode, size,
     // modification and change times are the same is taken over instead of read again.

@@ -30,12 +30,19 @@ void ZvShellResetGate::requestReset() noexcept
 
 void ZvShellResetGate::beginBlock(IVekPlugIn& plugIn, std::int64_t nowTicks, BlockPosition position) noexcept
 {
-    const bool continues = position.valid && nextPositionKnown && position.samplePosition == nextPosition;
+    // Nothing but time passed when the timeline moves on where the last block ended, or stands where it stood
+    // for the last two blocks (a stopped transport, a host's pre-roll).
+    const bool known = position.valid && lastPositionKnown;
+    const bool movesOn = known && position.samplePosition == lastPosition + double(lastFrames);
+    const bool staysPut = known && position.samplePosition == lastPosition;
+    const bool continues = movesOn || (staysPut && stoodStill);
     const bool stalled = stallOwed.exchange(false, std::memory_order_acq_rel);
     if (dspOwed.exchange(false, std::memory_order_acq_rel) || (stalled && !continues))
         runDspPart(plugIn);
-    nextPositionKnown = position.valid;
-    nextPosition = position.samplePosition + double(position.frames);
+    stoodStill = staysPut;
+    lastPositionKnown = position.valid;
+    lastPosition = position.samplePosition;
+    lastFrames = position.frames;
     lastBlockTicks.store(nowTicks, std::memory_order_relaxed);
     running.store(true, std::memory_order_release);
 }

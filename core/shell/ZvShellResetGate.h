@@ -10,8 +10,9 @@
 //
 // The watchdog: while processing runs in real time and the audio thread has not started a block for longer
 // than the limit, the message tick runs the message part and owes the DSP part to the next block. That block
-// drops it when its timeline position continues exactly where the last block ended: the host was slow, it
-// did not stop or jump. In offline mode the watchdog never acts.
+// drops it when its timeline position continues exactly where the last block ended, or stays where the last
+// two blocks stood (a stopped transport): the host was slow, it did not stop or jump. In offline mode
+// the watchdog never acts.
 
 #include <atomic>
 #include <cstdint>
@@ -38,8 +39,8 @@ public:
     void requestReset() noexcept;
 
     // Audio thread, first thing in each block with the plug-in about to process: runs an owed DSP part (the
-    // watchdog's only when the block does not continue the last one), notes the block's time and position and
-    // marks processing as running. No allocation, no lock.
+    // watchdog's only when the block does not go on as the timeline went), notes the block's time and position
+    // and marks processing as running. No allocation, no lock.
     void beginBlock(IVekPlugIn& plugIn, std::int64_t nowTicks, BlockPosition position) noexcept;
     // The same for a block without a timeline position.
     void beginBlock(IVekPlugIn& plugIn, std::int64_t nowTicks) noexcept;
@@ -65,9 +66,11 @@ public:
 private:
     std::atomic<bool> dspOwed{false};
     std::atomic<bool> stallOwed{false};
-    // Audio thread only: where a block that continues the last one starts.
-    bool nextPositionKnown = false;
-    double nextPosition = 0.0;
+    // Audio thread only: the last block's place, and whether it stood where the block before it stood.
+    bool lastPositionKnown = false;
+    double lastPosition = 0.0;
+    std::int32_t lastFrames = 0;
+    bool stoodStill = false;
     std::atomic<bool> messageOwed{false};
     std::atomic<bool> running{false};
     std::atomic<bool> offline{false};

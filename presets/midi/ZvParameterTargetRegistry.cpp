@@ -1,9 +1,11 @@
 #include "presets/midi/ZvParameterTargetRegistry.h"
 
+#include "core/framework/ZvModuleConstants.h"
 #include "core/log/ZvDebugLog.h"
 #include "presets/midi/ZvMidiEventSource.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace
 {
@@ -16,10 +18,20 @@ struct Registry
     int assignmentLearnMode = 0;
 };
 
+// Made on first use and deleted only by release(): no static destructor may take it away before a host's
+// exit handler closes the last plug-in.
+std::atomic<Registry*> made{nullptr};
+
+Registry* existing() { return made.load(std::memory_order_acquire); }
+
 Registry& registry()
 {
-    static Registry r;
-    return r;
+    if (Registry* r = existing())
+        return *r;
+    auto* r = new Registry;
+    made.store(r, std::memory_order_release);
+    registerModuleRelease(&ZvParameterTargetRegistry::release);
+    return *r;
 }
 
 void markChanged(std::uint64_t key) { processNotificationCenter().markChanged(key); }
@@ -39,19 +51,24 @@ void registerParameterTarget(ZvGenericParameterTarget* target)
 
 void unregisterParameterTarget(ZvGenericParameterTarget* target)
 {
-    Registry& r = registry();
-    r.registeredParameterTargets.erase(target);
-    const auto found = r.parameterTargetsByAddress.find(target->getAddress());
-    if (found != r.parameterTargetsByAddress.end() && found->second == target)
+    Registry* r = existing();
+    if (r == nullptr || target == nullptr)
+        return;
+    r->registeredParameterTargets.erase(target);
+    const auto found = r->parameterTargetsByAddress.find(target->getAddress());
+    if (found != r->parameterTargetsByAddress.end() && found->second == target)
     {
-        r.parameterTargetsByAddress.erase(found);
+        r->parameterTargetsByAddress.erase(found);
         processNotificationCenter().notify(ZvGenericParameterTarget::kRegistryChangedKey);
     }
 }
 
 void targetGoingAway(ZvGenericParameterTarget* target)
 {
-    auto& armed = registry().armedParameterTargets;
+    Registry* r = existing();
+    if (r == nullptr)
+        return;
+    auto& armed = r->armedParameterTargets;
     const auto end = std::remove(armed.begin(), armed.end(), target);
     if (end != armed.end())
     {
@@ -132,7 +149,8 @@ void prepareListeningEventSource()
     // The driver's thread only posts: the commit adopts the recorded message on the message thread.
     source->setEventListener(
         [token = source->getLifetimeToken()](ZvGenericEventSource::EventType, double) {
-            if (registry().assignmentLearnMode != 1)
+            const Registry* r = existing();
+            if (r == nullptr || r->assignmentLearnMode != 1)
                 return;
             postPortableMessage(new ZvAsyncPortableLambdaMessage(token, [] { commitAssignment(); }));
         },
@@ -148,28 +166,42 @@ void setAssignmentLearnMode(int mode)
     prepareListeningEventSource();
 }
 
-int getAssignmentLearnMode() { return registry().assignmentLearnMode; }
+int getAssignmentLearnMode()
+{
+    const Registry* r = existing();
+    return r == nullptr ? 0 : r->assignmentLearnMode;
+}
 
 ZvGenericParameterTarget* findParameterTarget(const std::string& address)
 {
-    const auto& map = registry().parameterTargetsByAddress;
-    const auto found = map.find(address);
-    return found == map.end() ? nullptr : found->second;
+    const Registry* r = existing();
+    if (r == nullptr)
+        return nullptr;
+    const auto found = r->parameterTargetsByAddress.find(address);
+    return found == r->parameterTargetsByAddress.end() ? nullptr : found->second;
 }
 
 bool isRegistered(const ZvGenericParameterTarget* target)
 {
-    return registry().registeredParameterTargets.count(const_cast<ZvGenericParameterTarget*>(target)) != 0;
+    const Registry* r = existing();
+    return r != nullptr && r->registeredParameterTargets.count(const_cast<ZvGenericParameterTarget*>(target)) != 0;
 }
 
 const std::vector<ZvGenericParameterTarget*>& getArmedParameterTargets() { return registry().armedParameterTargets; }
-ZvMidiEventSource* getListeningEventSource() { return registry().listeningEventSource.get(); }
+ZvMidiEventSource* getListeningEventSource()
+{
+    Registry* r = existing();
+    return r == nullptr ? nullptr : r->listeningEventSource.get();
+}
 
 void release()
 {
-    Registry& r = registry();
-    r.listeningEventSource.reset();
-    r.armedParameterTargets.clear();
-    r.assignmentLearnMode = 0;
+    Registry* r = existing();
+    if (r == nullptr)
+        return;
+    // The listening source goes first: its listener reads the registry.
+    r->listeningEventSource.reset();
+    made.store(nullptr, std::memory_order_release);
+    delete r;
 }
 }

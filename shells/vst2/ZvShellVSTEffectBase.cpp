@@ -28,6 +28,13 @@ using Zv::Vst3::ZvVst3MessageThread;
 namespace
 {
 std::atomic<int> liveCount{0};
+std::atomic<ZvShellVSTEffectBase::TickSource> tickSource{nullptr};
+
+std::int64_t nowTicks()
+{
+    const ZvShellVSTEffectBase::TickSource source = tickSource.load(std::memory_order_relaxed);
+    return source != nullptr ? source() : juce::Time::getHighResolutionTicks();
+}
 
 constexpr std::intptr_t kBeef = 0xBEEF;
 // Tries of the state lock on the audio thread before a value waits for the next chance.
@@ -210,6 +217,10 @@ void ZvShellVSTEffectBase::updateProcessingSetup()
     }
 }
 
+void ZvShellVSTEffectBase::setTickSource(TickSource source) { tickSource.store(source); }
+
+void ZvShellVSTEffectBase::serviceMessageTick() { timerCallback(); }
+
 void ZvShellVSTEffectBase::timerCallback()
 {
     // The loop dispatches under the module's UI lock.
@@ -224,7 +235,7 @@ void ZvShellVSTEffectBase::timerCallback()
     resetGate.setOffline(offline.load());
     const double limit = watchdogLimitSeconds(blockSize, sampleRate);
     const auto limitTicks = std::int64_t(limit * double(juce::Time::getHighResolutionTicksPerSecond()));
-    if (resetGate.serviceMessageThread(*plugIn, double(sampleRate), juce::Time::getHighResolutionTicks(), limitTicks))
+    if (resetGate.serviceMessageThread(*plugIn, double(sampleRate), nowTicks(), limitTicks))
         processingPending.store(false);
 }
 
@@ -274,7 +285,7 @@ void ZvShellVSTEffectBase::processReplacing(float** inputs, float** outputs, std
         applyPendingValues();
         stateLock.unlock();
     }
-    lastBlockTicks.store(juce::Time::getHighResolutionTicks(), std::memory_order_relaxed);
+    lastBlockTicks.store(nowTicks(), std::memory_order_relaxed);
     processingPending.store(true);
     processBlock(frames, inputChannels, inputs, outputChannels, outputs);
 }

@@ -117,6 +117,13 @@ public:
     static int liveInstances();
     // The watchdog's limit in seconds: 2 x block size / sample rate in single precision, at least 0.1.
     static double watchdogLimitSeconds(std::int32_t blockSize, float sampleRate);
+    // Any thread (tests): the clock the blocks and the watchdog read, in the toolkit's high-resolution ticks;
+    // null gives back the toolkit's clock.
+    using TickSource = std::int64_t (*)();
+    static void setTickSource(TickSource source);
+    // The module's loop under its UI lock (every 100 ms; tests call it directly): applies waiting values,
+    // tells the editor, runs the watchdog.
+    void serviceMessageTick();
 
 protected:
     // Runs `work` while no block is processed: blocks arriving meanwhile leave silence. Caller holds the

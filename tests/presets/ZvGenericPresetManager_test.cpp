@@ -144,10 +144,9 @@ TEST_F(PresetTree, NamesAndFilesThatAreNotPlainPresets)
     manager.rescan();
     const auto paths = displayPaths();
     EXPECT_NE(std::find(paths.begin(), paths.end(), "User > User Presets > a"), paths.end());
-    EXPECT_NE(std::find(paths.begin(), paths.end(), "User > User Presets > notes.txt"), paths.end());
-    // Without a filter the text file lists, gets no id and is never written.
+    // A file not named as a preset is not listed, even without a filter, and never written.
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), "User > User Presets > notes.txt"), paths.end());
     EXPECT_EQ(fileBytes(user / "notes.txt"), (std::vector<uint8_t>{ 'h', 'i' }));
-    EXPECT_EQ(manager.getPresetUID(0x20000, 2), 0u);
 
     // The filter refuses the text file and presets of other products.
     writeRecord(user / "Other.zvpreset", makeRecord(1, fourCC("OTHR")));
@@ -393,10 +392,11 @@ TEST_F(PresetTree, TwoManagersOverOneTreeSeeEachOthersChangesAfterARescan)
     const SettingLocator deep = locatorOf("User > Mine > Deep");
     EXPECT_EQ(second.getPresetName(deep), "Deep");
     ASSERT_TRUE(manager.renamePreset(deep, "Renamed"));
-    // The second still holds its old tree; an operation on a vanished file fails cleanly.
-    EXPECT_FALSE(second.renamePreset(deep, "Again"));
-    second.rescan();
-    EXPECT_EQ(second.getPresetName(deep), "Renamed");
+    // The second still holds its old tree: it finds the preset again by its id.
+    EXPECT_TRUE(second.renamePreset(deep, "Again"));
+    manager.rescan();
+    EXPECT_EQ(manager.getPresetName(deep), "Again");
+    EXPECT_FALSE(fs::exists(user / "Mine/Renamed.zvpreset"));
     ASSERT_TRUE(second.deletePreset(deep));
     manager.rescan();
     EXPECT_EQ(manager.getPresetName(deep), "");

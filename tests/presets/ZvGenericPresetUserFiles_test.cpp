@@ -62,6 +62,74 @@ std::vector<uint8_t> withVersion(std::vector<uint8_t> bytes, uint8_t version)
     bytes[4] = version;
     return bytes;
 }
+
+// A version 0 record of the product with the given name and pairs, as they stand (repeats too).
+Bytes version0With(const std::string& name, const std::vector<std::pair<uint32_t, double>>& pairs)
+{
+    Bytes b;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t word : { fourCC("zvbp"), 0u, 0u, fourCC("ZVL "), fourCC("GRLT"), fourCC("****") })
+        u32(word);
+    u32(uint32_t(name.size()));
+    b.insert(b.end(), name.begin(), name.end());
+    u32(uint32_t(pairs.size()));
+    for (const auto& [id, value] : pairs)
+    {
+        u32(id);
+        const uint64_t bits = std::bit_cast<uint64_t>(value);
+        u32(uint32_t(bits));
+        u32(uint32_t(bits >> 32));
+    }
+    return b;
+}
+
+// Lists through the system's iterator and counts the folders it opens.
+struct CountingIterators
+{
+    int opened = 0;
+    ZvGenericPresetManager::IteratorFactory factory()
+    {
+        return [this] {
+            struct Counting final : ZvDirectoryIterator
+            {
+                explicit Counting(int& n) : opened(n) {}
+                void open(const std::string& path) override
+                {
+                    ++opened;
+                    inner.open(path);
+                }
+                bool next() override { return inner.next(); }
+                void getCurrent(std::string& name, bool& isDirectory) override { inner.getCurrent(name, isDirectory); }
+                int& opened;
+                PortableDirectoryIterator inner;
+            };
+            return std::unique_ptr<ZvDirectoryIterator>(std::make_unique<Counting>(opened));
+        };
+    }
+};
+
+// Accepts every file and records what it was asked about.
+struct RecordingFilter final : ZvGenericPresetManager::Filter
+{
+    std::vector<std::string> asked;
+    bool accept(const std::string& path) override
+    {
+        asked.push_back(path);
+        return true;
+    }
+};
+
+int categoryNamed(ZvGenericPresetManager& manager, const std::string& name)
+{
+    for (int c = 0; c < manager.getNumCategories(2); ++c)
+        if (manager.getCategoryName(0x20000 + c) == "\t\t" + name)
+            return 0x20000 + c;
+    ADD_FAILURE() << "no category " << name;
+    return -1;
+}
 } // namespace
 
 TEST_F(UserFiles, TheScanRewritesOnlyRecordsItReadWholeInAVersionItWrites)
@@ -81,6 +149,16 @@ TEST_F(UserFiles, TheScanRewritesOnlyRecordsItReadWholeInAVersionItWrites)
         { "version 2 damaged to 0", withVersion(v2, 0), false },
         { "unknown payload tag", unknownTag, false },
         { "version 3", withVersion(emptyRecordWithPayload({ 0xC0 }), 3), false },
+        // The reader keeps less than these hold: a rewrite would lose the rest.
+        { "a name holding a NUL", version0With(std::string("a\0b", 3), { { fourCC("gain"), 0.25 } }), false },
+        { "two values for one id", version0With("Twice", { { fourCC("gain"), 0.25 }, { fourCC("gain"), 0.5 } }),
+          false },
+        { "version 2, a name holding a NUL", [] {
+              ZvGenericPreset r = makeRecord(0.25);
+              r.setName(std::string("a\0b", 3));
+              r.setUID(0);
+              return bytesWritten(r);
+          }(), false },
     };
     for (const auto& c : cases)
         writeBytes(user / (std::string(c.name) + ".zvpreset"), c.bytes);
@@ -387,4 +465,90 @@ TEST(PresetNames, OtherNonAsciiNamesStayAllowed)
 {
     for (const char* name : { "\xC3\x89t\xC3\xA9", "a\xC2\xA0" "b", "\xE2\x80\x94", "\xE2\x81\xA5", "\xE2\x80\xAF" })
         EXPECT_EQ(ZvPresetFileOperations::checkedEntryName(name), std::optional<std::string>(name)) << name;
+}
+
+// A category that links to a tree far larger than any preset library (as a link to / would): the scan opens
+// only files named as presets, stops at its limits, and still lists every preset reached without a link.
+TEST_F(UserFiles, ACategoryLinkedToAHugeTreeEndsAndOpensOnlyPresetFiles)
+{
+    writeBytes(outside / "header.h", bytesWritten(makeRecord(0.1)));
+    writeBytes(outside / "notes", bytesWritten(makeRecord(0.2)));
+    writeRecord(outside / "Far.zvpreset", makeRecord(0.3));
+    for (int i = 0; i < 5000; ++i)
+        fs::create_directories(outside / ("f" + std::to_string(i)));
+    fs::create_directory_symlink(outside, user / "Everything");
+    writeRecord(user / "Zz/Last.zvpreset", makeRecord(0.4));
+
+    CountingIterators iterators;
+    RecordingFilter filter;
+    ZvGenericPresetManager scanner(iterators.factory(), &filter);
+    scanner.setRootPaths(factory, user);
+    scanner.rescan();
+    EXPECT_LE(iterators.opened, 2 + 4096) << "every linked folder was listed";
+    for (const std::string& path : filter.asked)
+        EXPECT_NE(path.find(".zvpreset"), std::string::npos) << path;
+    EXPECT_EQ(scanner.findPresetIndexByPath((user / "Everything/header.h").string()), -1);
+    EXPECT_EQ(scanner.findPresetIndexByPath((user / "Everything/notes").string()), -1);
+    EXPECT_NE(scanner.findPresetIndexByPath((user / "Mine/Deep.zvpreset").string()), -1);
+    EXPECT_NE(scanner.findPresetIndexByPath((user / "Zz/Last.zvpreset").string()), -1);
+    EXPECT_NE(scanner.findPresetIndexByPath((user / "Everything/Far.zvpreset").string()), -1);
+}
+
+// Presets in a folder that links out of the tree are listed, but no command writes, renames or deletes
+// there; a link that stays inside the tree works as its folder does.
+TEST_F(UserFiles, NoCommandActsThroughAFolderLinkLeadingOutOfTheTree)
+{
+    writeRecord(outside / "Folder/Far.zvpreset", makeRecord(0.1));
+    fs::create_directory_symlink(outside / "Folder", user / "Linked");
+    fs::create_directory_symlink(user / "Mine", user / "Alias");
+    manager.rescan();
+    const Bytes farBytes = fileBytes(outside / "Folder/Far.zvpreset");
+    const SettingLocator far = locatorOf(user / "Linked/Far.zvpreset");
+    ASSERT_NE(manager.getPreset(far), nullptr);
+
+    EXPECT_FALSE(manager.savePresetAs(categoryNamed(manager, "Linked"), "New", makeRecord(0.2)));
+    EXPECT_FALSE(manager.savePreset(far, makeRecord(0.3)));
+    EXPECT_FALSE(manager.renamePreset(far, "Moved"));
+    EXPECT_FALSE(manager.deletePreset(far));
+    EXPECT_EQ(fs::directory_iterator(outside / "Folder")->path().filename(), "Far.zvpreset");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside / "Folder"), fs::directory_iterator()), 1);
+    EXPECT_EQ(fileBytes(outside / "Folder/Far.zvpreset"), farBytes);
+
+    EXPECT_TRUE(manager.savePresetAs(categoryNamed(manager, "Alias"), "Near", makeRecord(0.4)));
+    EXPECT_TRUE(fs::exists(user / "Mine/Near.zvpreset"));
+}
+
+// Another manager renamed the preset away and saved a different one under its old name: a stale rename or
+// delete acts on the preset it named, never on the file that now stands at the old path.
+TEST_F(UserFiles, RenameAndDeleteWithAStaleLocatorFindThePresetByItsId)
+{
+    for (const bool deleting : { false, true })
+    {
+        SCOPED_TRACE(deleting ? "delete" : "rename");
+        writeRecord(user / "Mine/Deep.zvpreset", makeRecord(0.6));
+        manager.rescan();
+        ZvGenericPresetManager stale;
+        stale.setRootPaths(factory, user);
+        stale.rescan();
+        const SettingLocator deep = locatorOf(user / "Mine/Deep.zvpreset");
+        ASSERT_TRUE(manager.renamePreset(deep, "Moved"));
+        ZvGenericPreset other = makeRecord(0.9);
+        writeRecord(user / "Mine/Deep.zvpreset", other);
+        const Bytes otherBytes = fileBytes(user / "Mine/Deep.zvpreset");
+
+        if (deleting)
+        {
+            ASSERT_TRUE(stale.deletePreset(deep));
+            EXPECT_FALSE(fs::exists(user / "Mine/Moved.zvpreset"));
+        }
+        else
+        {
+            ASSERT_TRUE(stale.renamePreset(deep, "Again"));
+            ZvGenericPreset again;
+            ASSERT_TRUE(again.readFromFile(user / "Mine/Again.zvpreset"));
+            EXPECT_EQ(again.getUID(), deep.toUID());
+            fs::remove(user / "Mine/Again.zvpreset");
+        }
+        EXPECT_EQ(fileBytes(user / "Mine/Deep.zvpreset"), otherBytes);
+    }
 }

@@ -43,16 +43,21 @@ ZvPresetPopupMenuWidget* ZvPresetCommandPopupMenuWidget::GetPresetMenu() const
     return dynamic_cast<ZvPresetPopupMenuWidget*>(presetMenu.getComponent());
 }
 
+std::unique_ptr<ZvGenericPreset> ZvPresetCommandPopupMenuWidget::capturePreset(const std::string& name)
+{
+    auto* controller = GetParameterController();
+    std::unique_ptr<ZvGenericPreset> record(controller != nullptr ? controller->capturePreset() : nullptr);
+    if (record != nullptr)
+        record->setName(name);
+    return record;
+}
+
 std::unique_ptr<ZvGenericPreset> ZvPresetCommandPopupMenuWidget::writePresetFile(const std::filesystem::path& path,
                                                                                 const std::string& name)
 {
     // Captured first: a file is only created for a record that fills it.
-    auto* controller = GetParameterController();
-    std::unique_ptr<ZvGenericPreset> record(controller != nullptr ? controller->capturePreset() : nullptr);
-    if (record == nullptr)
-        return nullptr;
-    record->setName(name);
-    if (!record->writeToFile(path))
+    std::unique_ptr<ZvGenericPreset> record = capturePreset(name);
+    if (record == nullptr || !record->writeToFile(path, ZvGenericPreset::Links::replace))
         return nullptr;
     return record;
 }
@@ -130,9 +135,13 @@ void ZvPresetCommandPopupMenuWidget::commandChosen(int id)
     auto& manager = menu->GetPresetManager();
     // Looked up again: the list may have been rescanned while the menu was open.
     auto* item = menu->GetPosition() >= 0 ? manager.getPresetItem(menu->GetPosition()) : nullptr;
+    // Save and delete go through the manager by id: it finds a preset whose file changed again, and acts
+    // only inside the User tree.
+    const SettingLocator locator = item != nullptr && item->getUID() != 0 ? SettingLocator::fromUID(item->getUID())
+                                                                          : SettingLocator{};
     if (id == kDelete && item != nullptr && item->isUser())
     {
-        if (ZvPresetFileOperations::moveFileToTrash(item->getPath()))
+        if (locator.valid && manager.deletePreset(locator))
             menu->selectPreset(ZvPresetPopupMenuWidget::kNoPreset, false);
     }
     else if (id == kRevealCurrent && item != nullptr)
@@ -146,10 +155,11 @@ void ZvPresetCommandPopupMenuWidget::commandChosen(int id)
     }
     else if (id == kSave && item != nullptr && item->isUser())
     {
-        if (auto record = writePresetFile(item->getPath(), item->getName()))
+        const std::unique_ptr<ZvGenericPreset> record = capturePreset(item->getName());
+        if (record != nullptr && locator.valid && manager.savePreset(locator, *record))
         {
-            item->setPreset(*record);
-            menu->reloadCurrentPreset();
+            const ZvPresetItem* saved = manager.findItem(locator);
+            menu->selectPreset(saved != nullptr ? saved->getListPosition() : ZvPresetPopupMenuWidget::kNoPreset, false);
         }
     }
     else if (id == kSave || id == kSaveAs)

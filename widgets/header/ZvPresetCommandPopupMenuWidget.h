@@ -1,7 +1,8 @@
 #pragma once
 
 // The header bar's preset command menu: save, save as, delete, and reveal the current preset or the preset
-// folders of the preset menu it serves. Files are only written inside that menu's User preset folder.
+// folders of the preset menu it serves. Files are only written inside that menu's User preset folder; save
+// and delete of the current preset go through that menu's preset manager.
 //
 // Threads: message thread only.
 
@@ -45,6 +46,8 @@ public:
     void paint(juce::Graphics& g) override;
 
 private:
+    // The captured state under `name`; null when nothing was captured.
+    std::unique_ptr<ZvGenericPreset> capturePreset(const std::string& name);
     void commandChosen(int id);
     void saveAs();
     void saveChosenFile(const juce::File& file);

@@ -129,28 +129,38 @@ TEST(ZvShellResetGate, ALateBlockThatContinuesTheTimelineIsASlowHostNotAStop)
     struct Case
     {
         const char* name;
-        Position before;
+        std::vector<Position> before; // the blocks before the silence, oldest first
         Position late;
         bool requested; // a reset asked for besides the watchdog's
         bool resets;
     };
+    const Position p4096{true, 4096.0, 512};
     const Case cases[] = {
-        {"continues exactly", {true, 4096.0, 512}, {true, 4608.0, 512}, false, false},
-        {"continues, a reset asked for too", {true, 4096.0, 512}, {true, 4608.0, 512}, true, true},
-        {"jumps ahead", {true, 4096.0, 512}, {true, 9000.0, 512}, false, true},
-        {"jumps back", {true, 4096.0, 512}, {true, 0.0, 512}, false, true},
-        {"stands still (transport stopped)", {true, 4096.0, 512}, {true, 4096.0, 512}, false, true},
-        {"one sample off", {true, 4096.0, 512}, {true, 4609.0, 512}, false, true},
-        {"no position on the late block", {true, 4096.0, 512}, {}, false, true},
-        {"no position before", {}, {true, 4608.0, 512}, false, true},
-        {"no position at all", {}, {}, false, true},
+        {"continues exactly", {p4096}, {true, 4608.0, 512}, false, false},
+        {"continues, a reset asked for too", {p4096}, {true, 4608.0, 512}, true, true},
+        {"jumps ahead", {p4096}, {true, 9000.0, 512}, false, true},
+        {"jumps back", {p4096}, {true, 0.0, 512}, false, true},
+        {"stands still after one block (a stop)", {p4096}, {true, 4096.0, 512}, false, true},
+        {"stops after moving", {{true, 3584.0, 512}, p4096}, {true, 4096.0, 512}, false, true},
+        {"stands where it stood (a stopped transport)", {p4096, p4096}, {true, 4096.0, 512}, false, false},
+        {"stands where it stood at 0 (a pre-roll)", {{true, 0.0, 512}, {true, 0.0, 1024}}, {true, 0.0, 512}, false,
+         false},
+        {"stood, then moves on", {p4096, p4096}, {true, 4608.0, 512}, false, false},
+        {"stood, then jumps", {p4096, p4096}, {true, 9000.0, 512}, false, true},
+        {"stood, a reset asked for too", {p4096, p4096}, {true, 4096.0, 512}, true, true},
+        {"stood, then no position", {p4096, p4096}, {}, false, true},
+        {"one sample off", {p4096}, {true, 4609.0, 512}, false, true},
+        {"no position on the late block", {p4096}, {}, false, true},
+        {"no position before", {{}}, {true, 4608.0, 512}, false, true},
+        {"no position at all", {{}, {}}, {}, false, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         SequencePlugIn plugIn;
         ZvShellResetGate gate;
-        gate.beginBlock(plugIn, 1000, c.before);
+        for (const Position& p : c.before)
+            gate.beginBlock(plugIn, 1000, p);
         EXPECT_TRUE(gate.serviceMessageThread(plugIn, 48000.0, 1000 + 3 * kLimit, kLimit));
         EXPECT_EQ(plugIn.take(), kMessagePart);
         EXPECT_TRUE(gate.isDspResetOwed());

@@ -1,6 +1,8 @@
 // A host that quits with an instance still open, as a host does on a fast exit: it loads a module, opens
 // one instance, resumes and suspends it, and returns from main without closing the instance or unloading
 // the module (no effClose, no ModuleExit). Usage: exit_with_open_instance_host vst2|vst3 <module .so>.
+// `vst2-close-at-exit <module .so> <chunk file>`: opens the instance, registers an exit handler that sends
+// effClose, loads the chunk and returns from main.
 #include "platform/vst2/ZvVst2Abi.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -10,7 +12,11 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -19,7 +25,15 @@ std::intptr_t hostCallback(Zv::Vst2::Effect*, std::int32_t opcode, std::int32_t,
     return opcode == Zv::Vst2::HostOpcode::version ? Zv::Vst2::kVstVersion : 0;
 }
 
-int openVst2(void* module)
+Zv::Vst2::Effect* openedAtExit = nullptr;
+
+void closeAtExit()
+{
+    if (openedAtExit != nullptr)
+        openedAtExit->dispatcher(openedAtExit, Zv::Vst2::EffectOpcode::close, 0, 0, nullptr, 0.0f);
+}
+
+int openVst2(void* module, const char* chunkPath = nullptr)
 {
     using Entry = Zv::Vst2::Effect* (*)(Zv::Vst2::HostCallback);
     auto entry = reinterpret_cast<Entry>(dlsym(module, "VSTPluginMain"));
@@ -30,6 +44,16 @@ int openVst2(void* module)
     fx->dispatcher(fx, open, 0, 0, nullptr, 0.0f);
     fx->dispatcher(fx, setSampleRate, 0, 0, nullptr, 48000.0f);
     fx->dispatcher(fx, setBlockSize, 0, 512, nullptr, 0.0f);
+    if (chunkPath != nullptr)
+    {
+        std::atexit(&closeAtExit);
+        std::ifstream file(chunkPath, std::ios::binary);
+        std::vector<char> chunk{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (chunk.empty()
+            || fx->dispatcher(fx, setChunk, 0, std::intptr_t(chunk.size()), chunk.data(), 0.0f) != 1)
+            return 4;
+        openedAtExit = fx;
+    }
     fx->dispatcher(fx, mainsChanged, 0, 1, nullptr, 0.0f);
     fx->dispatcher(fx, mainsChanged, 0, 0, nullptr, 0.0f);
     return 0;
@@ -69,7 +93,8 @@ int openVst3(void* module)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    const bool closeAtExitMode = argc == 4 && std::strcmp(argv[1], "vst2-close-at-exit") == 0;
+    if (argc != 3 && !closeAtExitMode)
         return 64;
     void* module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr)
@@ -77,5 +102,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", dlerror());
         return 2;
     }
+    if (closeAtExitMode)
+        return openVst2(module, argv[3]);
     return std::strcmp(argv[1], "vst3") == 0 ? openVst3(module) : openVst2(module);
 }

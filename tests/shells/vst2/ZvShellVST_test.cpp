@@ -1,11 +1,15 @@
 // The VST2 shell driven in this process through its effect record, with a host callback of the test's own:
 // what the binary interface does not show from outside.
+#include "shells/common/ZvVst3MessageThread.h"
 #include "shells/vst2/ZvShellVST.h"
 #include "tests/shells/vst2/GroltReference.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace Zv::Vst2;
 
@@ -13,6 +17,7 @@ namespace
 {
 constexpr int kFrames = 256;
 constexpr float kRate = 48000.0f;
+constexpr int kBlocks = 24, kLate = 12;
 
 TimeInfo hostTime{};
 bool giveTime = false;
@@ -36,13 +41,13 @@ struct ShellCloser
 };
 using Shell = std::unique_ptr<ZvShellVST, ShellCloser>;
 
-Shell started(int channels = 2)
+// A large block keeps the watchdog quiet however slowly the test runs.
+Shell started(int channels = 2, std::int32_t blockSize = 1 << 22)
 {
     Shell shell(createEffectInstance(&testHost));
     Effect* e = shell->getEffect();
     e->dispatcher(e, EffectOpcode::setSampleRate, 0, 0, nullptr, kRate);
-    // A large block keeps the watchdog quiet however slowly the test runs.
-    e->dispatcher(e, EffectOpcode::setBlockSize, 0, 1 << 22, nullptr, 0.0f);
+    e->dispatcher(e, EffectOpcode::setBlockSize, 0, blockSize, nullptr, 0.0f);
     e->dispatcher(e, EffectOpcode::open, 0, 0, nullptr, 0.0f);
     ZvVst2Arrangement arrangement(channels);
     e->dispatcher(e, EffectOpcode::setSpeakerArrangement, 0, reinterpret_cast<std::intptr_t>(arrangement.get()),
@@ -122,5 +127,97 @@ TEST(ZvShellVST, AWatchdogResetLandsAtTheStartOfTheNextBlock)
     {
         const auto in = zvtest::testSignal(2, kFrames, b, kRate);
         EXPECT_LT(zvtest::maxDifference(run(*shell, in), reference.process(in), 2), 1e-6) << b;
+    }
+}
+
+namespace
+{
+std::atomic<std::int64_t> testTicks{0};
+std::int64_t readTestTicks() { return testTicks.load(); }
+
+struct TestClock
+{
+    TestClock() { ZvShellVSTEffectBase::setTickSource(&readTestTicks); }
+    ~TestClock() { ZvShellVSTEffectBase::setTickSource(nullptr); }
+    static std::int64_t ticksOf(double seconds)
+    {
+        return std::int64_t(seconds * double(juce::Time::getHighResolutionTicksPerSecond()));
+    }
+};
+}
+
+// A real-time host (no offline level) whose block after the stall comes 150 ms late, past the 100 ms watchdog:
+// where nothing but time passed (the timeline moved on, or stood still as a stopped transport or a pre-roll
+// keeps it, with or without flags) the render is the on-time one, bit for bit; where the timeline stopped or
+// jumped, the late block starts from a reset state.
+TEST(ZvShellVST, ALateBlockKeepsTheStateUnlessTheTimelineStoppedOrJumped)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t flags;
+        double (*position)(int block, bool afterStall);
+        bool resets;
+    };
+    const Case cases[] = {
+        {"a standing timeline without flags", 0, [](int, bool) { return 0.0; }, false},
+        {"a stopped transport", TimeFlags::tempoValid, [](int, bool) { return 48000.0; }, false},
+        {"a moving timeline", TimeFlags::tempoValid | TimeFlags::playing,
+         [](int b, bool) { return double(b * kFrames); }, false},
+        {"a stop at the late block", TimeFlags::tempoValid,
+         [](int b, bool after) { return double((after ? kLate - 1 : b) * kFrames); }, true},
+        {"a jump at the late block", TimeFlags::tempoValid | TimeFlags::playing,
+         [](int b, bool after) { return double(b * kFrames + (after ? 96000 : 0)); }, true},
+    };
+    const TestClock clock;
+    const std::int64_t blockTicks = TestClock::ticksOf(double(kFrames) / kRate);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto render = [&](bool late) {
+            std::vector<zvtest::Block> rendered;
+            testTicks = 0;
+            giveTime = true;
+            // The block size gives the watchdog its shortest limit, 100 ms.
+            auto shell = started(2, 512);
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                hostTime = TimeInfo{};
+                hostTime.samplePos = c.position(b, late && b >= kLate);
+                hostTime.sampleRate = kRate;
+                hostTime.tempo = 120.0;
+                hostTime.flags = c.flags;
+                testTicks += blockTicks;
+                if (late && b == kLate)
+                {
+                    testTicks += TestClock::ticksOf(0.15);
+                    Zv::Vst3::ZvVst3MessageThread::ScopedUiLock uiLock;
+                    shell->serviceMessageTick();
+                }
+                rendered.push_back(run(*shell, zvtest::testSignal(2, kFrames, b, kRate)));
+            }
+            giveTime = false;
+            return rendered;
+        };
+        const auto onTime = render(false);
+        const auto late = render(true);
+        ASSERT_EQ(late.size(), onTime.size());
+        if (!c.resets)
+        {
+            for (int b = 0; b < kBlocks; ++b)
+                for (int ch = 0; ch < 2; ++ch)
+                    EXPECT_EQ(std::memcmp(late[b].channels[ch].data(), onTime[b].channels[ch].data(),
+                                          sizeof(float) * kFrames),
+                              0)
+                        << "block " << b << " channel " << ch;
+            continue;
+        }
+        zvtest::GroltReference fresh(2, kRate);
+        for (int b = kLate; b < kBlocks; ++b)
+        {
+            auto in = zvtest::testSignal(2, kFrames, b, kRate);
+            auto lateBlock = late[std::size_t(b)];
+            EXPECT_LT(zvtest::maxDifference(lateBlock, fresh.process(in), 2), 1e-6) << "block " << b;
+        }
     }
 }

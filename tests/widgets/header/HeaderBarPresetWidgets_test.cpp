@@ -403,6 +403,46 @@ TEST(ZvPresetCommandPopupMenuWidget, SaveRewritesTheUserPresetAndDeleteTrashesIt
     EXPECT_EQ(f.menu.GetCurrentPreset(), nullptr);
 }
 
+// Save replaces a User preset that is a link to a file outside the tree, never that file; Delete with a list
+// another manager made stale trashes the preset it showed, never the file that now stands at its old path.
+TEST(ZvPresetCommandPopupMenuWidget, SaveAndDeleteActOnTheCurrentPresetOnlyInsideTheUserTree)
+{
+    HeaderFixture f;
+    f.threePresets();
+    const fs::path outside = f.folder.path() / "outside";
+    fs::create_directories(outside);
+    f.write(outside / "Far.zvpreset", record("Far", 0.4));
+    fs::create_symlink(outside / "Far.zvpreset", f.user / "Far.zvpreset");
+    std::ifstream farIn(outside / "Far.zvpreset", std::ios::binary);
+    const std::string farBytes{std::istreambuf_iterator<char>(farIn), std::istreambuf_iterator<char>()};
+    f.menu.GetPresetManager().rescan();
+    f.menu.selectPreset(f.positionOf("Far"), true);
+    f.controller.state.setValue(kGain, 0.66);
+    f.choose(f.commands, static_cast<int>(zvwidgettest::fourCC("save")));
+    std::ifstream farAfter(outside / "Far.zvpreset", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(farAfter), std::istreambuf_iterator<char>()), farBytes);
+    EXPECT_FALSE(fs::is_symlink(f.user / "Far.zvpreset"));
+    ZvGenericPreset saved;
+    ASSERT_TRUE(saved.readFromFile(f.user / "Far.zvpreset"));
+    EXPECT_EQ(saved.getValue(kGain), 0.66);
+    EXPECT_EQ(f.menu.GetDisplayName(), "Far");
+    EXPECT_FALSE(f.menu.IsModified());
+
+    f.menu.selectPreset(f.positionOf("Alpha"), true);
+    const std::uint64_t alphaId = f.menu.GetPresetManager().getPresetItem(f.menu.GetPosition())->getUID();
+    ZvGenericPresetManager other;
+    other.setRootPaths(f.factory, f.user);
+    other.rescan();
+    ASSERT_TRUE(other.renamePreset(SettingLocator::fromUID(alphaId), "Moved"));
+    f.write(f.user / "Alpha.zvpreset", record("Alpha", 0.9));
+    f.choose(f.commands, static_cast<int>(zvwidgettest::fourCC("dele")));
+    EXPECT_FALSE(fs::exists(f.user / "Moved.zvpreset"));
+    ZvGenericPreset standing;
+    ASSERT_TRUE(standing.readFromFile(f.user / "Alpha.zvpreset"));
+    EXPECT_EQ(standing.getValue(kGain), 0.9);
+    EXPECT_EQ(f.menu.GetPosition(), -1);
+}
+
 TEST(ZvPresetCommandPopupMenuWidget, RevealsTheCurrentFileAndBothFolders)
 {
     HeaderFixture f;
