@@ -274,7 +274,7 @@ bool ZvShellAU::acceptsGenericPreset(const ZvGenericPreset& record)
 
 bool ZvShellAU::applyGenericPreset(const ZvGenericPreset& record)
 {
-    return plugIn != nullptr && plugIn->applyPreset(record);
+    return plugIn != nullptr && plugIn->applyHostState(record);
 }
 
 bool ZvShellAU::getCurrentPresetRecord(ZvGenericPreset& record)

@@ -813,7 +813,7 @@ std::int32_t ZvShellVSTEffectBase::setChunk(void* data, std::int32_t byteSize, b
             return 0;
         }
         plugIn->willApplyPreset(record);
-        if (!plugIn->applyPreset(record))
+        if (!plugIn->applyHostState(record))
         {
             logMessage(1, "ZvShellVST::setChunk : the plug-in refused the preset record\n");
             return 0;

@@ -871,7 +871,7 @@ bool ZvShellVST3::applyRecord(const ZvGenericPreset& record)
         return false;
     logMessage(1, "==================================\n");
     logMessage(1, "Setting from Generic Preset in VST3 stream\n");
-    if (!plugIn->applyPreset(record))
+    if (!plugIn->applyHostState(record))
         return false;
     // Automation posted before the restore is older than the state.
     postedValues.clear();

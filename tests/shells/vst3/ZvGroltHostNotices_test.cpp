@@ -5,7 +5,12 @@
 #include "core/framework/IVekPlugIn.h"
 #include "core/framework/ZvPluginParameterTarget.h"
 #include "core/text/ZvTextUtilities.h"
+#include "presets/midi/ZvMidiControl.h"
 #include "presets/record/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPresetStream.h"
+#include "shells/common/ZvVst2Chunk.h"
+#include "tests/core/product/GroltPlugInRig.h"
+#include "tests/presets/midi/ScriptedMidiBackend.h"
 #include "tools/render/ZvVst2Host.h"
 
 #include <gtest/gtest.h>
@@ -457,4 +462,63 @@ TEST(ZvGroltHostNotices, NoHostTextEndsInABlank)
                     << "parameter " << i << ": \"" << text << "\"";
             }
         }
+}
+
+namespace
+{
+ZV_ACROSS_MODULE int assignedParameters(IVekPlugIn& p)
+{
+    int assigned = 0;
+    for (int i = 0; i < p.getNumParameters(); ++i)
+        assigned += p.getParameterTarget(i)->getEventSourceSlot() != nullptr;
+    return assigned;
+}
+
+// `chunk` with its record replaced by `record`.
+std::vector<std::uint8_t> withRecord(const std::vector<std::uint8_t>& chunk, const ZvGenericPreset& record)
+{
+    ZvVst2Chunk parsed;
+    EXPECT_EQ(ZvVst2Chunk::tryParse(chunk.data(), chunk.size(), parsed), ZvVst2Chunk::Status::ok);
+    ::MemoryStream bytes(1024);
+    EXPECT_TRUE(record.writeToStream(bytes));
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(ZvVst2Chunk::write(out, parsed.header, parsed.records, bytes.getBuffer(), bytes.length()));
+    return out;
+}
+}
+
+// A host state saved without MIDI assignments gives that state back: the assignments made since go, and the
+// chunk saved again is the one restored.
+TEST(ZvGroltHostNotices, AVst2StateWithoutAssignmentsReplacesTheCurrentOnes)
+{
+    registerMidiControl();
+    ScriptedMidi midi;
+    ZvGenericPreset assigned;
+    {
+        grolttest::PlugInRig rig(2);
+        auto source = createEventSource(
+            {{"source_type", "MIDI"}, {"fields", {{"Port", "Keys"}, {"Channel", 3}, {"Type", 2}, {"Index", 21}}}});
+        ASSERT_NE(source, nullptr);
+        rig.plugIn->getParameterTargetById(parameterIdFromName("gain"))->setEventSource(std::move(source));
+        assigned = rig.plugIn->getCurrentPreset(1);
+    }
+
+    std::string error;
+    auto host = ZvVst2Host::load(ZV_HOST_NOTICE_MODULE, error);
+    ASSERT_NE(host, nullptr) << error;
+    ASSERT_TRUE(host->start(float(kRate), 1 << 22, 2));
+    IVekPlugIn* plugIn = TestModule::get().vst2PlugIn(host->effect());
+    ASSERT_NE(plugIn, nullptr);
+    const std::vector<std::uint8_t> plain = host->chunk();
+
+    ASSERT_EQ(host->setChunk(withRecord(plain, assigned).data(), withRecord(plain, assigned).size()), 1);
+    int count = -1;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { count = assignedParameters(p); });
+    EXPECT_EQ(count, 1);
+    EXPECT_GT(host->chunk().size(), plain.size());
+
+    ASSERT_EQ(host->setChunk(plain.data(), plain.size()), 1);
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { count = assignedParameters(p); });
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(host->chunk(), plain);
 }
