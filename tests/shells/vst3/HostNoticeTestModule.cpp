@@ -1,8 +1,9 @@
-// The test module's own part: the VST3 and VST2 faces of the product, plus entries through which a test host
+// The test module's own part: the VST3, VST2 and AAX faces of the product, plus entries through which a test host
 // reaches the plug-in behind an instance and runs work on the module's message thread, as the editor and
 // MIDI control do.
 #include "core/messaging/ZvPortableMessage.h"
 #include "platform/vst2/ZvVst2Effect.h"
+#include "shells/aax/ZvShell_EffectParameters.h"
 #include "shells/common/ZvVst3MessageThread.h"
 #include "shells/vst2/ZvShellVSTEffectBase.h"
 #include "shells/vst3/ZvShellVST3.h"
@@ -20,6 +21,12 @@ ZV_TEST_EXPORT IVekPlugIn* zvTestVst3PlugIn(Steinberg::Vst::IComponent* componen
 ZV_TEST_EXPORT IVekPlugIn* zvTestVst2PlugIn(Zv::Vst2::Effect* effect)
 {
     auto* shell = dynamic_cast<ZvShellVSTEffectBase*>(Zv::Vst2::ZvVst2Effect::fromEffect(effect));
+    return shell == nullptr ? nullptr : shell->getPlugIn();
+}
+
+ZV_TEST_EXPORT IVekPlugIn* zvTestAaxPlugIn(AAX_CEffectParameters* effect)
+{
+    auto* shell = dynamic_cast<ZvShell_EffectParameters*>(effect);
     return shell == nullptr ? nullptr : shell->getPlugIn();
 }
 
