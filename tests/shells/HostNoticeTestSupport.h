@@ -1,7 +1,8 @@
 #pragma once
 
-// What the host-notice tests share: the test module's entries (the plug-in behind an instance, work on the
-// module's message thread) and the kinds of change the plug-in makes itself, applied in order.
+// What the host-notice tests share: the kinds of change the plug-in makes itself, applied in order, and, for
+// tests that load the test module (ZV_HOST_NOTICE_MODULE), its entries: the plug-in behind an instance and
+// work on the module's message thread.
 
 #include "core/framework/IVekPlugIn.h"
 #include "core/framework/ZvPluginParameterTarget.h"
@@ -38,60 +39,6 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kFrames = 256;
 
-// The test module's own entries.
-struct TestModule
-{
-    IVekPlugIn* (*vst3PlugIn)(Steinberg::Vst::IComponent*) = nullptr;
-    IVekPlugIn* (*vst2PlugIn)(Zv::Vst2::Effect*) = nullptr;
-    IVekPlugIn* (*aaxPlugIn)(AAX_CEffectParameters*) = nullptr;
-    void (*onMessageThread)(void (*)(void*), void*) = nullptr;
-    void (*post)(void (*)(void*), void*) = nullptr;
-
-    // After the module is loaded by a host.
-    static TestModule& get()
-    {
-        static TestModule module = [] {
-            TestModule m;
-            void* handle = dlopen(ZV_HOST_NOTICE_MODULE, RTLD_NOW | RTLD_NOLOAD);
-            EXPECT_NE(handle, nullptr) << "the test module is not loaded";
-            if (handle == nullptr)
-                return m;
-            m.vst3PlugIn = reinterpret_cast<decltype(m.vst3PlugIn)>(dlsym(handle, "zvTestVst3PlugIn"));
-            m.vst2PlugIn = reinterpret_cast<decltype(m.vst2PlugIn)>(dlsym(handle, "zvTestVst2PlugIn"));
-            m.aaxPlugIn = reinterpret_cast<decltype(m.aaxPlugIn)>(dlsym(handle, "zvTestAaxPlugIn"));
-            m.onMessageThread = reinterpret_cast<decltype(m.onMessageThread)>(dlsym(handle, "zvTestOnMessageThread"));
-            m.post = reinterpret_cast<decltype(m.post)>(dlsym(handle, "zvTestPost"));
-            dlclose(handle);
-            return m;
-        }();
-        return module;
-    }
-};
-
-using Work = std::function<void(IVekPlugIn&)>;
-
-struct WorkCall
-{
-    IVekPlugIn* plugIn;
-    Work work;
-    std::atomic<bool> done{false};
-};
-
-ZV_ACROSS_MODULE void runWork(void* context)
-{
-    auto* call = static_cast<WorkCall*>(context);
-    call->work(*call->plugIn);
-    call->done.store(true);
-}
-
-// Runs `work` on the module's message thread and returns when it has run.
-void onMessageThread(IVekPlugIn* plugIn, Work work)
-{
-    WorkCall call{plugIn, std::move(work)};
-    TestModule::get().onMessageThread(&runWork, &call);
-    ASSERT_TRUE(call.done.load());
-}
-
 // ---- What the plug-in holds ----
 
 ZV_ACROSS_MODULE int indexOf(IVekPlugIn& p, const char* id)
@@ -107,12 +54,6 @@ ZV_ACROSS_MODULE std::vector<float> normalizedValues(IVekPlugIn& p)
     return values;
 }
 
-std::vector<float> plugInValues(IVekPlugIn* plugIn)
-{
-    std::vector<float> values;
-    onMessageThread(plugIn, [&](IVekPlugIn& p) { values = normalizedValues(p); });
-    return values;
-}
 
 ZV_ACROSS_MODULE ZvGenericPreset presetWith(IVekPlugIn& p, const char* name,
                                             std::vector<std::pair<const char*, double>> values)
@@ -202,5 +143,67 @@ std::vector<Change> changes()
     };
 }
 
+#ifdef ZV_HOST_NOTICE_MODULE
+// The test module's own entries.
+struct TestModule
+{
+    IVekPlugIn* (*vst3PlugIn)(Steinberg::Vst::IComponent*) = nullptr;
+    IVekPlugIn* (*vst2PlugIn)(Zv::Vst2::Effect*) = nullptr;
+    IVekPlugIn* (*aaxPlugIn)(AAX_CEffectParameters*) = nullptr;
+    void (*onMessageThread)(void (*)(void*), void*) = nullptr;
+    void (*post)(void (*)(void*), void*) = nullptr;
+
+    // After the module is loaded by a host.
+    static TestModule& get()
+    {
+        static TestModule module = [] {
+            TestModule m;
+            void* handle = dlopen(ZV_HOST_NOTICE_MODULE, RTLD_NOW | RTLD_NOLOAD);
+            EXPECT_NE(handle, nullptr) << "the test module is not loaded";
+            if (handle == nullptr)
+                return m;
+            m.vst3PlugIn = reinterpret_cast<decltype(m.vst3PlugIn)>(dlsym(handle, "zvTestVst3PlugIn"));
+            m.vst2PlugIn = reinterpret_cast<decltype(m.vst2PlugIn)>(dlsym(handle, "zvTestVst2PlugIn"));
+            m.aaxPlugIn = reinterpret_cast<decltype(m.aaxPlugIn)>(dlsym(handle, "zvTestAaxPlugIn"));
+            m.onMessageThread = reinterpret_cast<decltype(m.onMessageThread)>(dlsym(handle, "zvTestOnMessageThread"));
+            m.post = reinterpret_cast<decltype(m.post)>(dlsym(handle, "zvTestPost"));
+            dlclose(handle);
+            return m;
+        }();
+        return module;
+    }
+};
+
+using Work = std::function<void(IVekPlugIn&)>;
+
+struct WorkCall
+{
+    IVekPlugIn* plugIn;
+    Work work;
+    std::atomic<bool> done{false};
+};
+
+ZV_ACROSS_MODULE void runWork(void* context)
+{
+    auto* call = static_cast<WorkCall*>(context);
+    call->work(*call->plugIn);
+    call->done.store(true);
+}
+
+// Runs `work` on the module's message thread and returns when it has run.
+void onMessageThread(IVekPlugIn* plugIn, Work work)
+{
+    WorkCall call{plugIn, std::move(work)};
+    TestModule::get().onMessageThread(&runWork, &call);
+    ASSERT_TRUE(call.done.load());
+}
+
+std::vector<float> plugInValues(IVekPlugIn* plugIn)
+{
+    std::vector<float> values;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { values = normalizedValues(p); });
+    return values;
+}
+#endif
 }
 }
