@@ -1,6 +1,7 @@
 #include "core/shell/ZvShellHostNotices.h"
 
 #include "core/framework/IVekPlugIn.h"
+#include "core/framework/IVekPlugInEnvironment.h"
 
 #include <algorithm>
 
@@ -10,6 +11,14 @@ ZvShellHostNotices::ZvShellHostNotices(IVekPlugIn* plugIn, Sink& sinkIn)
 {
     for (int i = 0; i < count; ++i)
         pending[std::size_t(i)].store(false, std::memory_order_relaxed);
+    if (plugIn != nullptr && plugIn->getEnvironment() != nullptr)
+        plugIn->getEnvironment()->addListener(this);
+}
+
+ZvShellHostNotices::~ZvShellHostNotices()
+{
+    if (getPlugIn() != nullptr && getPlugIn()->getEnvironment() != nullptr)
+        getPlugIn()->getEnvironment()->removeListener(this);
 }
 
 void ZvShellHostNotices::parameterChanged(int index, double value, std::uint8_t flag)

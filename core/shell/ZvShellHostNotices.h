@@ -33,8 +33,10 @@ public:
         virtual void reportAllValues() = 0;
     };
 
-    // Registered with the plug-in's environment by the caller; sized for the plug-in's parameters now.
+    // Registers with the plug-in's environment (message thread), sized for its parameters now; the destructor
+    // removes the registration.
     ZvShellHostNotices(IVekPlugIn* plugIn, Sink& sink);
+    ~ZvShellHostNotices() override;
 
     void parameterChanged(int index, double value, std::uint8_t flag) override;
     void parametersChanged(int count, const std::int32_t* indices, const double* values, std::uint8_t flag) override;

@@ -110,7 +110,7 @@ ZvShellVSTEffectBase::~ZvShellVSTEffectBase()
         ZvVst3MessageThread::ScopedUiLock uiLock;
         const std::lock_guard<std::mutex> lock(stateLock);
         stopTimer();
-        dropNotices();
+        notices.reset();
         deleteEditor();
         std::vector<std::uint8_t>().swap(chunkBuffer);
         // The plug-in and its group go before the toolkit may shut down.
@@ -442,18 +442,9 @@ float ZvShellVSTEffectBase::getParameter(std::int32_t index)
 
 void ZvShellVSTEffectBase::followPlugIn()
 {
-    if (plugIn == nullptr)
-        return;
-    notices = std::make_unique<ZvShellHostNotices>(plugIn, static_cast<ZvShellHostNotices::Sink&>(*this));
-    environment.addListener(notices.get());
-}
-
-void ZvShellVSTEffectBase::dropNotices()
-{
-    if (!notices)
-        return;
-    environment.removeListener(notices.get());
     notices.reset();
+    if (plugIn != nullptr)
+        notices = std::make_unique<ZvShellHostNotices>(plugIn, static_cast<ZvShellHostNotices::Sink&>(*this));
 }
 
 bool ZvShellVSTEffectBase::showValue(int index)

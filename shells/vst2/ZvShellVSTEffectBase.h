@@ -141,7 +141,7 @@ protected:
     // The notices of changes the plug-in makes itself, for the current plug-in: drop them before the plug-in
     // goes, follow the new one after it came (state lock held).
     void followPlugIn();
-    void dropNotices();
+    void dropNotices() { notices.reset(); }
     bool validIndex(std::int32_t index) const { return plugIn != nullptr && index >= 0 && index < parameterCount; }
 
     VekPlugInEnvironment environment;

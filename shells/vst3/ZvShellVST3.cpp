@@ -209,7 +209,7 @@ ZvShellVST3::~ZvShellVST3()
     {
         ZvVst3MessageThread::ScopedUiLock lock;
         stopTimer();
-        dropNotices();
+        notices.reset();
         if (plugIn != nullptr)
             plugIn->destroy();
         plugIn = nullptr;
@@ -319,7 +319,7 @@ void ZvShellVST3::selectPlugInForChannels()
     if (!change.prepare(*type, plugIn, &environment, &processingHost))
         return;
     typeIndex = index;
-    dropNotices();
+    notices.reset();
     parameters.removeAll();
     change.commit(plugIn, &processingHost);
     rebuildHostParameters();
@@ -566,18 +566,9 @@ void ZvShellVST3::timerCallback()
 
 void ZvShellVST3::followPlugIn()
 {
-    if (plugIn == nullptr)
-        return;
-    notices = std::make_unique<ZvShellHostNotices>(plugIn, static_cast<ZvShellHostNotices::Sink&>(*this));
-    environment.addListener(notices.get());
-}
-
-void ZvShellVST3::dropNotices()
-{
-    if (!notices)
-        return;
-    environment.removeListener(notices.get());
     notices.reset();
+    if (plugIn != nullptr)
+        notices = std::make_unique<ZvShellHostNotices>(plugIn, static_cast<ZvShellHostNotices::Sink&>(*this));
 }
 
 bool ZvShellVST3::showValue(int index)

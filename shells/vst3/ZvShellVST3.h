@@ -115,7 +115,6 @@ private:
     void reportAllValues() override;
     // Registers the notices for the current plug-in (after it was made or replaced).
     void followPlugIn();
-    void dropNotices();
 
     void selectPlugInForChannels();
     // Tells the open editors that parameter `index` changed outside them.

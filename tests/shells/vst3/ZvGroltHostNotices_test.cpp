@@ -118,6 +118,20 @@ void expectSameValues(const std::vector<float>& host, const std::vector<float>& 
 
 // ---- Our VST2 host ----
 
+// The test module loaded and started by our VST2 host (a large block keeps the watchdog quiet).
+std::unique_ptr<ZvVst2Host> startVst2()
+{
+    std::string error;
+    auto host = ZvVst2Host::load(ZV_HOST_NOTICE_MODULE, error);
+    EXPECT_NE(host, nullptr) << error;
+    if (host != nullptr && !host->start(float(kRate), 1 << 22, 2))
+    {
+        ADD_FAILURE() << "the module refused the stereo arrangement";
+        return nullptr;
+    }
+    return host;
+}
+
 // The host's view of the values, kept from what the plug-in told it.
 struct Vst2View
 {
@@ -211,10 +225,8 @@ TEST(ZvGroltHostNotices, EveryChangeTheVst3PlugInMakesReachesTheHost)
 
 TEST(ZvGroltHostNotices, EveryChangeTheVst2PlugInMakesReachesTheHost)
 {
-    std::string error;
-    auto host = ZvVst2Host::load(ZV_HOST_NOTICE_MODULE, error);
-    ASSERT_NE(host, nullptr) << error;
-    ASSERT_TRUE(host->start(float(kRate), 1 << 22, 2));
+    auto host = startVst2();
+    ASSERT_NE(host, nullptr);
     IVekPlugIn* plugIn = TestModule::get().vst2PlugIn(host->effect());
     ASSERT_NE(plugIn, nullptr);
 
@@ -270,10 +282,8 @@ TEST(ZvGroltHostNotices, NoHostTextEndsInABlank)
 {
     auto instance = createVst3();
     ASSERT_NE(instance, nullptr);
-    std::string error;
-    auto host = ZvVst2Host::load(ZV_HOST_NOTICE_MODULE, error);
-    ASSERT_NE(host, nullptr) << error;
-    ASSERT_TRUE(host->start(float(kRate), 1 << 22, 2));
+    auto host = startVst2();
+    ASSERT_NE(host, nullptr);
     int named = 0;
     for (auto* p : instance->getParameters())
         for (const float v : {0.0f, 0.5f, 1.0f})
@@ -336,10 +346,8 @@ TEST(ZvGroltHostNotices, AVst2StateWithoutAssignmentsReplacesTheCurrentOnes)
         assigned = rig.plugIn->getCurrentPreset(1);
     }
 
-    std::string error;
-    auto host = ZvVst2Host::load(ZV_HOST_NOTICE_MODULE, error);
-    ASSERT_NE(host, nullptr) << error;
-    ASSERT_TRUE(host->start(float(kRate), 1 << 22, 2));
+    auto host = startVst2();
+    ASSERT_NE(host, nullptr);
     IVekPlugIn* plugIn = TestModule::get().vst2PlugIn(host->effect());
     ASSERT_NE(plugIn, nullptr);
     const std::vector<std::uint8_t> plain = host->chunk();
