@@ -8,6 +8,10 @@
 #include "core/framework/ZvPluginParameterTarget.h"
 #include "core/text/ZvTextUtilities.h"
 #include "presets/record/ZvGenericPreset.h"
+#ifdef ZV_HOST_NOTICE_MODULE
+#include "presets/midi/ZvMidiControl.h"
+#include "tests/core/product/GroltPlugInRig.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -203,6 +207,26 @@ std::vector<float> plugInValues(IVekPlugIn* plugIn)
     std::vector<float> values;
     onMessageThread(plugIn, [&](IVekPlugIn& p) { values = normalizedValues(p); });
     return values;
+}
+ZV_ACROSS_MODULE int assignedParameters(IVekPlugIn& p)
+{
+    int assigned = 0;
+    for (int i = 0; i < p.getNumParameters(); ++i)
+        assigned += p.getParameterTarget(i)->getEventSourceSlot() != nullptr;
+    return assigned;
+}
+
+// A state with one MIDI assignment (Output Gain), made by a product plug-in of this process; the MIDI input
+// is the caller's scripted one.
+ZvGenericPreset recordWithAnAssignment()
+{
+    registerMidiControl();
+    grolttest::PlugInRig rig(2);
+    auto source = createEventSource(
+        {{"source_type", "MIDI"}, {"fields", {{"Port", "Keys"}, {"Channel", 3}, {"Type", 2}, {"Index", 21}}}});
+    EXPECT_NE(source, nullptr);
+    rig.plugIn->getParameterTargetById(parameterIdFromName("gain"))->setEventSource(std::move(source));
+    return rig.plugIn->getCurrentPreset(1);
 }
 #endif
 }

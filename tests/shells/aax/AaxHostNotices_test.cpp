@@ -5,6 +5,8 @@
 
 #include "tests/shells/HostNoticeTestSupport.h"
 
+#include "tests/presets/midi/ScriptedMidiBackend.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,6 +17,39 @@ using namespace hostnotice;
 
 namespace
 {
+// Loaded once: the entries the tests hold stay valid.
+Module& module()
+{
+    static Module m(ZV_HOST_NOTICE_MODULE);
+    return m;
+}
+
+// One host instance's data model, initialised; `answer` makes the host answer set-value requests at once.
+struct Session
+{
+    explicit Session(bool answer)
+    {
+        EXPECT_TRUE(module().loaded());
+        EXPECT_EQ(module().registerPlugin(nullptr, &collection), AAX_SUCCESS);
+        Effect& described = *collection.effects.at(0).second;
+        auto create =
+            reinterpret_cast<AAX_CEffectParameters* (*)()>(described.proc(AAX_eProcPtrID_Create_EffectParameters));
+        effect.reset(create());
+        if (answer)
+            automation.answerTo = effect.get();
+        EXPECT_EQ(effect->Initialize(&controller, &automation, &transport), AAX_SUCCESS);
+        plugIn = TestModule::get().aaxPlugIn(effect.get());
+    }
+    ~Session() { effect->Uninitialize(); }
+
+    Collection collection;
+    Controller controller;
+    Automation automation;
+    Transport transport;
+    std::unique_ptr<AAX_CEffectParameters> effect;
+    IVekPlugIn* plugIn = nullptr;
+};
+
 ZV_ACROSS_MODULE std::vector<std::string> parameterIds(IVekPlugIn& p)
 {
     std::vector<std::string> ids;
@@ -27,24 +62,27 @@ ZV_ACROSS_MODULE std::vector<std::string> parameterIds(IVekPlugIn& p)
 }
 
 ZV_ACROSS_MODULE void setDirectly(IVekPlugIn& p, int index, double value) { p.setParameterValue(index, value); }
+
+// The chunk 'zvps' as a host saves it.
+std::vector<std::uint8_t> saveChunk(AAX_CEffectParameters& effect)
+{
+    std::uint32_t size = 0;
+    EXPECT_EQ(effect.GetChunkSize(fourCC("zvps"), &size), AAX_SUCCESS);
+    std::vector<std::uint8_t> block(AAX_SPlugInChunk::kHeaderSize + size, 0);
+    auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(block.data());
+    chunk->fChunkID = fourCC("zvps");
+    EXPECT_EQ(effect.GetChunk(fourCC("zvps"), chunk), AAX_SUCCESS);
+    return block;
+}
 }
 
 TEST(AaxHostNotices, EveryChangeThePlugInMakesReachesTheHost)
 {
-    Module module(ZV_HOST_NOTICE_MODULE);
-    ASSERT_TRUE(module.loaded());
-    Collection collection;
-    ASSERT_EQ(module.registerPlugin(nullptr, &collection), AAX_SUCCESS);
-    Effect& described = *collection.effects.at(0).second;
-    Controller controller;
-    Automation automation;
-    Transport transport;
-    auto create = reinterpret_cast<AAX_CEffectParameters* (*)()>(described.proc(AAX_eProcPtrID_Create_EffectParameters));
-    std::unique_ptr<AAX_CEffectParameters> effect(create());
-    automation.answerTo = effect.get();
-    ASSERT_EQ(effect->Initialize(&controller, &automation, &transport), AAX_SUCCESS);
-    IVekPlugIn* plugIn = TestModule::get().aaxPlugIn(effect.get());
+    Session session(true);
+    IVekPlugIn* plugIn = session.plugIn;
     ASSERT_NE(plugIn, nullptr);
+    AAX_CEffectParameters* effect = session.effect.get();
+    Automation& automation = session.automation;
 
     std::vector<std::string> ids;
     onMessageThread(plugIn, [&](IVekPlugIn& p) { ids = parameterIds(p); });
@@ -104,5 +142,30 @@ TEST(AaxHostNotices, EveryChangeThePlugInMakesReachesTheHost)
         EXPECT_FALSE(call.kind == "set" && call.id == "abBl") << "the host's own value came back";
     follow();
     expectSame("host blend");
-    effect->Uninitialize();
+}
+
+// A chunk saved without MIDI assignments gives that state back: the assignments made since go.
+TEST(AaxHostNotices, AChunkWithoutAssignmentsReplacesTheCurrentOnes)
+{
+    ScriptedMidi midi;
+    const ZvGenericPreset assigned = recordWithAnAssignment();
+
+    Session session(false);
+    IVekPlugIn* plugIn = session.plugIn;
+    ASSERT_NE(plugIn, nullptr);
+    AAX_CEffectParameters* effect = session.effect.get();
+
+    const std::vector<std::uint8_t> plain = saveChunk(*effect);
+    int count = -1;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) {
+        p.applyPreset(assigned);
+        count = assignedParameters(p);
+    });
+    ASSERT_EQ(count, 1);
+    EXPECT_GT(saveChunk(*effect).size(), plain.size());
+
+    ASSERT_EQ(effect->SetChunk(fourCC("zvps"), reinterpret_cast<const AAX_SPlugInChunk*>(plain.data())), AAX_SUCCESS);
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { count = assignedParameters(p); });
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(saveChunk(*effect), plain);
 }

@@ -4,11 +4,9 @@
 // message loop has run what waits.
 #include "tests/shells/HostNoticeTestSupport.h"
 
-#include "presets/midi/ZvMidiControl.h"
 #include "presets/record/ZvGenericPreset.h"
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
-#include "tests/core/product/GroltPlugInRig.h"
 #include "tests/presets/midi/ScriptedMidiBackend.h"
 #include "tools/render/ZvVst2Host.h"
 
@@ -309,14 +307,6 @@ TEST(ZvGroltHostNotices, NoHostTextEndsInABlank)
 
 namespace
 {
-ZV_ACROSS_MODULE int assignedParameters(IVekPlugIn& p)
-{
-    int assigned = 0;
-    for (int i = 0; i < p.getNumParameters(); ++i)
-        assigned += p.getParameterTarget(i)->getEventSourceSlot() != nullptr;
-    return assigned;
-}
-
 // `chunk` with its record replaced by `record`.
 std::vector<std::uint8_t> withRecord(const std::vector<std::uint8_t>& chunk, const ZvGenericPreset& record)
 {
@@ -334,17 +324,8 @@ std::vector<std::uint8_t> withRecord(const std::vector<std::uint8_t>& chunk, con
 // chunk saved again is the one restored.
 TEST(ZvGroltHostNotices, AVst2StateWithoutAssignmentsReplacesTheCurrentOnes)
 {
-    registerMidiControl();
     ScriptedMidi midi;
-    ZvGenericPreset assigned;
-    {
-        grolttest::PlugInRig rig(2);
-        auto source = createEventSource(
-            {{"source_type", "MIDI"}, {"fields", {{"Port", "Keys"}, {"Channel", 3}, {"Type", 2}, {"Index", 21}}}});
-        ASSERT_NE(source, nullptr);
-        rig.plugIn->getParameterTargetById(parameterIdFromName("gain"))->setEventSource(std::move(source));
-        assigned = rig.plugIn->getCurrentPreset(1);
-    }
+    const ZvGenericPreset assigned = recordWithAnAssignment();
 
     auto host = startVst2();
     ASSERT_NE(host, nullptr);
