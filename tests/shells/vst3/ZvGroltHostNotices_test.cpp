@@ -344,3 +344,30 @@ TEST(ZvGroltHostNotices, AVst2StateWithoutAssignmentsReplacesTheCurrentOnes)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(host->chunk(), plain);
 }
+
+TEST(ZvGroltHostNotices, AVst3StateWithoutAssignmentsReplacesTheCurrentOnes)
+{
+    ScriptedMidi midi;
+    const ZvGenericPreset assigned = recordWithAnAssignment();
+    auto instance = createVst3();
+    ASSERT_NE(instance, nullptr);
+    IVekPlugIn* plugIn = plugInOf(*instance);
+    ASSERT_NE(plugIn, nullptr);
+    juce::MemoryBlock plain;
+    instance->getStateInformation(plain);
+
+    int count = -1;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) {
+        p.applyPreset(assigned);
+        count = assignedParameters(p);
+    });
+    ASSERT_EQ(count, 1);
+    instance->setStateInformation(plain.getData(), int(plain.getSize()));
+    runHostLoop();
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { count = assignedParameters(p); });
+    EXPECT_EQ(count, 0);
+    juce::MemoryBlock again;
+    instance->getStateInformation(again);
+    EXPECT_EQ(again, plain);
+    expectSameValues(hostValues(*instance), plugInValues(plugIn), "restored state");
+}
