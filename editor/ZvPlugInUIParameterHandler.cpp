@@ -44,33 +44,43 @@ void ZvPlugInUIParameterHandler::forget(int index)
                                                          std::memory_order_acq_rel);
 }
 
-void ZvPlugInUIParameterHandler::parameterChanged(int index, double value, std::uint8_t)
+void ZvPlugInUIParameterHandler::parameterChanged(int index, double value, std::uint8_t flag)
 {
     if (isMessageThread())
     {
         forget(index);
         editor->ParameterChanged(index, value);
+        if (flag != 0)
+            editor->ParameterChanged(-1, 0.0);
         return;
     }
     store(index, value);
+    if (flag != 0)
+        wholeState.store(true, std::memory_order_release);
 }
 
 void ZvPlugInUIParameterHandler::parametersChanged(int count, const std::int32_t* indices, const double* values,
-                                                   std::uint8_t)
+                                                   std::uint8_t flag)
 {
     if (isMessageThread())
     {
         for (int i = 0; i < count; ++i)
             forget(indices[i]);
         editor->ParametersChanged(count, indices, values);
+        if (flag != 0)
+            editor->ParameterChanged(-1, 0.0);
         return;
     }
     for (int i = 0; i < count; ++i)
         store(indices[i], values[i]);
+    if (flag != 0)
+        wholeState.store(true, std::memory_order_release);
 }
 
 bool ZvPlugInUIParameterHandler::hasPending() const
 {
+    if (wholeState.load(std::memory_order_acquire))
+        return true;
     for (int w = 0; w < dirtyWords; ++w)
         if (dirty[static_cast<size_t>(w)].load(std::memory_order_acquire) != 0)
             return true;
@@ -95,4 +105,6 @@ void ZvPlugInUIParameterHandler::deliverPending()
     }
     if (!batchIndices.empty())
         editor->ParametersChanged(static_cast<int>(batchIndices.size()), batchIndices.data(), batchValues.data());
+    if (wholeState.exchange(false, std::memory_order_acq_rel))
+        editor->ParameterChanged(-1, 0.0);
 }

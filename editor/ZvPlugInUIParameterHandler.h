@@ -3,7 +3,9 @@
 // Brings the plug-in side's value notices to the editor on the message thread: at once when a notice arrives
 // there, otherwise through a pre-sized array of values with dirty bits that a 30 Hz tick drains in
 // ascending index order as one ParametersChanged. The newest value of an index always wins: a direct
-// delivery clears what waits for the same index.
+// delivery clears what waits for the same index. A change that came as a whole state (flag 1: preset,
+// snapshot, host state) is followed by ParameterChanged(-1, 0), so the editor's host view refreshes what
+// depends on the whole state (the preset readout).
 //
 // Threads: parameterChanged and parametersChanged may run on any thread, the audio thread included (VST3
 // offline processing, hosts that set values from their render call): off the message thread they take no
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<std::atomic<double>[]> values;
     std::unique_ptr<std::atomic<std::uint64_t>[]> dirty;
     const int dirtyWords;
+    std::atomic<bool> wholeState{false};
     // Message thread: the batch arrays, sized once.
     std::vector<std::int32_t> batchIndices;
     std::vector<double> batchValues;

@@ -357,6 +357,9 @@ public:
     // current preset. A record the values refuse leaves the state, undo and redo as they were and answers false.
     // Must not throw.
     virtual bool applyPreset(const ZvGenericPreset& preset) = 0;
+    // [msg] A host's saved state: applyPreset, after which the MIDI assignments are exactly the state's (a state
+    // without any leaves none). A refused state changes nothing, assignments included.
+    virtual bool applyHostState(const ZvGenericPreset& state) = 0;
     // [msg] The current state as a record (withSnapshotState adds snapshots A/B and blend to the payload);
     // its unique id is that of getCurrentPresetId. An empty record without values.
     virtual ZvGenericPreset getCurrentPreset(std::uint8_t withSnapshotState) = 0;

@@ -167,6 +167,7 @@ public:
     bool acceptsPresetData(const ZvGenericPreset& preset) const override;
     bool applyPresetHook(const ZvGenericPreset& preset) override;
     bool applyPreset(const ZvGenericPreset& preset) override;
+    bool applyHostState(const ZvGenericPreset& state) override;
     ZvGenericPreset getCurrentPreset(std::uint8_t withSnapshotState) override;
     ZvGenericPreset getDefaultPreset() override;
     ZvGenericPreset getInitialPreset() override;

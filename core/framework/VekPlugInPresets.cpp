@@ -102,6 +102,27 @@ bool VekPlugIn::applyPreset(const ZvGenericPreset& preset)
     return applied;
 }
 
+bool VekPlugIn::applyHostState(const ZvGenericPreset& state)
+{
+    if (!acceptsPresetData(state) || !applyPreset(state))
+        return false;
+    nlohmann::json map;
+    try
+    {
+        parameterValues->getJsonProperty("parameterMap", map);
+    }
+    catch (...)
+    {
+        return true;
+    }
+    // A state saved without assignments has none: the ones made before it go.
+    if (map.is_null() || ((map.is_object() || map.is_array()) && map.empty()))
+        for (ZvPluginParameterTarget* target : parameterTargets)
+            if (target != nullptr)
+                target->setEventSource(nullptr);
+    return true;
+}
+
 ZvGenericPreset VekPlugIn::getCurrentPreset(std::uint8_t withSnapshotState)
 {
     ZvGenericPreset record;

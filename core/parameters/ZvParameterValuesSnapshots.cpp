@@ -109,13 +109,18 @@ void ZvParameterValues::selectSnapshot(int index, int mode, ParameterChangeList*
         applyValueVector(values, changes);
         return;
     }
+    // A first plain select from values that belong to no row: every empty row keeps the sound from before it,
+    // so that the row left behind still holds it once edits go into the chosen one.
+    const bool firstSwitch = activeSnapshot == -1 && mode == 1;
     activeSnapshot = index;
     if (mode != 0)
-    {
-        snapshots[row] = currentValues;
-        snapshotUIDs[row] = currentPresetId;
-        snapshotPopulated[row] = true;
-    }
+        for (std::size_t r = 0; r < snapshots.size(); ++r)
+            if (r == row || (firstSwitch && !snapshotPopulated[r]))
+            {
+                snapshots[r] = currentValues;
+                snapshotUIDs[r] = currentPresetId;
+                snapshotPopulated[r] = true;
+            }
 }
 
 void ZvParameterValues::copySnapshot(int from, int to, ParameterChangeList* changes)

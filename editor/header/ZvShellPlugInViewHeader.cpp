@@ -426,6 +426,13 @@ void ZvShellPlugInViewHeader::parameterChanged(int index, double value)
             refreshCompareButton();
         }
     }
+    // A whole state (a host's restore among them) may name another preset.
+    if (index < 0)
+    {
+        presetReadout.setName(getCurrentPresetName());
+        presetReadout.repaint();
+        refreshSnapshotColours();
+    }
     refreshUndoAndSnapshots();
 }
 

@@ -63,6 +63,9 @@ bool ZvShellAU::createPlugIn(int index)
     plugIn = created;
     plugIn->setProcessingHost(&processingHost);
     tailTime = double(plugIn->getTailSamples()) / GetSampleRate();
+    hostValues.clear();
+    for (int i = 0; i < plugIn->getNumParameters(); ++i)
+        hostValues.push_back(float(valueToNormalized(i, plugIn->getParameterValue(i))));
     parameterHandler = std::make_unique<ZvShellAUPH>(plugIn, this);
     environment.addListener(parameterHandler.get());
     currentTypeIndex = index;
@@ -264,7 +267,23 @@ void ZvShellAU::setPlugInParameter(std::uint32_t id, float value)
     if (index < 0)
         return;
     const double plain = isLogTaper(index) ? plugIn->normalizedToValue(index, value) : double(value);
+    if (std::size_t(index) < hostValues.size())
+        hostValues[std::size_t(index)] = value;
     plugIn->setParameterValueById(id, plain);
+    // The host's own value stands; only what the plug-in moved with it is told.
+    if (std::size_t(index) < hostValues.size())
+        hostValues[std::size_t(index)] = float(valueToNormalized(index, plugIn->getParameterValue(index)));
+}
+
+bool ZvShellAU::takeHostNotice(int index)
+{
+    if (plugIn == nullptr || index < 0 || std::size_t(index) >= hostValues.size())
+        return false;
+    const float value = float(valueToNormalized(index, plugIn->getParameterValue(index)));
+    if (value == hostValues[std::size_t(index)])
+        return false;
+    hostValues[std::size_t(index)] = value;
+    return true;
 }
 
 bool ZvShellAU::acceptsGenericPreset(const ZvGenericPreset& record)
@@ -274,7 +293,7 @@ bool ZvShellAU::acceptsGenericPreset(const ZvGenericPreset& record)
 
 bool ZvShellAU::applyGenericPreset(const ZvGenericPreset& record)
 {
-    return plugIn != nullptr && plugIn->applyPreset(record);
+    return plugIn != nullptr && plugIn->applyHostState(record);
 }
 
 bool ZvShellAU::getCurrentPresetRecord(ZvGenericPreset& record)

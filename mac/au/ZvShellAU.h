@@ -73,6 +73,9 @@ public:
 
     // Set while a host parameter notice is being sent (ZvShellAUPH).
     bool notifyGuard = false;
+    // A value the plug-in changed itself: true when the host's value for it (as GetParameter answers) is
+    // not the one it last set or was told of; that value is then the one told.
+    bool takeHostNotice(int index);
 
 private:
     bool isLogTaper(int index) const;
@@ -84,6 +87,8 @@ private:
     ZvShellPlugInProcessingHost processingHost;
     std::unique_ptr<IVekPlugInTypeGroup> typeGroup;
     std::unique_ptr<ZvShellAUPH> parameterHandler;
+    // Per index, the value (in GetParameter's terms) the host last set or was told of.
+    std::vector<float> hostValues;
     ZvShellResetGate resetGate;
     int currentTypeIndex = -1;
     int typeIndexBase = 0;

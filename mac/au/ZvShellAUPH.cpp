@@ -7,9 +7,9 @@
 
 ZvShellAUPH::ZvShellAUPH(IVekPlugIn* plugIn, ZvShellAU* shell) : VekParameterHandler(plugIn), owner(shell) {}
 
-void ZvShellAUPH::parameterChanged(int index, double, std::uint8_t flag)
+void ZvShellAUPH::parameterChanged(int index, double, std::uint8_t)
 {
-    if (flag == 0 || owner->notifyGuard)
+    if (owner->notifyGuard || !owner->takeHostNotice(index))
         return;
     owner->notifyGuard = true;
     const AudioUnitParameter parameter {owner, getPlugIn()->getParameterId(index), kAudioUnitScope_Global, 0};

@@ -1,7 +1,8 @@
 #pragma once
 
-// The Audio Unit shell's parameter handler: tells the host about the plug-in-side changes flagged for it,
-// one AUParameterListenerNotify each, guarded against a notice re-entering on the same thread.
+// The Audio Unit shell's parameter handler: tells the host about every value the plug-in changes itself and
+// the host does not hold yet (presets, snapshots, blend, links, MIDI control), one AUParameterListenerNotify
+// each, guarded against a notice re-entering on the same thread.
 // Thread: the host's main thread (the guard is a plain flag).
 
 #include "core/framework/VekParameterHandler.h"

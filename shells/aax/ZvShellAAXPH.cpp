@@ -8,14 +8,14 @@ ZvShellAAXPH::ZvShellAAXPH(IVekPlugIn* plugIn, ZvShell_EffectParameters* owner)
 {
 }
 
-void ZvShellAAXPH::parameterChanged(int index, double value, std::uint8_t flag)
+void ZvShellAAXPH::parameterChanged(int index, double, std::uint8_t)
 {
-    if (flag == 0 || getPlugIn() == nullptr)
+    if (getPlugIn() == nullptr)
         return;
     bool& busy = guard[index];
     if (busy)
         return;
     busy = true;
-    owner->reportValueToHost(getPlugIn()->getParameterId(index), value);
+    owner->reportPlugInChange(index);
     guard[index] = false;
 }

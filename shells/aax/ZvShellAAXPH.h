@@ -1,8 +1,9 @@
 #pragma once
 
-// The AAX shell's parameter handler: reports to the host the changes the plug-in flags for it (preset and
-// snapshot loads) as touch, set-value request and release, each index guarded against re-entry when the
-// host answers synchronously. Thread: the host's data-model thread (the guard is not a lock).
+// The AAX shell's parameter handler: reports to the host every value the plug-in changes itself (presets,
+// snapshots, blend, links, MIDI control) and the host does not hold yet, as touch, set-value request and
+// release, each index guarded against re-entry when the host answers synchronously. Thread: the host's
+// data-model thread or the module's message thread (the guard is not a lock).
 
 #include "core/framework/VekParameterHandler.h"
 

@@ -218,6 +218,9 @@ AAX_Result ZvShell_EffectParameters::EffectInit()
             currentLatency = std::uint32_t(std::max(0, plugIn->getLatencySamples()));
             Controller()->SetSignalLatency(std::int32_t(currentLatency));
         }
+        hostValues.clear();
+        for (int i = 0; i < plugIn->getNumParameters(); ++i)
+            hostValues.push_back(float(plugIn->valueToNormalized(i, plugIn->getParameterValue(i))));
         handler = std::make_unique<ZvShellAAXPH>(plugIn, this);
         environment.addListener(handler.get());
         setAnalysisBlockCount(channels);
@@ -446,6 +449,7 @@ AAX_Result ZvShell_EffectParameters::SetParameterNormalizedValue(AAX_CParamID id
         return AAX_ERROR_INVALID_ARGUMENT;
     if (AutomationDelegate() == nullptr)
         return AAX_ERROR_NULL_OBJECT;
+    hostValues[std::size_t(indexOfId(id))] = float(std::clamp(normalized, 0.0, 1.0));
     TouchParameter(id);
     AutomationDelegate()->PostSetValueRequest(id, std::clamp(normalized, 0.0, 1.0));
     ReleaseParameter(id);
@@ -482,6 +486,7 @@ AAX_Result ZvShell_EffectParameters::UpdateParameterNormalizedValue(AAX_CParamID
         if (!std::isfinite(normalized))
             return AAX_ERROR_INVALID_ARGUMENT;
         normalized = std::clamp(normalized, 0.0, 1.0);
+        hostValues[std::size_t(index)] = float(normalized);
         const double plain = double(float(plugIn->normalizedToValue(index, normalized)));
         coefficientsPending = true;
         const double current = plugIn->getParameterValue(index);
@@ -509,12 +514,25 @@ AAX_Result ZvShell_EffectParameters::reportValueToHost(std::uint32_t id, double 
     if (std::isnan(exact))
         return AAX_ERROR_INVALID_ARGUMENT;
     const double normalized = double(float(std::clamp(exact, 0.0, 1.0)));
+    if (std::size_t(index) < hostValues.size())
+        hostValues[std::size_t(index)] = float(normalized);
     const std::string text = idText(id);
     TouchParameter(text.c_str());
     if (AutomationDelegate() != nullptr)
         AutomationDelegate()->PostSetValueRequest(text.c_str(), normalized);
     ReleaseParameter(text.c_str());
     return AAX_SUCCESS;
+}
+
+void ZvShell_EffectParameters::reportPlugInChange(int index)
+{
+    if (plugIn == nullptr || index < 0 || std::size_t(index) >= hostValues.size())
+        return;
+    const double plain = plugIn->getParameterValue(index);
+    const double exact = plugIn->valueToNormalized(index, plain);
+    if (!std::isfinite(exact) || float(std::clamp(exact, 0.0, 1.0)) == hostValues[std::size_t(index)])
+        return;
+    reportValueToHost(plugIn->getParameterId(index), plain);
 }
 
 AAX_Result ZvShell_EffectParameters::reportStoredValuesToHost(

@@ -80,6 +80,8 @@ public:
     // Reports stored (id, plain value) pairs, ids the plug-in does not know dropped; when one of its values is
     // not finite, nothing is reported and the answer is AAX_ERROR_INVALID_CHUNK_DATA.
     AAX_Result reportStoredValuesToHost(const std::vector<std::pair<std::uint32_t, double>>& values);
+    // A value the plug-in changed itself: reported unless the host already holds it (in single precision).
+    void reportPlugInChange(int index);
     // A stored value against the plug-in's current value of the id (relative 1 %, or equal at 1e-5 near 0).
     bool compareValue(std::uint32_t id, double stored) const;
     using VekAdapter_AAX_CEffectParameters::compareValue;
@@ -112,6 +114,8 @@ private:
     std::vector<IVekPlugIn*> retiredPlugIns;
     std::unique_ptr<ZvShellAAXPH> handler;
     std::vector<float> meterValues;
+    // Per index, the normalized value the host last set or was asked to set.
+    std::vector<float> hostValues;
     std::uint32_t currentLatency = 0;
     // The serialisation GetChunkSize measured, handed out by GetChunk.
     std::vector<std::uint8_t> measuredChunk;

@@ -121,7 +121,7 @@ AAX_Result ZvShell_EffectParameters::setPresetChunk(const std::uint8_t* data, st
     // The explicit report below tells the host every parameter once; the handler stays out of it.
     if (handler)
         environment.removeListener(handler.get());
-    const bool applied = plugIn->applyPreset(record);
+    const bool applied = plugIn->applyHostState(record);
     if (handler)
         environment.addListener(handler.get());
     // A record the plug-in refuses leaves its state as it was: the host hears nothing.

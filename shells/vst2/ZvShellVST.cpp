@@ -77,7 +77,9 @@ void ZvShellVST::selectPlugInForChannels()
     whileNotProcessing([&] {
         blockChannels.store(0);
         typeIndex = index;
+        dropNotices();
         change.commit(plugIn, &processingHost);
+        followPlugIn();
         tailValue = float(plugIn->getTailSamples());
         tailFlag = tailValue != 0.0f;
         plugIn->createDspState();

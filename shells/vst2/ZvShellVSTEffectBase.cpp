@@ -56,6 +56,23 @@ bool tryLockBriefly(std::mutex& m)
     }
     return false;
 }
+
+// Marks the calling thread as the state lock's holder while it lives (the lock is taken by the caller).
+class StateLockHolder
+{
+public:
+    explicit StateLockHolder(std::atomic<std::thread::id>& ownerIn)
+        : owner(ownerIn), previous(ownerIn.exchange(std::this_thread::get_id()))
+    {
+    }
+    ~StateLockHolder() { owner.store(previous); }
+    StateLockHolder(const StateLockHolder&) = delete;
+    StateLockHolder& operator=(const StateLockHolder&) = delete;
+
+private:
+    std::atomic<std::thread::id>& owner;
+    std::thread::id previous;
+};
 }
 
 std::string shortenParameterName(const std::string& source, std::size_t limit)
@@ -100,6 +117,7 @@ ZvShellVSTEffectBase::~ZvShellVSTEffectBase()
         ZvVst3MessageThread::ScopedUiLock uiLock;
         const std::lock_guard<std::mutex> lock(stateLock);
         stopTimer();
+        notices.reset();
         deleteEditor();
         std::vector<std::uint8_t>().swap(chunkBuffer);
         // The plug-in and its group go before the toolkit may shut down.
@@ -170,11 +188,16 @@ std::intptr_t ZvShellVSTEffectBase::dispatcher(std::int32_t opcode, std::int32_t
     try
     {
         ZvVst3MessageThread::ScopedUiLock uiLock;
-        const std::lock_guard<std::mutex> lock(stateLock);
-        applyPendingValues();
-        const std::intptr_t result = ZvVst2Effect::dispatcher(opcode, index, value, ptr, opt);
-        applyPendingValues();
-        deliverHostNotices();
+        std::intptr_t result = 0;
+        {
+            const std::lock_guard<std::mutex> lock(stateLock);
+            const StateLockHolder holder(stateLockOwner);
+            applyPendingValues();
+            result = ZvVst2Effect::dispatcher(opcode, index, value, ptr, opt);
+            applyPendingValues();
+            deliverHostNotices();
+        }
+        flushHostReports();
         return result;
     }
     catch (const std::exception& e)
@@ -223,11 +246,13 @@ void ZvShellVSTEffectBase::serviceMessageTick() { timerCallback(); }
 
 void ZvShellVSTEffectBase::timerCallback()
 {
+    flushHostReports();
     // The loop dispatches under the module's UI lock.
     if (!anyPending.load() && !anyHostNotice.load() && !resetGate.isProcessingRunning()
         && !resetGate.isMessageResetOwed())
         return;
     const std::lock_guard<std::mutex> lock(stateLock);
+    const StateLockHolder holder(stateLockOwner);
     applyPendingValues();
     deliverHostNotices();
     if (plugIn == nullptr)
@@ -282,7 +307,10 @@ void ZvShellVSTEffectBase::processReplacing(float** inputs, float** outputs, std
 
     if (anyPending.load() && tryLockBriefly(stateLock))
     {
-        applyPendingValues();
+        {
+            const StateLockHolder holder(stateLockOwner);
+            applyPendingValues();
+        }
         stateLock.unlock();
     }
     lastBlockTicks.store(nowTicks(), std::memory_order_relaxed);
@@ -356,7 +384,10 @@ void ZvShellVSTEffectBase::setParameterLocked(std::int32_t index, float value)
 {
     if (!validIndex(index))
         return;
-    plugIn->setParameterValue(index, double(normalizedToPlain(index, value)));
+    {
+        const ZvShellHostNotices::HostSetScope fromHost(notices.get(), index);
+        plugIn->setParameterValue(index, double(normalizedToPlain(index, value)));
+    }
     shownValues[std::size_t(index)].store(plainToNormalized(index, float(plugIn->getParameterValue(index))));
 }
 
@@ -379,7 +410,10 @@ bool ZvShellVSTEffectBase::applyOrQueue(std::int32_t index, float value)
     anyPending.store(true);
     if (!tryLockBriefly(stateLock))
         return false;
-    applyPendingValues();
+    {
+        const StateLockHolder holder(stateLockOwner);
+        applyPendingValues();
+    }
     stateLock.unlock();
     return true;
 }
@@ -399,11 +433,15 @@ void ZvShellVSTEffectBase::setParameter(std::int32_t index, float value)
         return;
     }
     ZvVst3MessageThread::ScopedUiLock uiLock;
-    const std::lock_guard<std::mutex> lock(stateLock);
-    applyPendingValues();
-    setParameterLocked(index, value);
-    if (auto* shownEditor = dynamic_cast<ZvShellVSTEffectEditor*>(getEditor()))
-        shownEditor->parameterChangedByHost(index);
+    {
+        const std::lock_guard<std::mutex> lock(stateLock);
+        const StateLockHolder holder(stateLockOwner);
+        applyPendingValues();
+        setParameterLocked(index, value);
+        if (auto* shownEditor = dynamic_cast<ZvShellVSTEffectEditor*>(getEditor()))
+            shownEditor->parameterChangedByHost(index);
+    }
+    flushHostReports();
 }
 
 float ZvShellVSTEffectBase::getParameter(std::int32_t index)
@@ -411,6 +449,41 @@ float ZvShellVSTEffectBase::getParameter(std::int32_t index)
     if (index < 0 || index >= parameterCount || !shownValues)
         return 0.0f;
     return shownValues[std::size_t(index)].load();
+}
+
+void ZvShellVSTEffectBase::followPlugIn()
+{
+    notices.reset();
+    if (plugIn != nullptr)
+        notices = std::make_unique<ZvShellHostNotices>(plugIn, static_cast<ZvShellHostNotices::Sink&>(*this));
+}
+
+bool ZvShellVSTEffectBase::showValue(int index)
+{
+    if (!shownValues || index < 0 || index >= parameterCount || plugIn == nullptr)
+        return false;
+    const float value = plainToNormalized(index, float(plugIn->getParameterValue(index)));
+    return shownValues[std::size_t(index)].exchange(value) != value;
+}
+
+bool ZvShellVSTEffectBase::canReportNow()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    return audioThread.load() != self && stateLockOwner.load() != self;
+}
+
+void ZvShellVSTEffectBase::reportSingleValue(int index)
+{
+    if (index >= 0 && index < parameterCount && shownValues)
+        callHost(HostOpcode::automate, index, 0, nullptr, shownValues[std::size_t(index)].load());
+}
+
+void ZvShellVSTEffectBase::reportAllValues() { callHost(HostOpcode::updateDisplay); }
+
+void ZvShellVSTEffectBase::flushHostReports()
+{
+    if (notices)
+        notices->flush();
 }
 
 int ZvShellVSTEffectBase::parameterIndexOfId(std::uint32_t id) const
@@ -742,7 +815,7 @@ std::int32_t ZvShellVSTEffectBase::setChunk(void* data, std::int32_t byteSize, b
             return 0;
         }
         plugIn->willApplyPreset(record);
-        if (!plugIn->applyPreset(record))
+        if (!plugIn->applyHostState(record))
         {
             logMessage(1, "ZvShellVST::setChunk : the plug-in refused the preset record\n");
             return 0;

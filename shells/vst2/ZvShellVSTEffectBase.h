@@ -20,6 +20,7 @@
 
 #include "core/framework/IVekPlugIn.h"
 #include "core/framework/VekPlugInEnvironment.h"
+#include "core/shell/ZvShellHostNotices.h"
 #include "core/shell/ZvShellPlugInProcessingHost.h"
 #include "core/shell/ZvShellResetGate.h"
 #include "platform/vst2/ZvVst2Arrangement.h"
@@ -42,7 +43,7 @@ class ZvGenericPreset;
 // from the end until the name fits `limit`; then it is cut. Any thread.
 std::string shortenParameterName(const std::string& name, std::size_t limit);
 
-class ZvShellVSTEffectBase : public Zv::Vst2::ZvVst2Effect, private juce::Timer
+class ZvShellVSTEffectBase : public Zv::Vst2::ZvVst2Effect, private juce::Timer, private ZvShellHostNotices::Sink
 {
 public:
     explicit ZvShellVSTEffectBase(Zv::Vst2::HostCallback host);
@@ -144,6 +145,10 @@ protected:
     // The parameter-count dependent buffers (construction only).
     void sizeParameterBuffers(int count);
     std::mutex& stateLockForSubclass() { return stateLock; }
+    // The notices of changes the plug-in makes itself, for the current plug-in: drop them before the plug-in
+    // goes, follow the new one after it came (state lock held).
+    void followPlugIn();
+    void dropNotices() { notices.reset(); }
     bool validIndex(std::int32_t index) const { return plugIn != nullptr && index >= 0 && index < parameterCount; }
 
     VekPlugInEnvironment environment;
@@ -170,6 +175,14 @@ protected:
 
 private:
     void timerCallback() override;
+    // Changes the plug-in makes itself: getParameter reads them at once; the host hears of one value through
+    // audioMasterAutomate and of more through audioMasterUpdateDisplay, from the UI side once the state lock
+    // is free (never from the audio thread).
+    bool showValue(int index) override;
+    bool canReportNow() override;
+    void reportSingleValue(int index) override;
+    void reportAllValues() override;
+    void flushHostReports();
     // The steps open and resume share: plug-in choice, reset, latency, queue sync, processing setup.
     void prepareForProcessing();
     bool applyOrQueue(std::int32_t index, float value);
@@ -178,6 +191,9 @@ private:
     void formatParameterText(std::int32_t index, float normalized, char* text);
 
     std::mutex stateLock;
+    // The thread that holds the state lock (none: a default id); the host is not called while it is held.
+    std::atomic<std::thread::id> stateLockOwner{};
+    std::unique_ptr<ZvShellHostNotices> notices;
     std::atomic<std::thread::id> audioThread{};
     std::atomic<bool> inProcess{false};
     std::atomic<bool> exclusive{false};

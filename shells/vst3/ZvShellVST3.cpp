@@ -209,6 +209,7 @@ ZvShellVST3::~ZvShellVST3()
     {
         ZvVst3MessageThread::ScopedUiLock lock;
         stopTimer();
+        notices.reset();
         if (plugIn != nullptr)
             plugIn->destroy();
         plugIn = nullptr;
@@ -318,9 +319,11 @@ void ZvShellVST3::selectPlugInForChannels()
     if (!change.prepare(*type, plugIn, &environment, &processingHost))
         return;
     typeIndex = index;
+    notices.reset();
     parameters.removeAll();
     change.commit(plugIn, &processingHost);
     rebuildHostParameters();
+    followPlugIn();
     plugIn->createDspState();
     resetSequence();
 }
@@ -553,11 +556,47 @@ void ZvShellVST3::timerCallback()
     if (plugIn == nullptr)
         return;
     takePostedValues();
+    if (notices)
+        notices->flush();
     const double limit = watchdogLimitSeconds(processSetup.maxSamplesPerBlock, processSetup.sampleRate);
     const auto limitTicks = std::int64_t(limit * double(juce::Time::getHighResolutionTicksPerSecond()));
     resetGate.serviceMessageThread(*plugIn, processSetup.sampleRate, juce::Time::getHighResolutionTicks(),
                                    limitTicks);
 }
+
+void ZvShellVST3::followPlugIn()
+{
+    notices.reset();
+    if (plugIn != nullptr)
+        notices = std::make_unique<ZvShellHostNotices>(plugIn, static_cast<ZvShellHostNotices::Sink&>(*this));
+}
+
+bool ZvShellVST3::showValue(int index)
+{
+    Parameter* shown = parameters.getParameterByIndex(index);
+    if (shown == nullptr)
+        return false;
+    const double value = plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
+    const bool moved = float(shown->getNormalized()) != float(value);
+    shown->setNormalized(value);
+    return moved;
+}
+
+bool ZvShellVST3::canReportNow() { return audioThread.load() != std::this_thread::get_id(); }
+
+void ZvShellVST3::reportSingleValue(int index)
+{
+    const Parameter* shown = parameters.getParameterByIndex(index);
+    if (shown == nullptr || getComponentHandler() == nullptr)
+        return;
+    const ParamID id = shown->getInfo().id;
+    const ParamValue value = shown->getNormalized();
+    SingleComponentEffect::beginEdit(id);
+    SingleComponentEffect::performEdit(id, value);
+    SingleComponentEffect::endEdit(id);
+}
+
+void ZvShellVST3::reportAllValues() { restartComponent(kParamValuesChanged); }
 
 void ZvShellVST3::checkLatency()
 {
@@ -590,11 +629,14 @@ tresult ZvShellVST3::endEdit(ParamID id)
 
 void ZvShellVST3::setFromNormalized(int index, double normalized)
 {
+    if (Parameter* shown = parameters.getParameterByIndex(index))
+        shown->setNormalized(normalized);
     // A host that keeps normalized values in single precision echoes the current value back rounded: the
     // plain value stays as it is.
     const double current = plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
     if (float(normalized) == float(current))
         return;
+    const ZvShellHostNotices::HostSetScope fromHost(notices.get(), index);
     plugIn->setParameterValue(index, plugIn->normalizedToValue(index, normalized));
 }
 
@@ -618,8 +660,12 @@ void ZvShellVST3::uiPerformEdit(std::uint32_t id, double plainValue)
     if (plugIn == nullptr || index < 0)
         return;
     const double normalized = plugIn->valueToNormalized(index, plainValue);
-    plugIn->setParameterValue(index, plugIn->normalizedToValue(index, normalized));
     SingleComponentEffect::setParamNormalized(ParamID(index), normalized);
+    {
+        // This edit goes to the host below; what it moves besides goes through the notices.
+        const ZvShellHostNotices::HostSetScope fromEditor(notices.get(), index);
+        plugIn->setParameterValue(index, plugIn->normalizedToValue(index, normalized));
+    }
     SingleComponentEffect::performEdit(ParamID(index), normalized);
 }
 
@@ -666,7 +712,9 @@ tresult PLUGIN_API ZvShellVST3::getParamStringByValue(ParamID id, ParamValue val
                                 text, int(sizeof text));
             char unit[256] = {};
             plugIn->getParameterUnit(index, unit, int(sizeof unit));
-            std::string shown = std::string(text) + " " + unit;
+            std::string shown = text;
+            if (unit[0] != 0)
+                shown += std::string(" ") + unit;
             Zv::Vst3::utf8ToUtf16(shown, string, 128);
             return tresult(kResultOk);
         },
@@ -687,7 +735,7 @@ tresult PLUGIN_API ZvShellVST3::getParamValueByString(ParamID id, TChar* string,
                     return tresult(kResultFalse);
                 index = int(id);
             }
-            // The texts this shell shows end in a blank when the unit is empty: compare without edge blanks.
+            // Typed texts may carry blanks at either end: compare without them.
             const std::string text = trimmedText(Zv::Vst3::utf16ToUtf8(string, 128));
             double plain = 0.0;
             IVekPlugIn* p = plugIn;
@@ -814,7 +862,7 @@ bool ZvShellVST3::applyRecord(const ZvGenericPreset& record)
         return false;
     logMessage(1, "==================================\n");
     logMessage(1, "Setting from Generic Preset in VST3 stream\n");
-    if (!plugIn->applyPreset(record))
+    if (!plugIn->applyHostState(record))
         return false;
     // Automation posted before the restore is older than the state.
     postedValues.clear();

@@ -12,6 +12,7 @@
 
 #include "core/framework/IVekPlugIn.h"
 #include "core/framework/VekPlugInEnvironment.h"
+#include "core/shell/ZvShellHostNotices.h"
 #include "core/shell/ZvShellPlugInProcessingHost.h"
 #include "core/shell/ZvShellResetGate.h"
 #include "platform/vst3/ZvVst3Platform.h"
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -29,7 +31,8 @@ class ZvGenericPreset;
 class ZvVst3HostRunLoop;
 class ZvVST3Editor;
 
-class ZvShellVST3 : public Steinberg::Vst::SingleComponentEffect, private juce::Timer
+class ZvShellVST3 : public Steinberg::Vst::SingleComponentEffect, private juce::Timer,
+                    private ZvShellHostNotices::Sink
 {
 public:
     ZvShellVST3();
@@ -104,6 +107,15 @@ public:
 private:
     void timerCallback() override;
 
+    // Changes the plug-in makes itself reach the host: the controller's values, then one edit for a single
+    // value or kParamValuesChanged for more (never from the audio thread).
+    bool showValue(int index) override;
+    bool canReportNow() override;
+    void reportSingleValue(int index) override;
+    void reportAllValues() override;
+    // Registers the notices for the current plug-in (after it was made or replaced).
+    void followPlugIn();
+
     void selectPlugInForChannels();
     // Tells the open editors that parameter `index` changed outside them.
     void tellEditors(int index);
@@ -140,4 +152,5 @@ private:
     // Real-time parameter changes from process(), taken on the message tick or at the next UI-side call.
     ZvVst3ParameterMailbox postedValues;
     std::vector<ZvVST3Editor*> editors;
+    std::unique_ptr<ZvShellHostNotices> notices;
 };

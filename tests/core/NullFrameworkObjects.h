@@ -156,6 +156,7 @@ public:
     bool acceptsPresetData(const ZvGenericPreset&) const override { return {}; }
     bool applyPresetHook(const ZvGenericPreset&) override { return {}; }
     bool applyPreset(const ZvGenericPreset&) override { return false; }
+    bool applyHostState(const ZvGenericPreset&) override { return false; }
     ZvGenericPreset getCurrentPreset(std::uint8_t) override { return {}; }
     ZvGenericPreset getDefaultPreset() override { return {}; }
     ZvGenericPreset getInitialPreset() override { return {}; }

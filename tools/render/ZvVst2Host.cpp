@@ -95,8 +95,19 @@ std::intptr_t ZvVst2Host::callback(Effect* effect, std::int32_t opcode, std::int
         {
             std::lock_guard<std::mutex> lock(self->automationLock);
             self->automated.emplace_back(index, opt);
+            self->hostNotices.push_back({opcode, index, opt, {}});
         }
         return 0;
+    case HostOpcode::updateDisplay:
+        if (self != nullptr && effect->getParameter != nullptr)
+        {
+            HostNotice notice{opcode, 0, 0.0f, {}};
+            for (std::int32_t i = 0; i < effect->numParams; ++i)
+                notice.shown.push_back(effect->getParameter(effect, i));
+            std::lock_guard<std::mutex> lock(self->automationLock);
+            self->hostNotices.push_back(std::move(notice));
+        }
+        return 1;
     case HostOpcode::beginEdit:
     case HostOpcode::endEdit:
     case HostOpcode::sizeWindow:
@@ -110,6 +121,12 @@ std::intptr_t ZvVst2Host::callback(Effect* effect, std::int32_t opcode, std::int
         return 1;
     default: return 0;
     }
+}
+
+std::vector<ZvVst2Host::HostNotice> ZvVst2Host::takeHostNotices()
+{
+    std::lock_guard<std::mutex> lock(automationLock);
+    return std::exchange(hostNotices, {});
 }
 
 std::vector<ZvVst2Host::EditorCall> ZvVst2Host::takeEditorCalls()

@@ -74,6 +74,16 @@ public:
     void setProcessLevel(std::intptr_t level) { processLevel.store(level); }
     // Automation calls the plug-in made (index, value).
     std::vector<std::pair<int, float>> automations();
+    // The plug-in's automate and update-display calls, in order; an update display carries every parameter's
+    // getParameter answer read in the call, as a host refreshing its view reads them.
+    struct HostNotice
+    {
+        std::int32_t opcode;
+        std::int32_t index;
+        float value;
+        std::vector<float> shown;
+    };
+    std::vector<HostNotice> takeHostNotices();
     // Begin edit, end edit and size-window calls the plug-in made, in order; taken and cleared.
     std::vector<EditorCall> takeEditorCalls();
     // The answer to a size-window request (1: done, 0: refused).
@@ -95,6 +105,7 @@ private:
     std::mutex automationLock;
     std::vector<std::pair<int, float>> automated;
     std::vector<EditorCall> editorCalls;
+    std::vector<HostNotice> hostNotices;
     std::atomic<std::intptr_t> sizeWindowAnswer{1};
 
     std::thread audio;

@@ -268,17 +268,19 @@ TEST(ZvShellAU, LatencyNoticesOnlyOnChange)
     EXPECT_DOUBLE_EQ(host.au().GetLatency(), 64.0 / host.au().GetSampleRate());
 }
 
-TEST(ZvShellAU, OnlyFlaggedPlugInChangesReachTheHost)
+TEST(ZvShellAU, PlugInChangesReachTheHostOnceAndHostValuesAreNotEchoed)
 {
     AuTestHost host;
     ZvAuHostRecorder::instance().clear();
     IVekPlugIn* plugIn = host.au().getPlugIn();
-    plugIn->getEnvironment()->parameterChanged(plugIn, 4, -3.0, 0);
+    // A notice of a value the host already holds tells it nothing.
+    plugIn->getEnvironment()->parameterChanged(plugIn, 4, plugIn->getParameterValue(4), 1);
     EXPECT_TRUE(ZvAuHostRecorder::instance().parameters.empty());
     ZvAuHostRecorder::instance().notifyStatus = -50; // a failing notice stops nothing later
-    plugIn->getEnvironment()->parameterChanged(plugIn, 4, -3.0, 1);
+    plugIn->setParameterValue(4, -3.0);
     ZvAuHostRecorder::instance().notifyStatus = noErr;
-    plugIn->getEnvironment()->parameterChanged(plugIn, 1, 0.5, 1);
+    plugIn->setParameterValue(1, 300.0);
+    plugIn->setParameterValue(1, 300.0);
     const auto& notices = ZvAuHostRecorder::instance().parameters;
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0].mParameterID, zvAuCode("mgan"));

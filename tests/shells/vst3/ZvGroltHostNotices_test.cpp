@@ -1,0 +1,373 @@
+// Changes the plug-in makes itself reach the host: the test module loaded through the toolkit's VST3 hosting
+// and through our VST2 host; each kind of change is made on the module's message thread (as the editor and
+// MIDI control make them), then the host's view of every parameter must equal the plug-in's once the host's
+// message loop has run what waits.
+#include "tests/shells/HostNoticeTestSupport.h"
+
+#include "presets/record/ZvGenericPreset.h"
+#include "presets/record/ZvGenericPresetStream.h"
+#include "shells/common/ZvVst2Chunk.h"
+#include "tests/presets/midi/ScriptedMidiBackend.h"
+#include "tools/render/ZvVst2Host.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace juce
+{
+// The toolkit's Linux queue pump (juce_linux_Messaging.cpp).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using namespace hostnotice;
+
+// ---- The toolkit's VST3 hosting ----
+
+juce::VST3PluginFormat& vst3Format()
+{
+    static juce::VST3PluginFormat instance;
+    return instance;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> createVst3()
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    vst3Format().findAllTypesForFile(found, ZV_HOST_NOTICE_BUNDLE);
+    EXPECT_EQ(found.size(), 1);
+    if (found.isEmpty())
+        return nullptr;
+    juce::String error;
+    auto instance = vst3Format().createInstanceFromDescription(*found[0], kRate, kFrames, error);
+    EXPECT_NE(instance, nullptr) << error;
+    if (instance != nullptr)
+        instance->prepareToPlay(kRate, kFrames);
+    return instance;
+}
+
+ZV_ACROSS_MODULE IVekPlugIn* plugInOf(juce::AudioPluginInstance& instance)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { found = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* found = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    return visitor.found == nullptr ? nullptr : TestModule::get().vst3PlugIn(visitor.found);
+}
+
+// Runs what waits in the host's message queue (the toolkit's hosting handles restartComponent there).
+void runHostLoop()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
+// What the host hears: edits (begin, perform, end) and refreshes.
+struct HostEar final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { edits.push_back(index); }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            ++refreshes;
+    }
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { --gestures; }
+    void clear()
+    {
+        edits.clear();
+        refreshes = 0;
+    }
+    std::vector<int> edits;
+    int refreshes = 0;
+    int gestures = 0;
+};
+
+std::vector<float> hostValues(juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+    for (auto* p : instance.getParameters())
+        values.push_back(p->getValue());
+    return values;
+}
+
+void expectSameValues(const std::vector<float>& host, const std::vector<float>& plugIn, const char* what)
+{
+    ASSERT_EQ(host.size(), plugIn.size()) << what;
+    for (std::size_t i = 0; i < host.size(); ++i)
+        EXPECT_NEAR(host[i], plugIn[i], 1e-6) << what << ": parameter " << i;
+}
+
+// ---- Our VST2 host ----
+
+// The test module loaded and started by our VST2 host (a large block keeps the watchdog quiet).
+std::unique_ptr<ZvVst2Host> startVst2()
+{
+    std::string error;
+    auto host = ZvVst2Host::load(ZV_HOST_NOTICE_MODULE, error);
+    EXPECT_NE(host, nullptr) << error;
+    if (host != nullptr && !host->start(float(kRate), 1 << 22, 2))
+    {
+        ADD_FAILURE() << "the module refused the stereo arrangement";
+        return nullptr;
+    }
+    return host;
+}
+
+// The host's view of the values, kept from what the plug-in told it.
+struct Vst2View
+{
+    std::vector<float> values;
+    int automates = 0;
+    int refreshes = 0;
+
+    void follow(const std::vector<ZvVst2Host::HostNotice>& notices)
+    {
+        automates = refreshes = 0;
+        for (const auto& notice : notices)
+            if (notice.opcode == Zv::Vst2::HostOpcode::automate)
+            {
+                ++automates;
+                if (notice.index >= 0 && std::size_t(notice.index) < values.size())
+                    values[std::size_t(notice.index)] = notice.value;
+            }
+            else
+            {
+                ++refreshes;
+                values = notice.shown;
+            }
+    }
+};
+}
+
+TEST(ZvGroltHostNotices, EveryChangeTheVst3PlugInMakesReachesTheHost)
+{
+    auto instance = createVst3();
+    ASSERT_NE(instance, nullptr);
+    IVekPlugIn* plugIn = plugInOf(*instance);
+    ASSERT_NE(plugIn, nullptr);
+    HostEar ear;
+    instance->addListener(&ear);
+    runHostLoop();
+
+    int wetDry = -1;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { wetDry = indexOf(p, "wetd"); });
+    for (const Change& change : changes())
+    {
+        SCOPED_TRACE(change.kind);
+        const std::vector<float> before = plugInValues(plugIn);
+        ear.clear();
+        if (change.posted)
+        {
+            MidiEvent event{plugIn, wetDry, 61.0};
+            TestModule::get().post(&deliverMidi, &event);
+            for (int i = 0; i < 10000 && !event.delivered.load(); ++i)
+                juce::dispatchNextMessageOnSystemQueue(true);
+            ASSERT_TRUE(event.delivered.load()) << "the posted event was not delivered";
+        }
+        else
+            onMessageThread(plugIn, change.apply);
+        runHostLoop();
+
+        const std::vector<float> after = plugInValues(plugIn);
+        ASSERT_NE(before, after) << "the change changed nothing";
+        expectSameValues(hostValues(*instance), after, change.kind);
+        if (change.expect == Expect::single)
+        {
+            EXPECT_EQ(ear.edits, std::vector<int>{wetDry});
+            EXPECT_EQ(ear.refreshes, 0);
+        }
+        else
+        {
+            EXPECT_GE(ear.refreshes, 1) << "no kParamValuesChanged";
+        }
+        EXPECT_EQ(ear.gestures, 0) << "an edit was left open";
+    }
+
+    // A value the host sets is not echoed; what the plug-in moves with it (the blend moves the rest) is told.
+    ear.clear();
+    onMessageThread(plugIn, [](IVekPlugIn& p) {
+        p.storeSnapshot(0, presetWith(p, "A", {{"wetd", 10.0}}));
+        p.storeSnapshot(1, presetWith(p, "B", {{"wetd", 90.0}}));
+    });
+    runHostLoop();
+    ear.clear();
+    instance->getParameters()[wetDry]->setValue(0.42f);
+    runHostLoop();
+    EXPECT_TRUE(ear.edits.empty());
+    EXPECT_EQ(ear.refreshes, 0);
+    int blend = -1;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { blend = indexOf(p, "abBl"); });
+    instance->getParameters()[blend]->setValue(0.25f);
+    runHostLoop();
+    EXPECT_EQ(std::count(ear.edits.begin(), ear.edits.end(), blend), 0) << "the host's own value came back";
+    expectSameValues(hostValues(*instance), plugInValues(plugIn), "host blend");
+    instance->removeListener(&ear);
+}
+
+TEST(ZvGroltHostNotices, EveryChangeTheVst2PlugInMakesReachesTheHost)
+{
+    auto host = startVst2();
+    ASSERT_NE(host, nullptr);
+    IVekPlugIn* plugIn = TestModule::get().vst2PlugIn(host->effect());
+    ASSERT_NE(plugIn, nullptr);
+
+    Vst2View view;
+    for (int i = 0; i < host->effect()->numParams; ++i)
+        view.values.push_back(host->getParameter(i));
+    host->takeHostNotices();
+
+    int wetDry = -1;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { wetDry = indexOf(p, "wetd"); });
+    for (const Change& change : changes())
+    {
+        SCOPED_TRACE(change.kind);
+        const std::vector<float> before = plugInValues(plugIn);
+        if (change.posted)
+        {
+            MidiEvent event{plugIn, wetDry, 61.0};
+            TestModule::get().post(&deliverMidi, &event);
+            // The module's own message thread delivers it.
+            for (int i = 0; i < 10000 && !event.delivered.load(); ++i)
+                onMessageThread(plugIn, [](IVekPlugIn&) {});
+            ASSERT_TRUE(event.delivered.load()) << "the posted event was not delivered";
+        }
+        else
+            onMessageThread(plugIn, change.apply);
+
+        const std::vector<float> after = plugInValues(plugIn);
+        ASSERT_NE(before, after) << "the change changed nothing";
+        view.follow(host->takeHostNotices());
+        expectSameValues(view.values, after, change.kind);
+        for (int i = 0; i < host->effect()->numParams; ++i)
+            EXPECT_NEAR(host->getParameter(i), after[std::size_t(i)], 1e-6) << "getParameter " << i;
+        if (change.expect == Expect::single)
+        {
+            EXPECT_EQ(view.automates, 1);
+            EXPECT_EQ(view.refreshes, 0);
+        }
+        else
+        {
+            EXPECT_GE(view.refreshes, 1) << "no audioMasterUpdateDisplay";
+        }
+    }
+
+    // The host's own values come back neither from the UI side nor from the audio thread.
+    host->setParameter(wetDry, 0.42f);
+    host->setParameterOnAudioThread(wetDry, 0.43f);
+    host->dispatch(Zv::Vst2::EffectOpcode::getProgram);
+    const auto notices = host->takeHostNotices();
+    EXPECT_TRUE(notices.empty()) << notices.size() << " notices, the first opcode " << notices.front().opcode;
+}
+
+TEST(ZvGroltHostNotices, NoHostTextEndsInABlank)
+{
+    auto instance = createVst3();
+    ASSERT_NE(instance, nullptr);
+    auto host = startVst2();
+    ASSERT_NE(host, nullptr);
+    int named = 0;
+    for (auto* p : instance->getParameters())
+        for (const float v : {0.0f, 0.5f, 1.0f})
+        {
+            const juce::String text = p->getText(v, 1024);
+            EXPECT_FALSE(text.isEmpty() || text.endsWithChar(' ') || text.startsWithChar(' '))
+                << p->getName(64) << " at " << v << ": \"" << text << "\"";
+            named += text == "On" || text == "Enabled";
+        }
+    EXPECT_GT(named, 0) << "no switch was shown by its name";
+    for (int i = 0; i < host->effect()->numParams; ++i)
+        for (const float v : {0.0f, 1.0f})
+        {
+            host->setParameter(i, v);
+            for (const auto opcode : {Zv::Vst2::EffectOpcode::getParamDisplay, Zv::Vst2::EffectOpcode::getParamLabel})
+            {
+                const std::string text = host->text(opcode, i);
+                EXPECT_FALSE(!text.empty() && (text.back() == ' ' || text.front() == ' '))
+                    << "parameter " << i << ": \"" << text << "\"";
+            }
+        }
+}
+
+namespace
+{
+// `chunk` with its record replaced by `record`.
+std::vector<std::uint8_t> withRecord(const std::vector<std::uint8_t>& chunk, const ZvGenericPreset& record)
+{
+    ZvVst2Chunk parsed;
+    EXPECT_EQ(ZvVst2Chunk::tryParse(chunk.data(), chunk.size(), parsed), ZvVst2Chunk::Status::ok);
+    ::MemoryStream bytes(1024);
+    EXPECT_TRUE(record.writeToStream(bytes));
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(ZvVst2Chunk::write(out, parsed.header, parsed.records, bytes.getBuffer(), bytes.length()));
+    return out;
+}
+}
+
+// A host state saved without MIDI assignments gives that state back: the assignments made since go, and the
+// chunk saved again is the one restored.
+TEST(ZvGroltHostNotices, AVst2StateWithoutAssignmentsReplacesTheCurrentOnes)
+{
+    ScriptedMidi midi;
+    const ZvGenericPreset assigned = recordWithAnAssignment();
+
+    auto host = startVst2();
+    ASSERT_NE(host, nullptr);
+    IVekPlugIn* plugIn = TestModule::get().vst2PlugIn(host->effect());
+    ASSERT_NE(plugIn, nullptr);
+    const std::vector<std::uint8_t> plain = host->chunk();
+
+    ASSERT_EQ(host->setChunk(withRecord(plain, assigned).data(), withRecord(plain, assigned).size()), 1);
+    int count = -1;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { count = assignedParameters(p); });
+    EXPECT_EQ(count, 1);
+    EXPECT_GT(host->chunk().size(), plain.size());
+
+    ASSERT_EQ(host->setChunk(plain.data(), plain.size()), 1);
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { count = assignedParameters(p); });
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(host->chunk(), plain);
+}
+
+TEST(ZvGroltHostNotices, AVst3StateWithoutAssignmentsReplacesTheCurrentOnes)
+{
+    ScriptedMidi midi;
+    const ZvGenericPreset assigned = recordWithAnAssignment();
+    auto instance = createVst3();
+    ASSERT_NE(instance, nullptr);
+    IVekPlugIn* plugIn = plugInOf(*instance);
+    ASSERT_NE(plugIn, nullptr);
+    juce::MemoryBlock plain;
+    instance->getStateInformation(plain);
+
+    int count = -1;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) {
+        p.applyPreset(assigned);
+        count = assignedParameters(p);
+    });
+    ASSERT_EQ(count, 1);
+    instance->setStateInformation(plain.getData(), int(plain.getSize()));
+    runHostLoop();
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { count = assignedParameters(p); });
+    EXPECT_EQ(count, 0);
+    juce::MemoryBlock again;
+    instance->getStateInformation(again);
+    EXPECT_EQ(again, plain);
+    expectSameValues(hostValues(*instance), plugInValues(plugIn), "restored state");
+}
