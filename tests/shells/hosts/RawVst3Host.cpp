@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -300,6 +301,34 @@ int XHost::differentColours(Window window, int x, int y, int width, int height)
             seen.insert(XGetPixel(shot, px, py));
     XDestroyImage(shot);
     return int(seen.size());
+}
+
+bool XHost::saveScreenshot(Window window, int width, int height, const std::string& path)
+{
+    XSync(display, False);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), rootX, rootY, unsigned(width), unsigned(height),
+                             AllPlanes, ZPixmap);
+    std::FILE* file = shot == nullptr ? nullptr : std::fopen(path.c_str(), "wb");
+    if (file != nullptr)
+    {
+        std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+        for (int py = 0; py < height; ++py)
+            for (int px = 0; px < width; ++px)
+            {
+                const unsigned long pixel = XGetPixel(shot, px, py);
+                const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
+                                              static_cast<unsigned char>(pixel >> 8),
+                                              static_cast<unsigned char>(pixel)};
+                std::fwrite(rgb, 1, 3, file);
+            }
+        std::fclose(file);
+    }
+    if (shot != nullptr)
+        XDestroyImage(shot);
+    return file != nullptr;
 }
 
 void XHost::drain()

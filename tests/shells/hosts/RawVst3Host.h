@@ -130,6 +130,8 @@ public:
     Frame::Size sizeOf(Window window);
     // The number of distinct pixel values the screen shows in that area of `window` (0 when unreadable).
     int differentColours(Window window, int x, int y, int width, int height);
+    // Writes what the screen shows of that area of `window` as a binary PPM; false when it cannot.
+    bool saveScreenshot(Window window, int width, int height, const std::string& path);
     // Handles the host's own queued events.
     void drain();
 

@@ -4,6 +4,7 @@
 // either closes politely or destroys its window before it closes the editor.
 // Usage: zv_strict_x_host vst2|vst3 <module .so> <cycles> polite|destroy-first [wm-atoms]; with wm-atoms the
 // host first makes the atoms a window manager makes, as in a desktop session. Status 0 when all went.
+// ZV_HOST_SCREENSHOT=<file.ppm> keeps a picture of the first cycle's editor (for a look by hand).
 #include "platform/vst2/ZvVst2Abi.h"
 #include "tests/shells/hosts/RawVst3Host.h"
 
@@ -207,6 +208,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cycle %d: the editor's pixels did not arrive\n", cycle);
             return 4;
         }
+        if (const char* shot = std::getenv("ZV_HOST_SCREENSHOT"); shot != nullptr && cycle == 0)
+            x.saveScreenshot(parent, size.width, size.height, shot);
         // The keyboard focus into the editor's window and out again, then into it once more.
         if (const Window plugIn = x.firstChild(parent); plugIn != 0)
         {
