@@ -54,6 +54,17 @@ void hostRound(rawhost::XHost& x)
     ::poll(&p, 1, 10);
 }
 
+// The instance's editor view on `frame` and the size it tells; null when the view or its size failed.
+IPlugView* viewOn(rawhost::Instance& instance, Frame& frame, Frame::Size& size)
+{
+    IPlugView* view = instance.createView();
+    ViewRect rect;
+    if (view == nullptr || view->setFrame(&frame) != kResultOk || view->getSize(&rect) != kResultOk)
+        return nullptr;
+    size = {rect.getWidth(), rect.getHeight()};
+    return view;
+}
+
 // One connection for the whole binary: the server never resets between tests.
 rawhost::XHost& sharedX()
 {
@@ -77,12 +88,9 @@ TEST(RawVst3EditorHost, TheEditorKeepsItsSizeWhileTheHostResizesItsWindowsWithXC
     rawhost::Instance instance(kModule, &context);
     ASSERT_TRUE(instance.ok()) << instance.error();
     Frame frame;
-    IPlugView* view = instance.createView();
+    Frame::Size editor;
+    IPlugView* view = viewOn(instance, frame, editor);
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->setFrame(&frame), kResultOk);
-    ViewRect rect;
-    ASSERT_EQ(view->getSize(&rect), kResultOk);
-    const Frame::Size editor{rect.getWidth(), rect.getHeight()};
     EXPECT_EQ(editor.width, 930);
     EXPECT_EQ(editor.height, 895);
 
@@ -123,6 +131,7 @@ TEST(RawVst3EditorHost, TheEditorKeepsItsSizeWhileTheHostResizesItsWindowsWithXC
     for (const Frame::Size& size : requests)
         EXPECT_EQ(size, editor) << "the host was asked for " << describe(requests);
     EXPECT_EQ(x.sizeOf(plugIn), editor);
+    ViewRect rect;
     ASSERT_EQ(view->getSize(&rect), kResultOk);
     EXPECT_EQ((Frame::Size{rect.getWidth(), rect.getHeight()}), editor);
 
@@ -161,12 +170,9 @@ TEST(RawVst3EditorHost, NothingOfThePlugInStaysInTheHostsRunLoopAfterCloseAndTer
         Frame frame(c.offeredByFrame ? &loop : nullptr);
         rawhost::Instance instance(kModule, &context);
         ASSERT_TRUE(instance.ok()) << instance.error();
-        IPlugView* view = instance.createView();
+        Frame::Size editor;
+        IPlugView* view = viewOn(instance, frame, editor);
         ASSERT_NE(view, nullptr);
-        ASSERT_EQ(view->setFrame(&frame), kResultOk);
-        ViewRect rect;
-        ASSERT_EQ(view->getSize(&rect), kResultOk);
-        const Frame::Size editor{rect.getWidth(), rect.getHeight()};
         const Window parent = x.createTopLevel(editor.width, editor.height);
         ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID), kResultOk);
 
