@@ -36,7 +36,8 @@ public:
 
     Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
     Steinberg::tresult PLUGIN_API removed() override;
-    // Creates the content when there is none; (0, 0, width, height) of the content.
+    // Creates the content when there is none; (0, 0, width, height) of the shown view, whatever size the
+    // host gave the native window meanwhile.
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     // The host's rectangle; within 2 pixels of the size last asked for, the asked size is kept.
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;

@@ -72,15 +72,6 @@ void ZvVst3HostRunLoop::detach()
     ZvVst3MessageThread::hostLoopDetached();
 }
 
-std::vector<int> ZvVst3HostRunLoop::getRegisteredFds() const
-{
-    std::vector<int> fds;
-    for (const DescriptorHandler* handler : handlers)
-        if (!handler->gone)
-            fds.push_back(handler->fd);
-    return fds;
-}
-
 void ZvVst3HostRunLoop::serve(DescriptorHandler& handler, int fd)
 {
     if (!attached)

@@ -22,8 +22,6 @@ public:
     // Unregisters every handler from the host's loop; the module's own thread takes over again. Safe to call
     // twice.
     void detach();
-    // The descriptors registered with the host now; for tests.
-    std::vector<int> getRegisteredFds() const;
 
     ZV_VST3_OBJECT_METHODS(ZvVst3HostRunLoop, FObject)
 
