@@ -5,6 +5,7 @@
 #include "shells/aax/ZvShell_EffectParameters.h"
 #include "shells/gui/ZvSharedTooltipWindow.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
+#include "shells/gui/ZvX11Connection.h"
 #include "shells/gui/ZvX11WindowResources.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -94,6 +95,7 @@ void ZvShell_AAX_GUI::CreateViewContainer()
     if (view == nullptr || window == nullptr || GetViewContainerType() != AAX_eViewContainer_Type_HWND)
         return;
     view->setTopLeftPosition(0, 0);
+    ZvX11Connection::prepareToolkitDisplay();
     view->addToDesktop(0, window);
     view->setVisible(true);
     view->grabKeyboardFocus();

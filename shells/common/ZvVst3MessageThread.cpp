@@ -52,13 +52,17 @@ Loop& loop()
 }
 
 // A host that exits with instances still open (no release, no module exit) ends here, with the thread
-// running: it stops and is joined; the toolkit's objects are left to the process's end.
+// running: it stops and is joined; the toolkit's objects are left to the process's end. An exit called on
+// the loop thread itself (a host's callback, a host's fatal error handler) cannot join it: it lets it go.
 Loop::~Loop()
 {
     if (!thread.joinable())
         return;
     stopRequested.store(true);
-    thread.join();
+    if (thread.get_id() == std::this_thread::get_id())
+        thread.detach();
+    else
+        thread.join();
 }
 
 // Waits, without the UI lock, until one of the toolkit's descriptors is readable or 20 ms have passed.

@@ -1,5 +1,7 @@
 #include "shells/gui/ZvSharedTooltipWindow.h"
 
+#include "shells/gui/ZvX11Connection.h"
+
 namespace
 {
 constexpr int kOffDelayMs = 100000;
@@ -27,6 +29,8 @@ void ZvSharedTooltipWindow::acquire()
 {
     if (window == nullptr)
     {
+        // The tooltip window is the first to reach the toolkit's desktop, and with it the X connection.
+        ZvX11Connection::prepareToolkitDisplay();
         window = std::make_unique<juce::TooltipWindow>(nullptr, kOffDelayMs);
         delay = kOffDelayMs;
     }

@@ -49,6 +49,8 @@ ZvShell_ViewComponent::ZvShell_ViewComponent(ZvShell_GUI* owner) : header(makeSh
     addAndMakeVisible(holder);
     addAndMakeVisible(*header);
     addAndMakeVisible(shadower);
+    if ((missingResources = ZvMissingResourcesNotice::createIfMissing()) != nullptr)
+        addAndMakeVisible(*missingResources);
     resizeHostContainer = [this] {
         return glue->setViewContainerSize(header->getHeight() + holder.getHeight(), holder.getWidth() + leftInset);
     };
@@ -175,6 +177,12 @@ void ZvShell_ViewComponent::resized()
     header->setBounds(0, 0, getWidth(), headerHeight);
     holder.setBounds(leftInset, headerHeight, getWidth() - leftInset, getHeight() - headerHeight);
     shadower.setBounds(0, headerHeight, getWidth(), 4);
+    if (missingResources != nullptr)
+    {
+        missingResources->setBounds(0, getHeight() - ZvMissingResourcesNotice::kHeight, getWidth(),
+                                    ZvMissingResourcesNotice::kHeight);
+        missingResources->toFront(false);
+    }
 }
 
 void ZvShell_ViewComponent::childBoundsChanged(juce::Component* child)

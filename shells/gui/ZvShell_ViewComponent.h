@@ -7,6 +7,7 @@
 //
 // Threads: message thread only.
 
+#include "shells/gui/ZvMissingResourcesNotice.h"
 #include "shells/gui/ZvPlugInUIHolder.h"
 #include "shells/gui/ZvPlugInUIHost.h"
 #include "shells/gui/ZvShellViewHeaderSlot.h"
@@ -65,6 +66,8 @@ public:
     ZvShell_GUI* getGlue() const { return glue; }
     ZvShellParameterController* getParameterController() const { return controller.get(); }
     ZvPlugInUIHolder& getHolder() { return holder; }
+    // The missing-folder notice, null while the folder is there.
+    ZvMissingResourcesNotice* getMissingResourcesNotice() const { return missingResources.get(); }
     ZvShellViewHeaderSlot& getHeader() { return *header; }
     const ZvUIRect& getUIBounds() const { return uiBounds; }
 
@@ -87,4 +90,6 @@ private:
     ZvShell_GUI* glue;
     std::unique_ptr<ZvShellParameterController> controller;
     std::unique_ptr<IZvPlugInUI> ownedEditor;
+    // Shown over the lower edge while the module's image folder is missing.
+    std::unique_ptr<ZvMissingResourcesNotice> missingResources;
 };

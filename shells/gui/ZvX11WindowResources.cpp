@@ -1,6 +1,7 @@
 #include "shells/gui/ZvX11WindowResources.h"
 
 #include "core/framework/ZvModuleConstants.h"
+#include "shells/gui/ZvX11Connection.h"
 
 #include <X11/Xlib.h>
 
@@ -18,6 +19,9 @@ Display* ownDisplay()
 {
     Display*& display = displaySlot();
     if (display == nullptr && (display = XOpenDisplay(nullptr)) != nullptr)
+    {
+        // The window may be gone already (a host that destroys its windows first): no error leaves us.
+        ZvX11Connection::trapErrors(display);
         registerModuleRelease([] {
             if (Display*& open = displaySlot(); open != nullptr)
             {
@@ -25,10 +29,9 @@ Display* ownDisplay()
                 open = nullptr;
             }
         });
+    }
     return display;
 }
-
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 }
 
 void removeFromDesktopFreeingColormap(juce::Component& component)
@@ -42,18 +45,14 @@ void removeFromDesktopFreeingColormap(juce::Component& component)
     if (display != nullptr)
     {
         XWindowAttributes attributes{};
-        const auto previous = XSetErrorHandler(ignoreErrors);
         if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.colormap != None
             && attributes.colormap != DefaultColormap(display, DefaultScreen(display)))
             colormap = attributes.colormap;
-        XSetErrorHandler(previous);
     }
     component.removeFromDesktop();
     if (colormap != None)
     {
-        const auto previous = XSetErrorHandler(ignoreErrors);
         XFreeColormap(display, colormap);
         XSync(display, False);
-        XSetErrorHandler(previous);
     }
 }

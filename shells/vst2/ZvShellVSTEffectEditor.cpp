@@ -2,6 +2,7 @@
 
 #include "core/framework/IVekPlugIn.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
+#include "shells/gui/ZvX11Connection.h"
 #include "shells/gui/ZvX11WindowResources.h"
 #include "shells/vst2/ZvShellVSTEffectBase.h"
 #include "shells/vst2/ZvShell_VST_GUI.h"
@@ -49,6 +50,7 @@ bool ZvShellVSTEffectEditor::open(void* parent)
     if (view == nullptr)
         view = glue->createViewComponent();
     view->setTopLeftPosition(0, 0);
+    ZvX11Connection::prepareToolkitDisplay();
     view->addToDesktop(0, parent);
     view->setVisible(true);
     return true;

@@ -5,6 +5,7 @@
 #include "shells/gui/ZvShellParameterController.h"
 #include "shells/gui/ZvShellViewHeaderSlot.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
+#include "shells/gui/ZvX11Connection.h"
 #include "shells/gui/ZvX11WindowResources.h"
 #include "shells/vst3/ZvShellVST3.h"
 #include "shells/vst3/ZvVst3HostRunLoop.h"
@@ -77,10 +78,19 @@ public:
 
     ZvShell_ViewComponent* getView() const { return view.get(); }
 
+    // The host's rectangle from onSize; the view takes it too.
+    void setBoundsFromHost(juce::Rectangle<int> bounds)
+    {
+        const juce::ScopedValueSetter<bool> fromHost(followingHost, true);
+        setBounds(bounds);
+    }
+
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF000000u)); }
+    // A host that resizes the native window (an embedder laying out, before or after its own layout) moves
+    // the wrapper only: the view keeps the editor's size and nothing is asked of the host.
     void resized() override
     {
-        if (view != nullptr)
+        if (view != nullptr && followingHost)
             view->setBounds(getLocalBounds());
     }
     void childBoundsChanged(juce::Component*) override { fitToView(); }
@@ -101,6 +111,7 @@ public:
 private:
     ZvVST3Editor& editor;
     std::unique_ptr<ZvShell_ViewComponent> view;
+    bool followingHost = false;
 };
 
 ZvVST3Editor* ZvVST3Editor::create(ZvShellVST3* shell, FIDString name)
@@ -144,8 +155,11 @@ tresult PLUGIN_API ZvVST3Editor::attached(void* parent, FIDString type)
         ZvVst3MessageThread::ScopedUiLock lock;
         if (parent == nullptr || isPlatformTypeSupported(type) != kResultTrue)
             return tresult(kResultFalse);
+        // Reattached after removed: the frame's run loop serves again.
+        attachFrameRunLoop();
         ContentWrapperComponent* content = ensureWrapper();
         // The host's X11 window is the parent of the wrapper's own window.
+        ZvX11Connection::prepareToolkitDisplay();
         content->addToDesktop(0, parent);
         content->setVisible(true);
         const tresult told = EditorView::attached(parent, type);
@@ -167,6 +181,8 @@ tresult PLUGIN_API ZvVST3Editor::removed()
                 view->endOpenGestures();
             removeFromDesktopFreeingColormap(*wrapper);
         }
+        // Nothing of the module stays in the host's loop once the view is off its window.
+        releaseFrameRunLoop();
         return EditorView::removed();
     }, kResultFalse);
 }
@@ -178,7 +194,11 @@ tresult PLUGIN_API ZvVST3Editor::getSize(ViewRect* size)
         ContentWrapperComponent* content = ensureWrapper();
         if (size == nullptr || content == nullptr)
             return tresult(kResultFalse);
-        *size = ViewRect(0, 0, content->getWidth(), content->getHeight());
+        // The editor's size, whatever the host made of the native window meanwhile.
+        const juce::Component* shown = content->getView();
+        if (shown == nullptr)
+            shown = content;
+        *size = ViewRect(0, 0, shown->getWidth(), shown->getHeight());
         placeNativeWindow(*content);
         return tresult(kResultOk);
     }, kResultFalse);
@@ -198,9 +218,9 @@ tresult PLUGIN_API ZvVST3Editor::onSize(ViewRect* newSize)
         const int dw = requestedWidth - newSize->getWidth();
         const int dh = requestedHeight - newSize->getHeight();
         if (std::abs(dw) > 2 || std::abs(dh) > 2)
-            wrapper->setBounds(newSize->left, newSize->top, newSize->getWidth(), newSize->getHeight());
+            wrapper->setBoundsFromHost({newSize->left, newSize->top, newSize->getWidth(), newSize->getHeight()});
         else
-            wrapper->setBounds(newSize->left, newSize->top, requestedWidth, requestedHeight);
+            wrapper->setBoundsFromHost({newSize->left, newSize->top, requestedWidth, requestedHeight});
         placeNativeWindow(*wrapper);
         return tresult(kResultOk);
     }, kResultFalse);
@@ -213,9 +233,7 @@ tresult PLUGIN_API ZvVST3Editor::setFrame(IPlugFrame* frame)
         if (frame != getFrame())
             releaseFrameRunLoop();
         EditorView::setFrame(frame);
-        if (frame != nullptr && frameRunLoop == nullptr && !shell->hasHostRunLoop())
-            if (IPtr<Linux::IRunLoop> loop = getRunLoop())
-                frameRunLoop = ZvVst3HostRunLoop::attach(loop.get());
+        attachFrameRunLoop();
         return tresult(kResultOk);
     }, kResultFalse);
 }
@@ -253,6 +271,13 @@ ZvVST3Editor::ContentWrapperComponent* ZvVST3Editor::ensureWrapper()
     if (wrapper == nullptr)
         wrapper = std::make_unique<ContentWrapperComponent>(*this);
     return wrapper.get();
+}
+
+void ZvVST3Editor::attachFrameRunLoop()
+{
+    if (getFrame() != nullptr && frameRunLoop == nullptr && !shell->hasHostRunLoop())
+        if (IPtr<Linux::IRunLoop> loop = getRunLoop())
+            frameRunLoop = ZvVst3HostRunLoop::attach(loop.get());
 }
 
 void ZvVST3Editor::releaseFrameRunLoop()

@@ -36,11 +36,13 @@ public:
 
     Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
     Steinberg::tresult PLUGIN_API removed() override;
-    // Creates the content when there is none; (0, 0, width, height) of the content.
+    // Creates the content when there is none; (0, 0, width, height) of the shown view, whatever size the
+    // host gave the native window meanwhile.
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     // The host's rectangle; within 2 pixels of the size last asked for, the asked size is kept.
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
-    // Keeps the frame; a frame that offers a run loop serves the toolkit while the shell has none.
+    // Keeps the frame; a frame that offers a run loop serves the toolkit while the shell has none, from
+    // here (or a later attached) until removed, the next frame or the view's end.
     Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) override;
     Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
     // The host id of the parameter whose control is at (x, y).
@@ -74,6 +76,7 @@ private:
 
     void timerCallback() override;
     ContentWrapperComponent* ensureWrapper();
+    void attachFrameRunLoop();
     void releaseFrameRunLoop();
 
     Steinberg::ViewRect requestedSize{};

@@ -2,8 +2,38 @@
 
 #include "shells/common/ZvVst3MessageThread.h"
 
+#include <algorithm>
+
 using namespace Steinberg;
 using Zv::Vst3::ZvVst3MessageThread;
+
+// One descriptor's entry in the host's loop; forwards to its owner while that is attached.
+class ZvVst3HostRunLoop::DescriptorHandler final : public FObject, public Linux::IEventHandler
+{
+public:
+    DescriptorHandler(ZvVst3HostRunLoop* owner, int fd) : owner(owner), fd(fd) {}
+
+    ZV_VST3_OBJECT_METHODS(DescriptorHandler, FObject)
+    ZV_VST3_REFCOUNT_METHODS(FObject)
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (obj == nullptr || iid == nullptr)
+            return kInvalidArgument;
+        ZV_VST3_QUERY_INTERFACE(iid, obj, Linux::IEventHandler, Linux::IEventHandler)
+        return FObject::queryInterface(iid, obj);
+    }
+
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
+    {
+        if (owner != nullptr)
+            owner->serve(*this, fd);
+    }
+
+    ZvVst3HostRunLoop* owner;
+    const int fd;
+    // Unregistered from the host's loop (or never registered).
+    bool gone = false;
+};
 
 ZvVst3HostRunLoop* ZvVst3HostRunLoop::attach(Linux::IRunLoop* loop)
 {
@@ -13,7 +43,7 @@ ZvVst3HostRunLoop* ZvVst3HostRunLoop::attach(Linux::IRunLoop* loop)
     ZvVst3MessageThread::hostLoopAttached();
     juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*self);
     self->attached = true;
-    self->registerAll();
+    self->registerChanges();
     return self;
 }
 
@@ -31,19 +61,18 @@ void ZvVst3HostRunLoop::detach()
         return;
     attached = false;
     juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
-    loop->unregisterEventHandler(this);
+    for (DescriptorHandler* handler : handlers)
+    {
+        handler->owner = nullptr;
+        if (!handler->gone)
+            loop->unregisterEventHandler(handler);
+        handler->release();
+    }
+    handlers.clear();
     ZvVst3MessageThread::hostLoopDetached();
 }
 
-tresult PLUGIN_API ZvVst3HostRunLoop::queryInterface(const TUID iid, void** obj)
-{
-    if (obj == nullptr || iid == nullptr)
-        return kInvalidArgument;
-    ZV_VST3_QUERY_INTERFACE(iid, obj, Linux::IEventHandler, Linux::IEventHandler)
-    return FObject::queryInterface(iid, obj);
-}
-
-void PLUGIN_API ZvVst3HostRunLoop::onFDIsSet(Linux::FileDescriptor fd)
+void ZvVst3HostRunLoop::serve(DescriptorHandler& handler, int fd)
 {
     if (!attached)
         return;
@@ -51,19 +80,37 @@ void PLUGIN_API ZvVst3HostRunLoop::onFDIsSet(Linux::FileDescriptor fd)
     auto* manager = juce::MessageManager::getInstance();
     if (!manager->isThisTheMessageThread())
         manager->setCurrentThreadAsMessageThread();
+    DescriptorHandler* const outer = serving;
+    serving = &handler;
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+    serving = outer;
 }
 
 void ZvVst3HostRunLoop::fdCallbacksChanged()
 {
-    if (!attached)
-        return;
-    loop->unregisterEventHandler(this);
-    registerAll();
+    if (attached)
+        registerChanges();
 }
 
-void ZvVst3HostRunLoop::registerAll()
+void ZvVst3HostRunLoop::registerChanges()
 {
-    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-        loop->registerEventHandler(this, fd);
+    const std::vector<int> wanted = juce::LinuxEventLoopInternal::getRegisteredFds();
+    const auto isWanted = [&](int fd) { return std::find(wanted.begin(), wanted.end(), fd) != wanted.end(); };
+    std::erase_if(handlers, [&](DescriptorHandler* handler) {
+        if (isWanted(handler->fd) || handler == serving)
+            return false;
+        handler->owner = nullptr;
+        if (!handler->gone)
+            loop->unregisterEventHandler(handler);
+        handler->release();
+        return true;
+    });
+    for (const int fd : wanted)
+    {
+        if (std::any_of(handlers.begin(), handlers.end(), [fd](const DescriptorHandler* h) { return h->fd == fd; }))
+            continue;
+        auto* handler = new DescriptorHandler(this, fd);
+        handler->gone = loop->registerEventHandler(handler, fd) != kResultTrue;
+        handlers.push_back(handler);
+    }
 }

@@ -5,51 +5,20 @@
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
 #include "tests/shells/vst2/GroltReference.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
-struct Outcome
+zvtest::ChildOutcome runHost(const std::vector<std::string>& arguments, std::vector<std::string> variables = {})
 {
-    bool finished = false;
-    int status = 0;
-    std::string errors;
-};
-
-Outcome runHost(std::vector<std::string> arguments, std::vector<std::string> variables = {})
-{
-    Outcome outcome;
-    char errorsPath[] = "/tmp/zv-exit-host-XXXXXX";
-    const int errorsFile = mkstemp(errorsPath);
-    if (errorsFile < 0)
-        return outcome;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, errorsFile, STDERR_FILENO);
-    arguments.insert(arguments.begin(), ZV_EXIT_HOST);
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     // The host leaves its instance open on purpose: a leak checker at its exit would report just that.
     variables.emplace_back("LSAN_OPTIONS=detect_leaks=0");
     for (char** v = environ; *v != nullptr; ++v)
@@ -59,31 +28,7 @@ Outcome runHost(std::vector<std::string> arguments, std::vector<std::string> var
     for (std::string& v : variables)
         environment.push_back(v.data());
     environment.push_back(nullptr);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, ZV_EXIT_HOST, &actions, nullptr, argv.data(), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(errorsFile);
-    if (spawned == 0)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!outcome.finished && std::chrono::steady_clock::now() < deadline)
-        {
-            if (waitpid(child, &outcome.status, WNOHANG) == child)
-                outcome.finished = true;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!outcome.finished)
-        {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-    }
-    std::ostringstream errors;
-    errors << std::ifstream(errorsPath).rdbuf();
-    outcome.errors = errors.str();
-    std::remove(errorsPath);
-    return outcome;
+    return zvtest::runChild(ZV_EXIT_HOST, arguments, environment.data(), 60000);
 }
 }
 
@@ -103,7 +48,7 @@ TEST(ExitWithOpenInstance, TheProcessExitsQuietlyForEveryFormat)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.format) + " " + c.module);
-        const Outcome outcome = runHost({c.format, c.module});
+        const zvtest::ChildOutcome outcome = runHost({c.format, c.module});
         ASSERT_TRUE(outcome.finished) << "the host hung at exit";
         EXPECT_TRUE(WIFEXITED(outcome.status)) << "signal " << (WIFSIGNALED(outcome.status) ? WTERMSIG(outcome.status) : 0);
         EXPECT_EQ(WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1, 0);
@@ -153,7 +98,7 @@ TEST(ExitWithOpenInstance, AnExitHandlerClosesAnInstanceHoldingAMidiAssignment)
     {
         SCOPED_TRACE(module);
         // Freed memory is overwritten, so a use after free shows without a sanitizer too.
-        const Outcome outcome = runHost({"vst2-close-at-exit", module, chunkPath}, {"MALLOC_PERTURB_=165"});
+        const zvtest::ChildOutcome outcome = runHost({"vst2-close-at-exit", module, chunkPath}, {"MALLOC_PERTURB_=165"});
         ASSERT_TRUE(outcome.finished) << "the host hung at exit";
         EXPECT_TRUE(WIFEXITED(outcome.status))
             << "signal " << (WIFSIGNALED(outcome.status) ? WTERMSIG(outcome.status) : 0);

@@ -1,0 +1,31 @@
+#pragma once
+
+// A line along the lower edge of the editor that tells the user the module's image folder is missing (a
+// VST2 module copied without its <name>.resources folder beside it): the editor then draws without the
+// images it would load from there. Made only for a module whose editor needs the folder (the shipped
+// modules say so at load) while the folder is missing.
+//
+// Threads: message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class ZvMissingResourcesNotice final : public juce::Component
+{
+public:
+    // Message thread: a notice when the module needs its resource folder and the folder named is not there,
+    // else null.
+    static std::unique_ptr<ZvMissingResourcesNotice> createIfMissing();
+    // Any thread, before editors open: whether the module's editor needs its resource folder (default no).
+    static void setResourcesRequired(bool required);
+    // The notice's height along the lower edge.
+    static constexpr int kHeight = 22;
+
+    const juce::String& getText() const { return text; }
+    void paint(juce::Graphics& g) override;
+
+private:
+    explicit ZvMissingResourcesNotice(juce::String message);
+    juce::String text;
+};

@@ -1,0 +1,68 @@
+// A module whose editor needs its image folder while the folder is missing (a VST2 module copied without
+// <name>.resources beside it) tells the user so along the editor's lower edge; with the folder there, no
+// folder named, or a module whose editor needs none, nothing shows.
+#include "core/framework/ZvModuleResources.h"
+#include "shells/gui/ZvShell_ViewComponent.h"
+#include "tests/core/product/GroltPlugInRig.h"
+#include "tests/shells/gui/ShellGuiTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ResourceFolderScope
+{
+    explicit ResourceFolderScope(const std::string& folder, bool required = true)
+    {
+        setResourceFolderForTesting(folder.c_str());
+        ZvMissingResourcesNotice::setResourcesRequired(required);
+    }
+    ~ResourceFolderScope()
+    {
+        setResourceFolderForTesting(nullptr);
+        ZvMissingResourcesNotice::setResourcesRequired(false);
+    }
+};
+}
+
+TEST(ShellViewResources, AMissingImageFolderIsNamedAlongTheLowerEdgeAndOnlyThen)
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    shellgui::TestEditorScope editors;
+    grolttest::PlugInRig rig{2};
+    zvtest::TempFolder folder;
+    const std::string missing = (folder.path() / "ZvGrolt_v4_VST2.resources").string();
+    {
+        ResourceFolderScope scope(missing);
+        shellgui::RecordingGlue glue;
+        glue.plugIn = rig.plugIn;
+        ZvShell_ViewComponent* view = glue.createViewComponent();
+        ZvMissingResourcesNotice* notice = view->getMissingResourcesNotice();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_TRUE(notice->getText().contains("ZvGrolt_v4_VST2.resources")) << notice->getText();
+        EXPECT_EQ(notice->getBounds(), juce::Rectangle<int>(0, view->getHeight() - ZvMissingResourcesNotice::kHeight,
+                                                            view->getWidth(), ZvMissingResourcesNotice::kHeight));
+        // It stays on the lower edge when the editor changes its size, above the editor.
+        view->setUIBounds({0, 0, 500, 300});
+        EXPECT_EQ(notice->getBottom(), view->getHeight());
+        EXPECT_EQ(notice->getWidth(), view->getWidth());
+        EXPECT_EQ(view->getIndexOfChildComponent(notice), view->getNumChildComponents() - 1);
+    }
+    struct Case
+    {
+        const char* name;
+        std::string folder;
+        bool required;
+    };
+    for (const Case& c : {Case{"the folder is there", folder.path().string(), true},
+                          Case{"no folder named", std::string(), true}, Case{"no folder needed", missing, false}})
+    {
+        SCOPED_TRACE(c.name);
+        ResourceFolderScope scope(c.folder, c.required);
+        shellgui::RecordingGlue glue;
+        glue.plugIn = rig.plugIn;
+        EXPECT_EQ(glue.createViewComponent()->getMissingResourcesNotice(), nullptr);
+    }
+}
