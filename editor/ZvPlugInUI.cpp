@@ -10,6 +10,7 @@
 #include "presets/record/ZvGenericPreset.h"
 #include "widgets/base/ZvWidget.h"
 #include "widgets/base/ZvWidgetSettings.h"
+#include "widgets/resources/ZvImageStore.h"
 #include "widgets/resources/ZvResources.h"
 #include "widgets/style/ZvStyleDrawing.h"
 
@@ -380,14 +381,14 @@ void ZvPlugInUI::paint(juce::Graphics& g)
             scaledBackground = backgroundImage;
         else
         {
-            const auto key = (backgroundImageName + juce::String::formatted("%dx%d", W, H)).hashCode64();
-            scaledBackground = juce::ImageCache::getFromHashCode(key);
-            if (!scaledBackground.isValid() && W > 0 && H > 0)
-            {
-                scaledBackground = scaleImageDown(backgroundImage, rx, ry);
-                scaledBackground.getProperties()->set("opaque", true);
-                juce::ImageCache::addImageToCache(scaledBackground, key);
-            }
+            scaledBackground = {};
+            if (W > 0 && H > 0)
+                scaledBackground = ZvImageStore::instance().scaled(
+                    backgroundImageName + juce::String::formatted("%dx%d", W, H), backgroundImage, [&] {
+                        auto scaled = scaleImageDown(backgroundImage, rx, ry);
+                        scaled.getProperties()->set("opaque", true);
+                        return scaled;
+                    });
         }
     }
     if (scaledBackground.isValid() && s > 0.0f)

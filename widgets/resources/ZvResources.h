@@ -1,7 +1,7 @@
 #pragma once
 
-// Images from the plug-in bundle's resource folder (WebP first, then the toolkit's formats), cached by the
-// file's full path; the box-filter down-scaler.
+// Images from the plug-in bundle's resource folder (WebP first, then the toolkit's formats), decoded once per
+// process and kept by the file's full path (ZvImageStore); the box-filter down-scaler.
 //
 // Threads: message thread only.
 
@@ -18,9 +18,11 @@ void setResourceFolderOverride(const juce::File& folder);
 juce::File resourceFolderForModule(const juce::File& moduleFile);
 // Message thread: a child of the resource folder; an empty file when there is no folder.
 juce::File getResourceFile(const juce::String& name);
-// Message thread: the decoded image, cached by full path; a missing or undecodable file gives a null image.
+// Message thread: the decoded image, kept for the module's life by full path; a missing or undecodable file
+// gives a null image.
 juce::Image loadResourceImage(const juce::String& name);
-// Message thread: decodes any file this library understands (WebP, PNG, JPEG, GIF); null when none does.
+// Message thread or the image store's worker: decodes any file this library understands (WebP, PNG, JPEG,
+// GIF); null when none does. Every call decodes: use loadResourceImage or ZvImageStore to decode once.
 juce::Image loadImageFile(const juce::File& file);
 // Message thread: compiled-in resources by name; null and size 0 when not found.
 const void* getEmbeddedResource(const char* name, std::size_t& size);

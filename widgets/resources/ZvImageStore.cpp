@@ -1,0 +1,189 @@
+#include "widgets/resources/ZvImageStore.h"
+
+#include "widgets/resources/WebPImageFormat.h"
+#include "widgets/resources/ZvResources.h"
+
+#include "core/framework/ZvModuleConstants.h"
+
+#include <memory>
+
+namespace
+{
+std::mutex storeLock;
+std::unique_ptr<ZvImageStore> store;
+
+juce::Image decodeBytes(const void* data, std::size_t size)
+{
+    juce::MemoryInputStream stream(data, size, false);
+    juce::WebPImageFormat webp;
+    if (webp.canUnderstand(stream))
+    {
+        stream.setPosition(0);
+        return webp.decodeImage(stream);
+    }
+    stream.setPosition(0);
+    return juce::ImageFileFormat::loadFrom(stream);
+}
+} // namespace
+
+ZvImageStore& ZvImageStore::instance()
+{
+    const std::lock_guard<std::mutex> guard(storeLock);
+    if (store == nullptr)
+    {
+        store.reset(new ZvImageStore());
+        registerModuleRelease(&ZvImageStore::release);
+    }
+    return *store;
+}
+
+void ZvImageStore::release()
+{
+    std::unique_ptr<ZvImageStore> gone;
+    {
+        const std::lock_guard<std::mutex> guard(storeLock);
+        gone = std::move(store);
+    }
+}
+
+ZvImageStore::~ZvImageStore()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (const auto& file : queue)
+            images.erase(file.getFullPathName());
+        queue.clear();
+    }
+    decoded.notify_all();
+    if (worker.joinable())
+        worker.join();
+}
+
+juce::Image ZvImageStore::fetch(const juce::String& key, const std::function<juce::Image()>& decode)
+{
+    std::unique_lock<std::mutex> held(lock);
+    for (;;)
+    {
+        const auto it = images.find(key);
+        if (it == images.end())
+            break;
+        if (!it->second.pending)
+            return it->second.image;
+        decoded.wait(held);
+    }
+    images[key].pending = true;
+    held.unlock();
+    juce::Image image = decode();
+    held.lock();
+    ++decodes;
+    if (image.isValid())
+        images[key] = {image, false};
+    else
+        images.erase(key);
+    held.unlock();
+    decoded.notify_all();
+    return image;
+}
+
+juce::Image ZvImageStore::file(const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+    return fetch(file.getFullPathName(), [&] { return loadImageFile(file); });
+}
+
+juce::Image ZvImageStore::embedded(const void* data, std::size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+    const auto key = "embedded:" + juce::String::toHexString(static_cast<juce::pointer_sized_int>(
+                                       reinterpret_cast<std::uintptr_t>(data)));
+    return fetch(key, [&] { return decodeBytes(data, size); });
+}
+
+void ZvImageStore::prefetch(const std::vector<juce::File>& files)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    for (const auto& file : files)
+    {
+        const auto key = file.getFullPathName();
+        if (file == juce::File() || images.count(key) != 0)
+            continue;
+        images[key].pending = true;
+        queue.push_back(file);
+    }
+    if (queue.empty() || working)
+        return;
+    // A worker that ran out of files has ended (or is about to): it takes the lock no more.
+    if (worker.joinable())
+        worker.join();
+    working = true;
+    worker = std::thread([this] { work(); });
+}
+
+void ZvImageStore::work()
+{
+    std::unique_lock<std::mutex> held(lock);
+    while (!queue.empty())
+    {
+        const juce::File file = queue.front();
+        queue.pop_front();
+        held.unlock();
+        juce::Image image = loadImageFile(file);
+        held.lock();
+        ++decodes;
+        const auto key = file.getFullPathName();
+        if (image.isValid())
+            images[key] = {image, false};
+        else
+            images.erase(key);
+        decoded.notify_all();
+    }
+    working = false;
+}
+
+juce::Image ZvImageStore::scaled(const juce::String& key, const juce::Image& source,
+                                 const std::function<juce::Image()>& make)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (auto it = scaledCopies.begin(); it != scaledCopies.end(); ++it)
+            if (it->key == key && it->source == source)
+            {
+                // The latest used is the last to go.
+                const Scaled kept = *it;
+                scaledCopies.erase(it);
+                scaledCopies.push_back(kept);
+                return kept.copy;
+            }
+    }
+    juce::Image image = make();
+    if (!image.isValid())
+        return image;
+    const std::lock_guard<std::mutex> guard(lock);
+    scaledCopies.push_back({key, source, image});
+    while (scaledCopies.size() > kScaledKept)
+        scaledCopies.pop_front();
+    return image;
+}
+
+juce::Image ZvImageStore::findScaled(const juce::String& key) const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    for (const auto& kept : scaledCopies)
+        if (kept.key == key)
+            return kept.copy;
+    return {};
+}
+
+int ZvImageStore::decodeCount() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return decodes;
+}
+
+bool ZvImageStore::holds(const juce::File& file) const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return images.count(file.getFullPathName()) != 0;
+}
