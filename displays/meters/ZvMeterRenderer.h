@@ -25,6 +25,8 @@ public:
     // Stores the rectangle as bounds and bar area and rebuilds the image; an equal rectangle changes nothing.
     void setBounds(juce::Rectangle<int> rect);
     const juce::Rectangle<int>& getBounds() const { return bounds; }
+    // Where draw paints (every pixel of it, opaque): the bar, its holds, markers and over zone.
+    const juce::Rectangle<int>& getBarArea() const { return barArea; }
     bool isVertical() const { return vertical; }
 
     // Builds (or fetches from the image cache) the bar image for the current area, zones, colours and range.

@@ -123,8 +123,9 @@ void ZvMeterWidget::ParameterChanged()
         if (!reductionStyle && (source->words[1] >= 1.0f || source->words[0] >= 1.0f))
             ++levels->overCount;
     }
+    // Only the bar moves: frame and reference marker stay as they are.
     if (renderer && levels != nullptr && renderer->hasChanged(*levels))
-        repaint();
+        repaint(renderer->getBarArea());
 }
 
 void ZvMeterWidget::SetParameterValue(unsigned int slot, double value, bool notify)

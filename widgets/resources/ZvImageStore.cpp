@@ -6,6 +6,7 @@
 #include "core/framework/ZvModuleConstants.h"
 
 #include <memory>
+#include <system_error>
 
 namespace
 {
@@ -117,8 +118,18 @@ void ZvImageStore::prefetch(const std::vector<juce::File>& files)
     // A worker that ran out of files has ended (or is about to): it takes the lock no more.
     if (worker.joinable())
         worker.join();
-    working = true;
-    worker = std::thread([this] { work(); });
+    try
+    {
+        worker = std::thread([this] { work(); });
+        working = true;
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: each is decoded when first asked for.
+        for (const auto& file : queue)
+            images.erase(file.getFullPathName());
+        queue.clear();
+    }
 }
 
 void ZvImageStore::work()

@@ -142,9 +142,11 @@ void boxFilter(const juce::Image::BitmapData& src, juce::Image::BitmapData& dst,
             {
                 const juce::uint8* p = line + xs.index[tx] * src.pixelStride;
                 const juce::uint32 w = xs.weight[tx];
+#pragma GCC unroll 4
                 for (int c = 0; c < C; ++c)
                     sum[c] += p[c] * w;
             }
+#pragma GCC unroll 4
             for (int c = 0; c < C; ++c)
                 row[dx * C + c] = sum[c];
         }
@@ -165,6 +167,7 @@ void boxFilter(const juce::Image::BitmapData& src, juce::Image::BitmapData& dst,
         for (int dx = 0; dx < dw; ++dx)
         {
             juce::uint8* q = line + dx * dst.pixelStride;
+#pragma GCC unroll 4
             for (int c = 0; c < C; ++c)
             {
                 const juce::uint32 v = sums[static_cast<std::size_t>(dx * C + c)];
