@@ -6,6 +6,8 @@
 // Needs an X display (xvfb-run); skipped without one.
 #include "bench/GroltEditorRig.h"
 
+#include "widgets/resources/ZvImageStore.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -154,5 +156,6 @@ static void BM_GroltEditorHeapOver50Cycles(benchmark::State& state)
     state.counters["heap_after_first_mb"] = afterFirst / 1048576.0;
     state.counters["growth_to_25_kb"] = (after25 - afterFirst) / 1024.0;
     state.counters["growth_25_to_50_kb"] = (after50 - after25) / 1024.0;
+    state.counters["images_kept_mb"] = double(ZvImageStore::instance().heldBytes()) / 1048576.0;
 }
 BENCHMARK(BM_GroltEditorHeapOver50Cycles)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -198,3 +198,18 @@ bool ZvImageStore::holds(const juce::File& file) const
     const std::lock_guard<std::mutex> guard(lock);
     return images.count(file.getFullPathName()) != 0;
 }
+
+std::size_t ZvImageStore::heldBytes() const
+{
+    const auto bytes = [](const juce::Image& image) {
+        const int pixel = image.getFormat() == juce::Image::ARGB ? 4 : (image.getFormat() == juce::Image::RGB ? 3 : 1);
+        return image.isValid() ? static_cast<std::size_t>(image.getWidth()) * image.getHeight() * pixel : 0u;
+    };
+    const std::lock_guard<std::mutex> guard(lock);
+    std::size_t total = 0;
+    for (const auto& [key, entry] : images)
+        total += bytes(entry.image);
+    for (const auto& kept : scaledCopies)
+        total += bytes(kept.copy);
+    return total;
+}

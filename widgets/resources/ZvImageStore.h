@@ -46,6 +46,8 @@ public:
     int decodeCount() const;
     // Whether the file's image is kept (or being decoded).
     bool holds(const juce::File& file) const;
+    // The pixel bytes of every image and scaled copy kept.
+    std::size_t heldBytes() const;
 
     ~ZvImageStore();
 
