@@ -1,6 +1,5 @@
 #include "widgets/resources/ZvImageStore.h"
 
-#include "widgets/resources/WebPImageFormat.h"
 #include "widgets/resources/ZvResources.h"
 
 #include "core/framework/ZvModuleConstants.h"
@@ -16,14 +15,7 @@ std::unique_ptr<ZvImageStore> store;
 juce::Image decodeBytes(const void* data, std::size_t size)
 {
     juce::MemoryInputStream stream(data, size, false);
-    juce::WebPImageFormat webp;
-    if (webp.canUnderstand(stream))
-    {
-        stream.setPosition(0);
-        return webp.decodeImage(stream);
-    }
-    stream.setPosition(0);
-    return juce::ImageFileFormat::loadFrom(stream);
+    return decodeImageStream(stream);
 }
 } // namespace
 

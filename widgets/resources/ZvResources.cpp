@@ -32,11 +32,8 @@ juce::File getResourceFile(const juce::String& name)
     return folder == juce::File() ? juce::File() : folder.getChildFile(name);
 }
 
-juce::Image loadImageFile(const juce::File& file)
+juce::Image decodeImageStream(juce::InputStream& stream)
 {
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return {};
     juce::WebPImageFormat webp;
     if (webp.canUnderstand(stream))
     {
@@ -45,6 +42,12 @@ juce::Image loadImageFile(const juce::File& file)
     }
     stream.setPosition(0);
     return juce::ImageFileFormat::loadFrom(stream);
+}
+
+juce::Image loadImageFile(const juce::File& file)
+{
+    juce::FileInputStream stream(file);
+    return stream.openedOk() ? decodeImageStream(stream) : juce::Image();
 }
 
 juce::Image loadResourceImage(const juce::String& name) { return ZvImageStore::instance().file(getResourceFile(name)); }
