@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -106,28 +107,34 @@ static void BM_GroltEditorReopen(benchmark::State& state)
 }
 BENCHMARK(BM_GroltEditorReopen)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The host's loop for one second per iteration while the editor is open and audio plays.
+// The host's loop for one second per iteration while the editor is open and audio plays; also above the same
+// loop with the editor closed (the host's empty window).
 static void BM_GroltEditorPlayingMessageThreadCost(benchmark::State& state)
 {
     if (!haveDisplay(state))
         return;
     groltbench::prepareProcess(resourceFolder());
     groltbench::Vst3EditorRig rig;
-    ZvVST3Editor* editor = rig.open();
+    const auto loopCost = [](double seconds) {
+        const double c0 = groltbench::threadCpuSeconds(), w0 = groltbench::wallSeconds();
+        shellgui::pumpUntil([w0, seconds] { return groltbench::wallSeconds() - w0 >= seconds; }, 1000000);
+        return std::make_pair(groltbench::threadCpuSeconds() - c0, groltbench::wallSeconds() - w0);
+    };
     rig.startAudio();
+    const auto [hostCpu, hostWall] = loopCost(1.0);
+    ZvVST3Editor* editor = rig.open();
     // The meters and the history settle into their steady work first.
-    shellgui::pumpUntil([start = groltbench::wallSeconds()] { return groltbench::wallSeconds() - start >= 0.5; },
-                        1000000);
+    loopCost(0.5);
     double cpu = 0.0, wall = 0.0;
     for (auto _ : state)
     {
-        const double c0 = groltbench::threadCpuSeconds(), w0 = groltbench::wallSeconds();
-        shellgui::pumpUntil([w0] { return groltbench::wallSeconds() - w0 >= 1.0; }, 1000000);
-        cpu += groltbench::threadCpuSeconds() - c0;
-        wall += groltbench::wallSeconds() - w0;
+        const auto [c, w] = loopCost(1.0);
+        cpu += c;
+        wall += w;
     }
     rig.stopAudio();
     state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    state.counters["above_host_percent"] = 100.0 * (cpu / wall - hostCpu / hostWall);
     groltbench::Vst3EditorRig::close(editor);
 }
 BENCHMARK(BM_GroltEditorPlayingMessageThreadCost)->Unit(benchmark::kMillisecond)->Iterations(3);
