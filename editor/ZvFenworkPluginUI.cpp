@@ -227,6 +227,7 @@ void ZvFenworkPluginUI::setBackgroundMode(int mode)
         backgroundImage = {};
         gradientCache = {};
     }
+    prepareBackground();
     backgroundChanged(mode);
     sendLookAndFeelChange();
     repaint();

@@ -43,9 +43,7 @@ ZvImageStore::~ZvImageStore()
 {
     {
         const std::lock_guard<std::mutex> guard(lock);
-        for (const auto& file : queue)
-            images.erase(file.getFullPathName());
-        queue.clear();
+        dropQueued();
     }
     decoded.notify_all();
     if (worker.joinable())
@@ -105,9 +103,28 @@ void ZvImageStore::prefetch(const std::vector<juce::File>& files)
         images[key].pending = true;
         queue.push_back(file);
     }
-    if (queue.empty() || working)
+    startWorker();
+}
+
+void ZvImageStore::prepareScaled(const juce::String& key, const juce::Image& source,
+                                 std::function<juce::Image()> make)
+{
+    if (!source.isValid() || !make)
         return;
-    // A worker that ran out of files has ended (or is about to): it takes the lock no more.
+    const std::lock_guard<std::mutex> guard(lock);
+    for (const auto& kept : scaledCopies)
+        if (kept.key == key && kept.source == source)
+            return;
+    scaledCopies.push_back({key, source, {}, true});
+    jobs.push_back({key, source, std::move(make)});
+    startWorker();
+}
+
+void ZvImageStore::startWorker()
+{
+    if ((queue.empty() && jobs.empty()) || working)
+        return;
+    // A worker that ran out of work has ended (or is about to): it takes the lock no more.
     if (worker.joinable())
         worker.join();
     try
@@ -117,29 +134,71 @@ void ZvImageStore::prefetch(const std::vector<juce::File>& files)
     }
     catch (const std::system_error&)
     {
-        // No thread to be had: each is decoded when first asked for.
-        for (const auto& file : queue)
-            images.erase(file.getFullPathName());
-        queue.clear();
+        // No thread to be had: each is made when first asked for.
+        dropQueued();
     }
+}
+
+void ZvImageStore::dropQueued()
+{
+    for (const auto& file : queue)
+        images.erase(file.getFullPathName());
+    queue.clear();
+    for (const auto& job : jobs)
+        forgetScaled(job.key, job.source);
+    jobs.clear();
+}
+
+void ZvImageStore::forgetScaled(const juce::String& key, const juce::Image& source)
+{
+    for (auto it = scaledCopies.begin(); it != scaledCopies.end(); ++it)
+        if (it->key == key && it->source == source)
+        {
+            scaledCopies.erase(it);
+            return;
+        }
+}
+
+void ZvImageStore::keepScaled(Scaled copy)
+{
+    forgetScaled(copy.key, copy.source);
+    scaledCopies.push_back(std::move(copy));
+    // The copies used longest ago go; one still being made stays.
+    for (auto it = scaledCopies.begin(); scaledCopies.size() > kScaledKept && it != scaledCopies.end();)
+        it = it->pending ? std::next(it) : scaledCopies.erase(it);
 }
 
 void ZvImageStore::work()
 {
     std::unique_lock<std::mutex> held(lock);
-    while (!queue.empty())
+    while (!queue.empty() || !jobs.empty())
     {
-        const juce::File file = queue.front();
-        queue.pop_front();
-        held.unlock();
-        juce::Image image = loadImageFile(file);
-        held.lock();
-        ++decodes;
-        const auto key = file.getFullPathName();
-        if (image.isValid())
-            images[key] = {image, false};
+        if (!queue.empty())
+        {
+            const juce::File file = queue.front();
+            queue.pop_front();
+            held.unlock();
+            juce::Image image = loadImageFile(file);
+            held.lock();
+            ++decodes;
+            const auto key = file.getFullPathName();
+            if (image.isValid())
+                images[key] = {image, false};
+            else
+                images.erase(key);
+        }
         else
-            images.erase(key);
+        {
+            const Job job = jobs.front();
+            jobs.pop_front();
+            held.unlock();
+            juce::Image copy = job.make();
+            held.lock();
+            if (copy.isValid())
+                keepScaled({job.key, job.source, copy, false});
+            else
+                forgetScaled(job.key, job.source);
+        }
         decoded.notify_all();
     }
     working = false;
@@ -149,24 +208,33 @@ juce::Image ZvImageStore::scaled(const juce::String& key, const juce::Image& sou
                                  const std::function<juce::Image()>& make)
 {
     {
-        const std::lock_guard<std::mutex> guard(lock);
-        for (auto it = scaledCopies.begin(); it != scaledCopies.end(); ++it)
-            if (it->key == key && it->source == source)
+        std::unique_lock<std::mutex> held(lock);
+        for (auto it = scaledCopies.begin(); it != scaledCopies.end();)
+        {
+            if (it->key != key || it->source != source)
             {
-                // The latest used is the last to go.
-                const Scaled kept = *it;
-                scaledCopies.erase(it);
-                scaledCopies.push_back(kept);
-                return kept.copy;
+                ++it;
+                continue;
             }
+            if (it->pending)
+            {
+                // The worker is making it: wait, then look again.
+                decoded.wait(held);
+                it = scaledCopies.begin();
+                continue;
+            }
+            // The latest used is the last to go.
+            const Scaled kept = *it;
+            scaledCopies.erase(it);
+            scaledCopies.push_back(kept);
+            return kept.copy;
+        }
     }
     juce::Image image = make();
     if (!image.isValid())
         return image;
     const std::lock_guard<std::mutex> guard(lock);
-    scaledCopies.push_back({key, source, image});
-    while (scaledCopies.size() > kScaledKept)
-        scaledCopies.pop_front();
+    keepScaled({key, source, image, false});
     return image;
 }
 
@@ -174,7 +242,7 @@ juce::Image ZvImageStore::findScaled(const juce::String& key) const
 {
     const std::lock_guard<std::mutex> guard(lock);
     for (const auto& kept : scaledCopies)
-        if (kept.key == key)
+        if (kept.key == key && !kept.pending)
             return kept.copy;
     return {};
 }

@@ -3,7 +3,8 @@
 // Decoded images kept for the module's life: each resource file (keyed by its full path) and each block of
 // compiled-in image bytes (keyed by their address) is decoded once per process, on its first request or
 // ahead of it on the store's worker thread (`prefetch`), and kept until module exit. Scaled copies that
-// pictures are drawn from are kept too, the latest kScaledKept of them.
+// pictures are drawn from are kept too, the latest kScaledKept of them, made when first drawn or ahead of it
+// on the worker (`prepareScaled`).
 //
 // Threads: the message thread and the store's worker; never the audio thread. A request for an image the
 // worker is decoding waits for it; one lock guards the tables, never held while decoding.
@@ -39,6 +40,9 @@ public:
     // The copy of `source` kept under `key`, else the one `make` gives (kept with its source when valid);
     // the copy used longest ago goes when more than kScaledKept are kept.
     juce::Image scaled(const juce::String& key, const juce::Image& source, const std::function<juce::Image()>& make);
+    // Returns at once; the worker makes the copy `scaled` would make, unless it is kept or being made. A
+    // `scaled` call for it meanwhile waits for the worker.
+    void prepareScaled(const juce::String& key, const juce::Image& source, std::function<juce::Image()> make);
     // The copy kept under `key`, or null.
     juce::Image findScaled(const juce::String& key) const;
 
@@ -58,19 +62,32 @@ private:
         juce::Image image;
         bool pending = false;
     };
+    struct Scaled
+    {
+        juce::String key;
+        juce::Image source, copy;
+        bool pending = false;
+    };
+    struct Job
+    {
+        juce::String key;
+        juce::Image source;
+        std::function<juce::Image()> make;
+    };
     juce::Image fetch(const juce::String& key, const std::function<juce::Image()>& decode);
+    // With the lock held.
+    void startWorker();
+    void dropQueued();
+    void forgetScaled(const juce::String& key, const juce::Image& source);
+    void keepScaled(Scaled copy);
     void work();
 
     mutable std::mutex lock;
     std::condition_variable decoded;
     std::map<juce::String, Entry> images;
-    struct Scaled
-    {
-        juce::String key;
-        juce::Image source, copy;
-    };
     std::deque<Scaled> scaledCopies;
     std::deque<juce::File> queue;
+    std::deque<Job> jobs;
     std::thread worker;
     bool working = false;
     int decodes = 0;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace imagestoretest
 {
 juce::File writePng(const zvtest::TempFolder& folder, const char* name, juce::Colour colour)
@@ -114,4 +116,28 @@ TEST_F(ImageStoreTest, ScaledCopiesAreKeptPerSourceTheLatestFew)
     EXPECT_EQ(made, 2 + int(ZvImageStore::kScaledKept));
     EXPECT_FALSE(store().findScaled("n0").isValid());
     EXPECT_TRUE(store().findScaled("bg4x4").isValid());
+}
+
+TEST_F(ImageStoreTest, AScaledCopyMadeAheadIsTheOneDrawn)
+{
+    juce::Image source(juce::Image::RGB, 8, 8, true);
+    std::atomic<int> ahead{0};
+    int late = 0;
+    const auto makeAhead = [&] {
+        ++ahead;
+        return juce::Image(juce::Image::RGB, 4, 4, true);
+    };
+    store().prepareScaled("bg4x4", source, makeAhead);
+    store().prepareScaled("bg4x4", source, makeAhead);
+    // Asked for at once: the worker's copy, waited for if need be; never made a second time.
+    const auto copy = store().scaled("bg4x4", source, [&] {
+        ++late;
+        return juce::Image(juce::Image::RGB, 4, 4, true);
+    });
+    EXPECT_TRUE(copy.isValid());
+    EXPECT_EQ(ahead.load() + late, 1);
+    EXPECT_EQ(store().findScaled("bg4x4").getPixelData(), copy.getPixelData());
+    // A copy the worker cannot make is made when drawn.
+    store().prepareScaled("none", source, [] { return juce::Image(); });
+    EXPECT_TRUE(store().scaled("none", source, [] { return juce::Image(juce::Image::RGB, 2, 2, true); }).isValid());
 }
