@@ -382,11 +382,13 @@ ScaledBackground scaledBackgroundFor(const juce::Image& picture, const juce::Str
     return b;
 }
 
+// Runs on the image store's worker too: the property's name is made here, on the message thread.
 std::function<juce::Image()> scaleMaker(const juce::Image& picture, float rx, float ry)
 {
-    return [picture, rx, ry] {
+    static const juce::Identifier opaqueName("opaque");
+    return [picture, rx, ry, opaque = opaqueName] {
         auto scaled = scaleImageDown(picture, rx, ry);
-        scaled.getProperties()->set("opaque", true);
+        scaled.getProperties()->set(opaque, true);
         return scaled;
     };
 }

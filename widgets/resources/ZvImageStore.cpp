@@ -4,6 +4,7 @@
 
 #include "core/framework/ZvModuleConstants.h"
 
+#include <cstdlib>
 #include <memory>
 #include <system_error>
 
@@ -26,6 +27,9 @@ ZvImageStore& ZvImageStore::instance()
     {
         store.reset(new ZvImageStore());
         registerModuleRelease(&ZvImageStore::release);
+        // A process that ends without a module exit still joins the worker before the toolkit's statics go.
+        static const bool atExit = std::atexit([] { ZvImageStore::release(); }) == 0;
+        (void) atExit;
     }
     return *store;
 }
@@ -115,6 +119,15 @@ void ZvImageStore::prepareScaled(const juce::String& key, const juce::Image& sou
     for (const auto& kept : scaledCopies)
         if (kept.key == key && kept.source == source)
             return;
+    // A copy of the same picture still waiting for the worker is for a size no longer wanted.
+    for (auto it = jobs.begin(); it != jobs.end();)
+        if (it->source == source)
+        {
+            forgetScaled(it->key, it->source);
+            it = jobs.erase(it);
+        }
+        else
+            ++it;
     scaledCopies.push_back({key, source, {}, true});
     jobs.push_back({key, source, std::move(make)});
     startWorker();

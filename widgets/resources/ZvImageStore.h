@@ -40,8 +40,8 @@ public:
     // The copy of `source` kept under `key`, else the one `make` gives (kept with its source when valid);
     // the copy used longest ago goes when more than kScaledKept are kept.
     juce::Image scaled(const juce::String& key, const juce::Image& source, const std::function<juce::Image()>& make);
-    // Returns at once; the worker makes the copy `scaled` would make, unless it is kept or being made. A
-    // `scaled` call for it meanwhile waits for the worker.
+    // Returns at once; the worker makes the copy `scaled` would make, unless it is kept or being made; a copy
+    // of the same source not yet begun is dropped. A `scaled` call for it meanwhile waits for the worker.
     void prepareScaled(const juce::String& key, const juce::Image& source, std::function<juce::Image()> make);
     // The copy kept under `key`, or null.
     juce::Image findScaled(const juce::String& key) const;
