@@ -25,7 +25,7 @@ public:
     // Stores the rectangle as bounds and bar area and rebuilds the image; an equal rectangle changes nothing.
     void setBounds(juce::Rectangle<int> rect);
     const juce::Rectangle<int>& getBounds() const { return bounds; }
-    // Where draw paints (every pixel of it, opaque): the bar, its holds, markers and over zone.
+    // The bar's area: draw fills it (bar, holds, over zone) and draws its markers up to a pixel beyond its ends.
     const juce::Rectangle<int>& getBarArea() const { return barArea; }
     bool isVertical() const { return vertical; }
 
