@@ -1,6 +1,7 @@
 // The VST3 editor view in this process with a host's run loop and a real X11 parent window: the time to open
 // it (create, attach, first paint of the editor) and the message thread's CPU time per second while it is
 // open and idle. Needs an X display (xvfb-run); skipped without one.
+#include "bench/GroltEditorRig.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "shells/vst3/ZvShellVST3.h"
 #include "shells/vst3/ZvVST3Editor.h"
@@ -51,13 +52,7 @@ struct EditorRig
         editor->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID);
         return editor;
     }
-    static void close(ZvVST3Editor* editor)
-    {
-        editor->removed();
-        editor->setFrame(nullptr);
-        editor->release();
-        shellgui::pumpPending();
-    }
+    static void close(ZvVST3Editor* editor) { groltbench::Vst3EditorRig::close(editor); }
     static TestPlugInEditor* shown(ZvVST3Editor* editor)
     {
         return dynamic_cast<TestPlugInEditor*>(editor->getViewComponent()->getPlugInUI());

@@ -184,16 +184,24 @@ void ZvFenworkPluginUI::ApplyChangedPreferences()
 void ZvFenworkPluginUI::loadBackgroundMode()
 {
     backgroundKey = productCode + "_bknd";
-    int mode = kDarkBrushed;
-    if (auto* settings = getShellSettings())
-    {
-        // Outside input: a mode outside 0..4 reads as the default.
-        const auto text = settings->getValue(juce::String(backgroundKey), "1");
-        const auto stored = text.getLargeIntValue();
-        mode = stored >= kLightBrushed && stored <= kGradientWithHighlights ? static_cast<int>(stored) : kDarkBrushed;
-    }
+    const int mode = storedBackgroundMode(productCode);
     ownColourSet = true;
     setBackgroundMode(mode);
+}
+
+int ZvFenworkPluginUI::storedBackgroundMode(const std::string& productCode)
+{
+    auto* settings = getShellSettings();
+    if (settings == nullptr)
+        return kDarkBrushed;
+    // Outside input: a mode outside 0..4 reads as the default.
+    const auto stored = settings->getValue(juce::String(productCode + "_bknd"), "1").getLargeIntValue();
+    return stored >= kLightBrushed && stored <= kGradientWithHighlights ? static_cast<int>(stored) : kDarkBrushed;
+}
+
+const char* ZvFenworkPluginUI::backgroundPictureOf(int mode)
+{
+    return mode == kLightBrushed ? "UIBackground.png" : (mode == kDarkBrushed ? "UIBackgroundDark.png" : nullptr);
 }
 
 void ZvFenworkPluginUI::setBackgroundMode(int mode)
@@ -203,13 +211,13 @@ void ZvFenworkPluginUI::setBackgroundMode(int mode)
     backgroundMode = mode;
     if (mode == kLightBrushed)
     {
-        backgroundImage = loadResourceImage("UIBackground.png");
+        backgroundImage = loadResourceImage(backgroundPictureOf(mode));
         ownColour = greyLevel(0.51f);
         backgroundImageName = "uib";
     }
     else if (mode == kDarkBrushed)
     {
-        backgroundImage = loadResourceImage("UIBackgroundDark.png");
+        backgroundImage = loadResourceImage(backgroundPictureOf(mode));
         ownColour = greyLevel(0.3f);
         backgroundImageName = "uibd";
     }
@@ -219,6 +227,7 @@ void ZvFenworkPluginUI::setBackgroundMode(int mode)
         backgroundImage = {};
         gradientCache = {};
     }
+    prepareBackground();
     backgroundChanged(mode);
     sendLookAndFeelChange();
     repaint();

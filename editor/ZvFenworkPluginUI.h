@@ -43,6 +43,10 @@ public:
     void loadBackgroundMode();
     // Message thread: nothing when the mode is the current one; else picture, colour, hook, repaint, stored.
     void setBackgroundMode(int mode);
+    // Message thread: the mode loadBackgroundMode reads for a product code.
+    static int storedBackgroundMode(const std::string& productCode);
+    // The resource picture of a mode; nullptr for the modes drawn without one.
+    static const char* backgroundPictureOf(int mode);
     // Message thread: in modes 2 to 4 the base and gradient colours from the base colour and brightnesses.
     void updateGradientColours();
 

@@ -10,6 +10,7 @@
 #include "presets/record/ZvGenericPreset.h"
 #include "widgets/base/ZvWidget.h"
 #include "widgets/base/ZvWidgetSettings.h"
+#include "widgets/resources/ZvImageStore.h"
 #include "widgets/resources/ZvResources.h"
 #include "widgets/style/ZvStyleDrawing.h"
 
@@ -359,6 +360,53 @@ juce::Colour ZvPlugInUI::GetBaseColor()
     return ownColourSet ? ownColour : ZvParentColorSource::GetBaseColor();
 }
 
+namespace
+{
+// The pixel scale editors were last painted at (the first paint of an editor most likely has it too).
+float lastPixelScale = 1.0f;
+
+struct ScaledBackground
+{
+    juce::String key;
+    float rx = 1.0f, ry = 1.0f;
+    bool needed = false;
+};
+
+ScaledBackground scaledBackgroundFor(const juce::Image& picture, const juce::String& name, int W, int H)
+{
+    ScaledBackground b;
+    b.rx = static_cast<float>(W) / static_cast<float>(picture.getWidth());
+    b.ry = static_cast<float>(H) / static_cast<float>(picture.getHeight());
+    b.needed = !(b.rx == 1.0f && b.ry == 1.0f) && W > 0 && H > 0;
+    b.key = name + juce::String::formatted("%dx%d", W, H);
+    return b;
+}
+
+// Runs on the image store's worker too: the property's name is made here, on the message thread.
+std::function<juce::Image()> scaleMaker(const juce::Image& picture, float rx, float ry)
+{
+    static const juce::Identifier opaqueName("opaque");
+    return [picture, rx, ry, opaque = opaqueName] {
+        auto scaled = scaleImageDown(picture, rx, ry);
+        scaled.getProperties()->set(opaque, true);
+        return scaled;
+    };
+}
+} // namespace
+
+void ZvPlugInUI::prepareBackground()
+{
+    if (!backgroundImage.isValid())
+        return;
+    const int W = static_cast<int>(static_cast<float>(getWidth()) * lastPixelScale);
+    const int H = static_cast<int>(static_cast<float>(getHeight()) * lastPixelScale);
+    const auto b = scaledBackgroundFor(backgroundImage, backgroundImageName, W, H);
+    if (b.needed)
+        ZvImageStore::instance().prepareScaled(b.key, backgroundImage, scaleMaker(backgroundImage, b.rx, b.ry));
+}
+
+void ZvPlugInUI::resized() { prepareBackground(); }
+
 void ZvPlugInUI::paint(juce::Graphics& g)
 {
     if (!backgroundImage.isValid())
@@ -367,6 +415,8 @@ void ZvPlugInUI::paint(juce::Graphics& g)
         return;
     }
     const float s = getContextPixelScale(g);
+    if (s > 0.0f)
+        lastPixelScale = s;
     const int W = static_cast<int>(static_cast<float>(getWidth()) * s);
     const int H = static_cast<int>(static_cast<float>(getHeight()) * s);
     if (W != scaledWidth || H != scaledHeight || backgroundImage != scaledFrom)
@@ -374,21 +424,13 @@ void ZvPlugInUI::paint(juce::Graphics& g)
         scaledWidth = W;
         scaledHeight = H;
         scaledFrom = backgroundImage;
-        const float rx = static_cast<float>(W) / static_cast<float>(backgroundImage.getWidth());
-        const float ry = static_cast<float>(H) / static_cast<float>(backgroundImage.getHeight());
-        if (rx == 1.0f && ry == 1.0f)
+        const auto b = scaledBackgroundFor(backgroundImage, backgroundImageName, W, H);
+        if (b.rx == 1.0f && b.ry == 1.0f)
             scaledBackground = backgroundImage;
         else
-        {
-            const auto key = (backgroundImageName + juce::String::formatted("%dx%d", W, H)).hashCode64();
-            scaledBackground = juce::ImageCache::getFromHashCode(key);
-            if (!scaledBackground.isValid() && W > 0 && H > 0)
-            {
-                scaledBackground = scaleImageDown(backgroundImage, rx, ry);
-                scaledBackground.getProperties()->set("opaque", true);
-                juce::ImageCache::addImageToCache(scaledBackground, key);
-            }
-        }
+            scaledBackground = b.needed ? ZvImageStore::instance().scaled(b.key, backgroundImage,
+                                                                          scaleMaker(backgroundImage, b.rx, b.ry))
+                                        : juce::Image();
     }
     if (scaledBackground.isValid() && s > 0.0f)
         g.drawImageTransformed(scaledBackground, juce::AffineTransform::scale(1.0f / s));

@@ -117,6 +117,8 @@ public:
     // ZvColorSource: the editor's own colour while set, else an ancestor's (transparent black without one).
     juce::Colour GetBaseColor() override;
     void paint(juce::Graphics& g) override;
+    // Message thread: the scaled background for the new size is made ahead on the image store's worker.
+    void resized() override;
 
     // The component a widget caches its painting under: its nearest ZvPlugInUI ancestor, else its top level.
     static juce::Component* cacheParentFor(ZvWidget* widget);
@@ -129,6 +131,9 @@ protected:
     virtual void editBegan(int) {}
     virtual void editEnded(int) {}
     virtual void parametersReloaded() {}
+    // Message thread: the background's scaled copy for the current size, at the pixel scale editors were last
+    // painted at, made ahead on the image store's worker (after the picture or the size changed).
+    void prepareBackground();
 
     IVekPlugIn* plugIn;
     std::unique_ptr<ZvPlugInUIParameterHandler> parameterHandler;

@@ -11,11 +11,17 @@
 namespace
 {
 std::atomic<ZvGroltEditorFactory> editorFactory{nullptr};
+std::atomic<ZvGroltEditorPreparation> editorPreparation{nullptr};
 }
 
 void setGroltEditorFactory(ZvGroltEditorFactory factory) { editorFactory.store(factory, std::memory_order_release); }
 
 ZvGroltEditorFactory getGroltEditorFactory() { return editorFactory.load(std::memory_order_acquire); }
+
+void setGroltEditorPreparation(ZvGroltEditorPreparation preparation)
+{
+    editorPreparation.store(preparation, std::memory_order_release);
+}
 
 int ZvGrolt_PlugInType::channelCountOf(std::uint32_t code)
 {
@@ -71,14 +77,18 @@ ZvGrolt_PlugInType::~ZvGrolt_PlugInType() = default;
 
 IVekPlugIn* ZvGrolt_PlugInType::createPlugInImplementation(IVekPlugInEnvironment*, IVekPlugInProcessingHost*)
 {
+    IVekPlugIn* plugIn = nullptr;
     try
     {
-        return new ZvGrolt_PlugIn(this, nullptr, environment);
+        plugIn = new ZvGrolt_PlugIn(this, nullptr, environment);
     }
     catch (const std::exception&)
     {
         return nullptr;
     }
+    if (const ZvGroltEditorPreparation prepare = editorPreparation.load(std::memory_order_acquire))
+        prepare();
+    return plugIn;
 }
 
 IZvPlugInUI* ZvGrolt_PlugInType::createEditor(int argument, IVekPlugIn* plugIn)

@@ -19,6 +19,12 @@ void setGroltEditorFactory(ZvGroltEditorFactory factory);
 // Any thread: the installed factory, or nullptr.
 ZvGroltEditorFactory getGroltEditorFactory();
 
+// Runs each time a plug-in is made (message thread) while installed by the editor library: it starts the
+// decoding, off the message thread, of what an editor would show first. Must not throw; returns at once.
+using ZvGroltEditorPreparation = void (*)();
+// Message thread: installs (or, with nullptr, removes) the process-wide preparation.
+void setGroltEditorPreparation(ZvGroltEditorPreparation preparation);
+
 class ZvGrolt_PlugInType : public VekPlugInType
 {
 public:

@@ -25,6 +25,8 @@ public:
     // Stores the rectangle as bounds and bar area and rebuilds the image; an equal rectangle changes nothing.
     void setBounds(juce::Rectangle<int> rect);
     const juce::Rectangle<int>& getBounds() const { return bounds; }
+    // The bar's area: draw fills it (bar, holds, over zone) and draws its markers up to a pixel beyond its ends.
+    const juce::Rectangle<int>& getBarArea() const { return barArea; }
     bool isVertical() const { return vertical; }
 
     // Builds (or fetches from the image cache) the bar image for the current area, zones, colours and range.

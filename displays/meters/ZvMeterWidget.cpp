@@ -123,8 +123,9 @@ void ZvMeterWidget::ParameterChanged()
         if (!reductionStyle && (source->words[1] >= 1.0f || source->words[0] >= 1.0f))
             ++levels->overCount;
     }
+    // Only the bar moves (its hold markers reach a pixel past its ends): frame and reference marker stay.
     if (renderer && levels != nullptr && renderer->hasChanged(*levels))
-        repaint();
+        repaint(renderer->getBarArea().expanded(2));
 }
 
 void ZvMeterWidget::SetParameterValue(unsigned int slot, double value, bool notify)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The level meter: at each editor meter tick it copies the plug-in's meter record into its levels, asks its
-// renderer whether anything visible changed and repaints only then. A sunken frame, a click that clears the
-// holds and the over zone, a range menu on a right click (slot 1 bound) and a draggable reference-level
+// renderer whether anything visible changed and repaints only the bar area then. A sunken frame, a click that
+// clears the holds and the over zone, a range menu on a right click (slot 1 bound) and a draggable reference-level
 // marker (slot 0 bound). Slot 0: reference level in dB (-60 .. 0); slot 1: display range index 0..4.
 // A gesture still open when the meter goes (wheel timer, lost mouse-up) is ended in the destructor.
 //

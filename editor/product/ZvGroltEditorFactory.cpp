@@ -13,4 +13,8 @@ IZvPlugInUI* createGroltEditor(IVekPlugIn* plugIn, IVekPlugInEnvironment* enviro
     return new (std::nothrow) ZvGroltUI(plugIn, environment);
 }
 
-void installGroltEditor() { setGroltEditorFactory(&createGroltEditor); }
+void installGroltEditor()
+{
+    setGroltEditorFactory(&createGroltEditor);
+    setGroltEditorPreparation(&ZvGroltUI::prefetchPictures);
+}

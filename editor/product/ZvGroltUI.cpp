@@ -11,6 +11,7 @@
 #include "widgets/decoration/ZvDecorationWidgets.h"
 #include "widgets/faders/ZvFaderWidget.h"
 #include "widgets/knobs/ZvKnobStripWidget.h"
+#include "widgets/resources/ZvImageStore.h"
 #include "widgets/resources/ZvResources.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 namespace
 {
 constexpr const char* kSizeKey = "GROLT_SML";
+constexpr const char* kProductCode = "ZVGRT";
 constexpr std::size_t kAreaRows = std::size(grolt::kStereoAreas);
 constexpr std::size_t kWidgetRows = std::size(grolt::kWidgets);
 constexpr std::size_t kHelpRows = std::size(grolt::kHelpTexts);
@@ -112,7 +114,7 @@ ZvGroltUI::ZvGroltUI(IVekPlugIn* plugIn, IVekPlugInEnvironment* environment)
     : ZvFenworkPluginUI(plugIn, environment, areasFor(plugIn), {tables().widgets.data(), kWidgetRows},
                         {tables().help.data(), kHelpRows}, {kNoSpare, 1})
 {
-    productCode = "ZVGRT";
+    productCode = kProductCode;
     offerKnobRings = false;
     setMagnificationChoices(0, kMinimumPercent, kMaximumPercent, 10);
     setScale(1.2f);
@@ -210,11 +212,30 @@ void ZvGroltUI::magnificationChanged(int percent)
     }
 }
 
+void ZvGroltUI::prefetchPictures()
+{
+    std::vector<juce::File> files;
+    const auto add = [&](const char* name) {
+        if (name != nullptr)
+            if (const auto file = getResourceFile(name); file != juce::File())
+                files.push_back(file);
+    };
+    add(ZvKnobStripWidget::StripImageName(grolt::kKnobStyleA.style));
+    // The brushed modes' logos follow their grey; the other modes' follow a stored colour, decoded when shown.
+    const int mode = storedBackgroundMode(kProductCode);
+    add(backgroundPictureOf(mode));
+    if (mode == kLightBrushed || mode == kDarkBrushed)
+        add(logoImageName(mode == kLightBrushed));
+    ZvImageStore::instance().prefetch(files);
+}
+
+const char* ZvGroltUI::logoImageName(bool light) { return light ? "GroltLogoForLight.png" : "GroltLogoForDark.png"; }
+
 void ZvGroltUI::updateLogoImage(int)
 {
     auto* logo = dynamic_cast<ZvImageWidget*>(findWidget(zvFourCC("logo")));
     if (logo == nullptr)
         return;
     const bool light = GetBaseColor().getBrightness() > 0.5f;
-    logo->SetImage(loadResourceImage(light ? "GroltLogoForLight.png" : "GroltLogoForDark.png"), false);
+    logo->SetImage(loadResourceImage(logoImageName(light)), false);
 }

@@ -25,12 +25,16 @@ public:
     // A stored "GROLT_SML" as a percent: 0, 1, 2 the small, medium and large sizes; 3 or more a percent; anything
     // else (negative, not a number) the default 120; every result limited to the 40 to 250 of the choices.
     static int percentFromStored(const juce::String& stored);
+    // Message thread: the image store starts decoding off the message thread what an editor opened now shows
+    // first and costs most: the knobs' film strip, the stored background's picture and its logo.
+    static void prefetchPictures();
 
 protected:
     void magnificationChanged(int percent) override;
     void backgroundChanged(int mode) override { updateLogoImage(mode); }
 
 private:
+    static const char* logoImageName(bool light);
     void updateLogoImage(int mode);
     void narrowFader(std::uint32_t id);
 };

@@ -6,6 +6,7 @@
 #include "presets/record/ZvGenericPreset.h"
 #include "widgets/base/ZvWidgetSettings.h"
 #include "widgets/controls/ZvParameterReadoutWidget.h"
+#include "widgets/resources/ZvImageStore.h"
 
 #include <gtest/gtest.h>
 
@@ -229,24 +230,24 @@ TEST_F(EditorFixture, BackgroundOfThePhysicalSizeIsDrawnAsItIs)
     juce::Image background(juce::Image::RGB, 40, 30, true);
     background.clear(background.getBounds(), juce::Colours::red);
     ui->setBackground(background, "bgtest");
-    const auto cachedBefore = juce::ImageCache::getFromHashCode(juce::String("bgtest40x30").hashCode64());
+    const auto cachedBefore = ZvImageStore::instance().findScaled("bgtest40x30");
     juce::Image canvas(juce::Image::ARGB, 40, 30, true);
     {
         juce::Graphics g(canvas);
         ui->paintEntireComponent(g, false);
     }
     EXPECT_EQ(canvas.getPixelAt(20, 15), juce::Colours::red);
-    EXPECT_FALSE(juce::ImageCache::getFromHashCode(juce::String("bgtest40x30").hashCode64()).isValid());
+    EXPECT_FALSE(ZvImageStore::instance().findScaled("bgtest40x30").isValid());
     EXPECT_FALSE(cachedBefore.isValid());
 
-    // At twice the pixels a scaled copy is made once and shared through the cache.
+    // At twice the pixels a scaled copy is made once and kept in the image store.
     juce::Image big(juce::Image::ARGB, 80, 60, true);
     {
         juce::Graphics g(big);
         g.addTransform(juce::AffineTransform::scale(2.0f));
         ui->paintEntireComponent(g, false);
     }
-    EXPECT_TRUE(juce::ImageCache::getFromHashCode(juce::String("bgtest80x60").hashCode64()).isValid());
+    EXPECT_TRUE(ZvImageStore::instance().findScaled("bgtest80x60").isValid());
     EXPECT_EQ(big.getPixelAt(70, 50), juce::Colours::red);
 }
 

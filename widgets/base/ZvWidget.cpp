@@ -421,6 +421,31 @@ void ZvWidget::UpdatePaintCache(float scale)
     setOpaque(true);
 }
 
+namespace
+{
+// A cache with no see-through pixel is kept as an RGB picture: drawn by copying instead of blending, with the
+// same pixels (a fully opaque source replaces what is beneath either way). Looked at once per cache.
+void usePictureWithoutAlpha(juce::Image& cache)
+{
+    if (cache.getFormat() != juce::Image::ARGB || cache.getProperties()->contains("alphaChecked"))
+        return;
+    cache.getProperties()->set("alphaChecked", true);
+    {
+        const juce::Image::BitmapData data(cache, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < data.height; ++y)
+        {
+            const auto* pixel = reinterpret_cast<const juce::PixelARGB*>(data.getLinePointer(y));
+            for (int x = 0; x < data.width; ++x)
+                if (pixel[x].getAlpha() != 255)
+                    return;
+        }
+    }
+    auto picture = cache.convertedToFormat(juce::Image::RGB);
+    picture.getProperties()->set("opaque", true);
+    cache = picture;
+}
+} // namespace
+
 bool ZvWidget::DrawPaintCache(juce::Graphics& g)
 {
     if (renderingCache)
@@ -433,6 +458,7 @@ bool ZvWidget::DrawPaintCache(juce::Graphics& g)
     }
     if (paintCache.isValid())
     {
+        usePictureWithoutAlpha(paintCache);
         juce::Graphics::ScopedSaveState state(g);
         g.addTransform(juce::AffineTransform::scale(1.0f / cacheScale));
         g.drawImageAt(paintCache, 0, 0);

@@ -1,6 +1,7 @@
 #include "widgets/decoration/ZvDecorationWidgets.h"
 
 #include "widgets/base/ZvWidgetSettings.h"
+#include "widgets/resources/ZvImageStore.h"
 #include "widgets/resources/ZvResources.h"
 #include "presets/ZvPresetFileOperations.h"
 
@@ -58,7 +59,7 @@ ZvImageWidget::ZvImageWidget(const ZvImageRecord* record)
     if (record == nullptr)
         return;
     if (record->data != nullptr && record->size > 0)
-        image = juce::ImageCache::getFromMemory(record->data, static_cast<int>(record->size));
+        image = ZvImageStore::instance().embedded(record->data, record->size);
     else
         image = record->image;
 }

@@ -65,6 +65,11 @@ ZvKnobStripWidget::ZvKnobStripWidget(const ZvKnobStyleRecord* record)
     SetKnobStyle(style);
 }
 
+const char* ZvKnobStripWidget::StripImageName(int style)
+{
+    return style >= 0 && style < int(std::size(kStrips)) ? kStrips[style].image : nullptr;
+}
+
 void ZvKnobStripWidget::SetKnobStyle(int style)
 {
     style = juce::jlimit(-1, 10, style);

@@ -28,6 +28,8 @@ public:
 
     // Message thread: clamps to -1..10 and loads that strip (-1: none).
     void SetKnobStyle(int style);
+    // The resource picture (film strip) of a knob style; nullptr for a style drawn without one.
+    static const char* StripImageName(int style);
     int GetKnobStyle() const { return knobStyle; }
     void SetRingMode(int mode) { ringMode = mode; repaint(); }
     void SetRingColour(juce::Colour c) { ringColour = c; repaint(); }

@@ -1,38 +1,18 @@
 #include "widgets/knobs/ZvKnobWidget.h"
 
-#include "widgets/resources/WebPImageFormat.h"
+#include "widgets/resources/ZvImageStore.h"
 #include "widgets/resources/ZvResources.h"
 
 #include <cmath>
 
 namespace
 {
-// Decoded once per resource and shared through the image cache, keyed by the data's address.
+// Decoded once per process and kept by the data's address.
 juce::Image embeddedImage(const char* name)
 {
     std::size_t size = 0;
     const void* data = getEmbeddedResource(name, size);
-    if (data == nullptr || size == 0)
-        return {};
-    const auto hash = static_cast<juce::int64>(reinterpret_cast<std::uintptr_t>(data));
-    auto image = juce::ImageCache::getFromHashCode(hash);
-    if (image.isValid())
-        return image;
-    juce::MemoryInputStream stream(data, size, false);
-    juce::WebPImageFormat webp;
-    if (webp.canUnderstand(stream))
-    {
-        stream.setPosition(0);
-        image = webp.decodeImage(stream);
-    }
-    else
-    {
-        stream.setPosition(0);
-        image = juce::ImageFileFormat::loadFrom(stream);
-    }
-    if (image.isValid())
-        juce::ImageCache::addImageToCache(image, hash);
-    return image;
+    return ZvImageStore::instance().embedded(data, size);
 }
 } // namespace
 

@@ -1,10 +1,13 @@
 #include "widgets/resources/ZvResources.h"
 
 #include "widgets/resources/WebPImageFormat.h"
+#include "widgets/resources/ZvImageStore.h"
 
 #include "core/framework/ZvModuleResources.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 juce::File resourceFolderForModule(const juce::File& moduleFile)
 {
@@ -29,11 +32,8 @@ juce::File getResourceFile(const juce::String& name)
     return folder == juce::File() ? juce::File() : folder.getChildFile(name);
 }
 
-juce::Image loadImageFile(const juce::File& file)
+juce::Image decodeImageStream(juce::InputStream& stream)
 {
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return {};
     juce::WebPImageFormat webp;
     if (webp.canUnderstand(stream))
     {
@@ -44,18 +44,13 @@ juce::Image loadImageFile(const juce::File& file)
     return juce::ImageFileFormat::loadFrom(stream);
 }
 
-juce::Image loadResourceImage(const juce::String& name)
+juce::Image loadImageFile(const juce::File& file)
 {
-    const auto file = getResourceFile(name);
-    const auto hash = file.getFullPathName().hashCode64();
-    auto image = juce::ImageCache::getFromHashCode(hash);
-    if (image.isValid())
-        return image;
-    image = loadImageFile(file);
-    if (image.isValid())
-        juce::ImageCache::addImageToCache(image, hash);
-    return image;
+    juce::FileInputStream stream(file);
+    return stream.openedOk() ? decodeImageStream(stream) : juce::Image();
 }
+
+juce::Image loadResourceImage(const juce::String& name) { return ZvImageStore::instance().file(getResourceFile(name)); }
 
 namespace
 {
@@ -93,6 +88,97 @@ int weightAt(const Span& s, int i)
         return s.lastWeight;
     return s.wholeWeight;
 }
+
+// The source pixels of every destination index of one axis with their non-zero weights: destination d uses
+// taps first[d] .. first[d + 1] - 1. The spans start at running float sums of the step, as one pass would.
+struct Taps
+{
+    std::vector<int> first, index;
+    std::vector<juce::uint32> weight;
+};
+
+Taps tapsOf(int destinationSize, float factor, int sourceSize)
+{
+    Taps t;
+    t.first.reserve(static_cast<std::size_t>(destinationSize) + 1);
+    const float step = 1.0f / factor;
+    float start = 0.0f;
+    for (int d = 0; d < destinationSize; ++d, start += step)
+    {
+        t.first.push_back(static_cast<int>(t.index.size()));
+        const auto s = spanOf(start, start + step, factor, sourceSize);
+        for (int i = s.first; i <= s.last; ++i)
+            if (const int w = weightAt(s, i); w > 0)
+            {
+                t.index.push_back(i);
+                t.weight.push_back(static_cast<juce::uint32>(w));
+            }
+    }
+    t.first.push_back(static_cast<int>(t.index.size()));
+    return t;
+}
+
+// Area averaging in fixed point, one axis after the other: a destination channel is 0x80000 plus the sum over
+// its rows of (row weight x the row's sum of value x column weight), in 32-bit unsigned arithmetic, which
+// equals the sum of value x column weight x row weight over its whole area; then shifted right by 20 bits.
+template <int C>
+void boxFilter(const juce::Image::BitmapData& src, juce::Image::BitmapData& dst, const Taps& xs, const Taps& ys)
+{
+    const int dw = dst.width;
+    const auto rowSize = static_cast<std::size_t>(dw * C);
+    // The horizontal sums of the latest source rows (a destination row reads consecutive rows).
+    constexpr int kRows = 8;
+    std::vector<juce::uint32> rows(rowSize * kRows);
+    int rowOf[kRows];
+    std::fill(std::begin(rowOf), std::end(rowOf), -1);
+    const auto filtered = [&](int y) -> const juce::uint32* {
+        const int slot = y % kRows;
+        juce::uint32* row = rows.data() + rowSize * static_cast<std::size_t>(slot);
+        if (rowOf[slot] == y)
+            return row;
+        rowOf[slot] = y;
+        const juce::uint8* line = src.getLinePointer(y);
+        for (int dx = 0; dx < dw; ++dx)
+        {
+            juce::uint32 sum[C] = {};
+            for (int tx = xs.first[dx]; tx < xs.first[dx + 1]; ++tx)
+            {
+                const juce::uint8* p = line + xs.index[tx] * src.pixelStride;
+                const juce::uint32 w = xs.weight[tx];
+#pragma GCC unroll 4
+                for (int c = 0; c < C; ++c)
+                    sum[c] += p[c] * w;
+            }
+#pragma GCC unroll 4
+            for (int c = 0; c < C; ++c)
+                row[dx * C + c] = sum[c];
+        }
+        return row;
+    };
+    std::vector<juce::uint32> sums(rowSize);
+    for (int dy = 0; dy < dst.height; ++dy)
+    {
+        std::fill(sums.begin(), sums.end(), 0x80000u);
+        for (int ty = ys.first[dy]; ty < ys.first[dy + 1]; ++ty)
+        {
+            const juce::uint32 wy = ys.weight[ty];
+            const juce::uint32* row = filtered(ys.index[ty]);
+            for (std::size_t i = 0; i < rowSize; ++i)
+                sums[i] += row[i] * wy;
+        }
+        juce::uint8* line = dst.getLinePointer(dy);
+        for (int dx = 0; dx < dw; ++dx)
+        {
+            juce::uint8* q = line + dx * dst.pixelStride;
+#pragma GCC unroll 4
+            for (int c = 0; c < C; ++c)
+            {
+                const juce::uint32 v = sums[static_cast<std::size_t>(dx * C + c)];
+                q[c] = static_cast<juce::uint8>(v >= (255u << 20) ? 255u : (v >> 20));
+            }
+        }
+    }
+}
 } // namespace
 
 juce::Image scaleImageDown(const juce::Image& image, float sx, float sy)
@@ -108,40 +194,17 @@ juce::Image scaleImageDown(const juce::Image& image, float sx, float sy)
         g.drawImageWithin(image, 0, 0, dw, dh, juce::RectanglePlacement::stretchToFit);
         return out;
     }
-    const int channels = image.getFormat() == juce::Image::ARGB ? 4 : (image.getFormat() == juce::Image::RGB ? 3 : 1);
+    // The spans and weights of one axis depend only on the destination index: taken once per axis.
+    const auto xs = tapsOf(dw, sx, image.getWidth());
+    const auto ys = tapsOf(dh, sy, image.getHeight());
     juce::Image out(image.getFormat(), dw, dh, false);
     const juce::Image::BitmapData src(image, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dst(out, juce::Image::BitmapData::writeOnly);
-    const float stepX = 1.0f / sx;
-    const float stepY = 1.0f / sy;
-    float y0 = 0.0f;
-    for (int dy = 0; dy < dh; ++dy, y0 += stepY)
-    {
-        const auto ys = spanOf(y0, y0 + stepY, sy, image.getHeight());
-        float x0 = 0.0f;
-        for (int dx = 0; dx < dw; ++dx, x0 += stepX)
-        {
-            const auto xs = spanOf(x0, x0 + stepX, sx, image.getWidth());
-            juce::uint32 sums[4] = {0x80000, 0x80000, 0x80000, 0x80000};
-            for (int y = ys.first; y <= ys.last; ++y)
-            {
-                const auto wy = static_cast<juce::uint32>(std::max(0, weightAt(ys, y)));
-                if (wy == 0)
-                    continue;
-                for (int x = xs.first; x <= xs.last; ++x)
-                {
-                    const auto wx = static_cast<juce::uint32>(std::max(0, weightAt(xs, x)));
-                    if (wx == 0)
-                        continue;
-                    const auto* p = src.getPixelPointer(x, y);
-                    for (int c = 0; c < channels; ++c)
-                        sums[c] += p[c] * wx * wy;
-                }
-            }
-            auto* q = dst.getPixelPointer(dx, dy);
-            for (int c = 0; c < channels; ++c)
-                q[c] = static_cast<juce::uint8>(sums[c] >= (255u << 20) ? 255u : (sums[c] >> 20));
-        }
-    }
+    if (image.getFormat() == juce::Image::ARGB)
+        boxFilter<4>(src, dst, xs, ys);
+    else if (image.getFormat() == juce::Image::RGB)
+        boxFilter<3>(src, dst, xs, ys);
+    else
+        boxFilter<1>(src, dst, xs, ys);
     return out;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// Images from the plug-in bundle's resource folder (WebP first, then the toolkit's formats), cached by the
-// file's full path; the box-filter down-scaler.
+// Images from the plug-in bundle's resource folder (WebP first, then the toolkit's formats), decoded once per
+// process and kept by the file's full path (ZvImageStore); the box-filter down-scaler.
 //
-// Threads: message thread only.
+// Threads: message thread only, but where an operation names the image store's worker too.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -18,10 +18,14 @@ void setResourceFolderOverride(const juce::File& folder);
 juce::File resourceFolderForModule(const juce::File& moduleFile);
 // Message thread: a child of the resource folder; an empty file when there is no folder.
 juce::File getResourceFile(const juce::String& name);
-// Message thread: the decoded image, cached by full path; a missing or undecodable file gives a null image.
+// Message thread: the decoded image, kept for the module's life by full path; a missing or undecodable file
+// gives a null image.
 juce::Image loadResourceImage(const juce::String& name);
-// Message thread: decodes any file this library understands (WebP, PNG, JPEG, GIF); null when none does.
+// Message thread or the image store's worker: decodes any file this library understands (WebP, PNG, JPEG,
+// GIF); null when none does. Every call decodes: use loadResourceImage or ZvImageStore to decode once.
 juce::Image loadImageFile(const juce::File& file);
+// Message thread or the image store's worker: the same for a stream that reads from its start.
+juce::Image decodeImageStream(juce::InputStream& stream);
 // Message thread: compiled-in resources by name; null and size 0 when not found.
 const void* getEmbeddedResource(const char* name, std::size_t& size);
 // Message thread: a new image scaled by the factors: stretched when either is 1 or more, else box-filtered.

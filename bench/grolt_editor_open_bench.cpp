@@ -1,0 +1,168 @@
+// The product editor as a VST3 host opens it (create + attach + first paint, a real X11 parent window):
+// the cold first open of a fresh process (a child process per iteration), an open after the toolkit's image
+// cache has expired, an open at once after a close, the message thread's CPU while the editor is open and
+// audio plays (meters and pitch history moving), and the heap over 50 open/close cycles. Wall time is the
+// benchmark's time; CPU time of the message thread is in the counters (the machine is shared).
+// Needs an X display (xvfb-run); skipped without one.
+#include "bench/GroltEditorRig.h"
+
+#include "widgets/resources/ZvImageStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace
+{
+bool haveDisplay(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") != nullptr)
+        return true;
+    state.SkipWithError("needs an X display (run under xvfb-run)");
+    return false;
+}
+
+juce::File resourceFolder() { return juce::File(ZV_BENCH_RESOURCE_DIR); }
+
+double heapBytes()
+{
+    const auto m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+}
+
+// One fresh process, one open: create CPU and wall, show CPU and wall (ms); false when it failed.
+bool runColdProbe(double (&figures)[4])
+{
+    const std::string command =
+        std::string("'") + ZV_BENCH_OPEN_PROBE + "' '" + ZV_BENCH_RESOURCE_DIR + "' 1 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    const int status = pclose(pipe);
+    if (!read || status != 0)
+        return false;
+    std::istringstream in(line);
+    return bool(in >> figures[0] >> figures[1] >> figures[2] >> figures[3]);
+}
+} // namespace
+
+static void BM_GroltEditorColdFirstOpen(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    double cpu = 0.0, create = 0.0, worst = 0.0;
+    for (auto _ : state)
+    {
+        double f[4] = {};
+        if (!runColdProbe(f))
+        {
+            state.SkipWithError("the open probe failed");
+            return;
+        }
+        const double wall = f[1] + f[3];
+        state.SetIterationTime(wall * 1e-3);
+        cpu += f[0] + f[2];
+        create += f[1];
+        worst = std::max(worst, wall);
+    }
+    const double n = double(state.iterations());
+    state.counters["cpu_ms"] = cpu / n;
+    state.counters["create_ms"] = create / n;
+    state.counters["worst_wall_ms"] = worst;
+}
+BENCHMARK(BM_GroltEditorColdFirstOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Arguments: the toolkit's image cache expired before each open (1, as after a pause of more than its
+// timeout) or not (0, an open at once after the close).
+static void BM_GroltEditorReopen(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    const bool expire = state.range(0) != 0;
+    groltbench::prepareProcess(resourceFolder());
+    groltbench::Vst3EditorRig rig;
+    groltbench::Vst3EditorRig::close(rig.open());
+    double cpu = 0.0, worst = 0.0;
+    for (auto _ : state)
+    {
+        if (expire)
+            juce::ImageCache::releaseUnusedImages();
+        const double c0 = groltbench::threadCpuSeconds(), w0 = groltbench::wallSeconds();
+        ZvVST3Editor* editor = rig.open();
+        const double c1 = groltbench::threadCpuSeconds(), w1 = groltbench::wallSeconds();
+        state.SetIterationTime(w1 - w0);
+        cpu += c1 - c0;
+        worst = std::max(worst, w1 - w0);
+        groltbench::Vst3EditorRig::close(editor);
+    }
+    state.counters["cpu_ms"] = 1e3 * cpu / double(state.iterations());
+    state.counters["worst_wall_ms"] = 1e3 * worst;
+}
+BENCHMARK(BM_GroltEditorReopen)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The host's loop for one second per iteration while the editor is open and audio plays; also above the same
+// loop with the editor closed (the host's empty window).
+static void BM_GroltEditorPlayingMessageThreadCost(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    groltbench::prepareProcess(resourceFolder());
+    groltbench::Vst3EditorRig rig;
+    const auto loopCost = [](double seconds) {
+        const double c0 = groltbench::threadCpuSeconds(), w0 = groltbench::wallSeconds();
+        shellgui::pumpUntil([w0, seconds] { return groltbench::wallSeconds() - w0 >= seconds; }, 1000000);
+        return std::make_pair(groltbench::threadCpuSeconds() - c0, groltbench::wallSeconds() - w0);
+    };
+    rig.startAudio();
+    const auto [hostCpu, hostWall] = loopCost(1.0);
+    ZvVST3Editor* editor = rig.open();
+    // The meters and the history settle into their steady work first.
+    loopCost(0.5);
+    double cpu = 0.0, wall = 0.0;
+    for (auto _ : state)
+    {
+        const auto [c, w] = loopCost(1.0);
+        cpu += c;
+        wall += w;
+    }
+    rig.stopAudio();
+    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    state.counters["above_host_percent"] = 100.0 * (cpu / wall - hostCpu / hostWall);
+    groltbench::Vst3EditorRig::close(editor);
+}
+BENCHMARK(BM_GroltEditorPlayingMessageThreadCost)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The heap after the first open/close and after 25 and 50 cycles.
+static void BM_GroltEditorHeapOver50Cycles(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    groltbench::prepareProcess(resourceFolder());
+    groltbench::Vst3EditorRig rig;
+    double afterFirst = 0.0, after25 = 0.0, after50 = 0.0;
+    for (auto _ : state)
+    {
+        groltbench::Vst3EditorRig::close(rig.open());
+        malloc_trim(0);
+        afterFirst = heapBytes();
+        for (int cycle = 2; cycle <= 50; ++cycle)
+        {
+            groltbench::Vst3EditorRig::close(rig.open());
+            if (cycle == 25)
+                after25 = heapBytes();
+        }
+        after50 = heapBytes();
+    }
+    state.counters["heap_after_first_mb"] = afterFirst / 1048576.0;
+    state.counters["growth_to_25_kb"] = (after25 - afterFirst) / 1024.0;
+    state.counters["growth_25_to_50_kb"] = (after50 - after25) / 1024.0;
+    state.counters["images_kept_mb"] = double(ZvImageStore::instance().heldBytes()) / 1048576.0;
+}
+BENCHMARK(BM_GroltEditorHeapOver50Cycles)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,94 @@
+#pragma once
+
+// Decoded images kept for the module's life: each resource file (keyed by its full path) and each block of
+// compiled-in image bytes (keyed by their address) is decoded once per process, on its first request or
+// ahead of it on the store's worker thread (`prefetch`), and kept until module exit. Scaled copies that
+// pictures are drawn from are kept too, the latest kScaledKept of them, made when first drawn or ahead of it
+// on the worker (`prepareScaled`).
+//
+// Threads: the message thread and the store's worker; never the audio thread. A request for an image the
+// worker is decoding waits for it; one lock guards the tables, never held while decoding.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class ZvImageStore
+{
+public:
+    static constexpr std::size_t kScaledKept = 4;
+
+    // The process's store (made on first use; released at module exit).
+    static ZvImageStore& instance();
+    // Module exit: waits for the worker and forgets every image.
+    static void release();
+
+    // The decoded file; a null image for a missing or undecodable file (not kept: a later request reads it
+    // again).
+    juce::Image file(const juce::File& file);
+    // The decoded bytes (WebP or a toolkit format); null when nothing decodes them.
+    juce::Image embedded(const void* data, std::size_t size);
+    // Returns at once; the worker decodes those of the files not yet kept, in order.
+    void prefetch(const std::vector<juce::File>& files);
+    // The copy of `source` kept under `key`, else the one `make` gives (kept with its source when valid);
+    // the copy used longest ago goes when more than kScaledKept are kept.
+    juce::Image scaled(const juce::String& key, const juce::Image& source, const std::function<juce::Image()>& make);
+    // Returns at once; the worker makes the copy `scaled` would make, unless it is kept or being made; a copy
+    // of the same source not yet begun is dropped. A `scaled` call for it meanwhile waits for the worker.
+    void prepareScaled(const juce::String& key, const juce::Image& source, std::function<juce::Image()> make);
+    // The copy kept under `key`, or null.
+    juce::Image findScaled(const juce::String& key) const;
+
+    // Decodes done since the store was made (every decode of a resource passes here).
+    int decodeCount() const;
+    // Whether the file's image is kept (or being decoded).
+    bool holds(const juce::File& file) const;
+    // The pixel bytes of every image and scaled copy kept.
+    std::size_t heldBytes() const;
+
+    ~ZvImageStore();
+
+private:
+    ZvImageStore() = default;
+    struct Entry
+    {
+        juce::Image image;
+        bool pending = false;
+    };
+    struct Scaled
+    {
+        juce::String key;
+        juce::Image source, copy;
+        bool pending = false;
+    };
+    struct Job
+    {
+        juce::String key;
+        juce::Image source;
+        std::function<juce::Image()> make;
+    };
+    juce::Image fetch(const juce::String& key, const std::function<juce::Image()>& decode);
+    // With the lock held.
+    void startWorker();
+    void dropQueued();
+    void forgetScaled(const juce::String& key, const juce::Image& source);
+    void keepScaled(Scaled copy);
+    void work();
+
+    mutable std::mutex lock;
+    std::condition_variable decoded;
+    std::map<juce::String, Entry> images;
+    std::deque<Scaled> scaledCopies;
+    std::deque<juce::File> queue;
+    std::deque<Job> jobs;
+    std::thread worker;
+    bool working = false;
+    int decodes = 0;
+};
