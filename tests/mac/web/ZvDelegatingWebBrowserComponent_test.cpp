@@ -39,7 +39,7 @@ bool pumpUntil(F done)
 }
 
 // The toolkit's browser child is a fork of this process. After "quit" the toolkit waits 1.5 s for it to exit,
-// then sends SIGTERM until it sees a normal exit, for ever when the signal kills the child: here the child
+// then sends SIGTERM until it sees a normal exit, forever when the signal kills the child: here the child
 // turns SIGTERM into an exit. It also dies with this process instead of spinning on its closed command pipe.
 const pid_t testProcess = getpid();
 
