@@ -10,15 +10,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace browsertest;
 using namespace zvdialogtest;
 
 namespace
 {
+// Runs the message loop until the condition holds, at most 20 s: focus and window events come from the X server
+// whenever it sends them.
 template <typename F> bool pumpUntil(F&& condition)
 {
-    for (int i = 0; i < 2000 && !condition(); ++i)
-        juce::dispatchNextMessageOnSystemQueue(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::yield();
     return condition();
 }
 

@@ -5,10 +5,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace juce
 {
@@ -17,16 +25,73 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace
 {
-// Runs the message loop until `done` holds; the deadline only keeps a broken browser from hanging the run.
+constexpr int kPumpSeconds = 60;
+
+// Runs the message loop until `done` holds, at most kPumpSeconds.
 template <typename F>
 bool pumpUntil(F done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPumpSeconds);
     while (!done() && std::chrono::steady_clock::now() < deadline)
         if (!juce::dispatchNextMessageOnSystemQueue(true))
             std::this_thread::yield();
     return done();
 }
+
+// The toolkit's browser child is a fork of this process. After "quit" the toolkit waits 1.5 s for it to exit,
+// then sends SIGTERM until it sees a normal exit, forever when the signal kills the child: here the child
+// turns SIGTERM into an exit. It also dies with this process instead of spinning on its closed command pipe.
+const pid_t testProcess = getpid();
+
+void exitOnTerm(int)
+{
+    _exit(128 + SIGTERM);
+}
+
+const bool browserChildGuard = [] {
+    pthread_atfork(nullptr, nullptr, [] {
+        if (getppid() != testProcess)
+            return;
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != testProcess)
+            _exit(1);
+        struct sigaction term {};
+        term.sa_handler = exitOnTerm;
+        sigaction(SIGTERM, &term, nullptr);
+    });
+    return true;
+}();
+
+// Making a browser waits for its child's window and deleting one for the child's exit and the toolkit's reader
+// thread, without the message loop a pump could bound; a step that outlasts its limit ends the process with
+// a message naming what did not arrive.
+char limitMessage[256];
+
+void reportLimit(int)
+{
+    const ssize_t ignored = write(STDERR_FILENO, limitMessage, strnlen(limitMessage, sizeof(limitMessage)));
+    (void) ignored;
+    _exit(1);
+}
+
+class BlockingStepLimit
+{
+public:
+    BlockingStepLimit(const char* awaited, unsigned seconds)
+    {
+        std::snprintf(limitMessage, sizeof(limitMessage), "\nFAILED: %s did not arrive within %u s\n", awaited,
+                      seconds);
+        struct sigaction alarmAction {};
+        alarmAction.sa_handler = reportLimit;
+        sigaction(SIGALRM, &alarmAction, nullptr);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        alarm(seconds);
+    }
+    ~BlockingStepLimit() { alarm(0); }
+    BlockingStepLimit(const BlockingStepLimit&) = delete;
+    BlockingStepLimit& operator=(const BlockingStepLimit&) = delete;
+};
 
 // Records the pages that finished loading.
 class RecordingView final : public ZvDelegatingWebBrowserComponent
@@ -50,7 +115,9 @@ public:
     std::vector<std::string> finished;
 };
 
-// Each test makes one browser and runs in a process of its own (see tests/mac/CMakeLists.txt).
+// Each test makes one browser and runs in a process of its own (see tests/mac/CMakeLists.txt). A test's last
+// wait is on the last message its browser sends: the toolkit stops its reader thread without running the
+// message loop, so a message arriving while the view is deleted would block both for good.
 class WebView : public ::testing::Test
 {
 protected:
@@ -59,6 +126,19 @@ protected:
         window.setSize(520, 420);
         window.addToDesktop(0);
         window.setVisible(true);
+    }
+
+    void TearDown() override
+    {
+        BlockingStepLimit limit("the end of the browser's child process and reader thread", 30);
+        view.reset();
+    }
+
+    template <typename Make>
+    void makeView(Make make)
+    {
+        BlockingStepLimit limit("the browser child's window", 60);
+        view = make();
     }
 
     std::string page(const std::string& name, const std::string& body)
@@ -82,36 +162,51 @@ protected:
     zvtest::TempFolder folder;
     juce::Component window;
     std::vector<std::string> opened;
+    std::unique_ptr<ZvDelegatingWebBrowserComponent> view;
 };
 }
 
 TEST_F(WebView, TheFirstPageStaysAndItsLinksLeave)
 {
     const std::string first = linkPage("first.html", "https://example.invalid/next");
-    RecordingView view(opened);
-    window.addAndMakeVisible(view);
-    view.loadPage(first);
-    ASSERT_TRUE(pumpUntil([&] { return view.finishedCount(first) == 1 && opened.size() == 1; }))
-        << ::testing::PrintToString(view.finished) << ::testing::PrintToString(opened);
+    RecordingView* recording = nullptr;
+    makeView([&] {
+        auto made = std::make_unique<RecordingView>(opened);
+        recording = made.get();
+        return made;
+    });
+    window.addAndMakeVisible(*view);
+    view->loadPage(first);
+    ASSERT_TRUE(pumpUntil([&] { return recording->finishedCount(first) == 1 && opened.size() == 1; }))
+        << "the first page and its link within " << kPumpSeconds << " s: finished "
+        << ::testing::PrintToString(recording->finished) << ", opened " << ::testing::PrintToString(opened);
     EXPECT_EQ(opened[0], "https://example.invalid/next");
 
     // Hidden: the blank page, never diverted; shown again: the page comes back inside and its link leaves again.
-    view.setVisible(false);
-    ASSERT_TRUE(pumpUntil([&] { return view.finishedCount("about:blank") >= 1; }));
-    view.setVisible(true);
-    ASSERT_TRUE(pumpUntil([&] { return view.finishedCount(first) == 2 && opened.size() == 2; }));
+    const int blanks = recording->finishedCount("about:blank");
+    view->setVisible(false);
+    ASSERT_TRUE(pumpUntil([&] { return recording->finishedCount("about:blank") > blanks; }))
+        << "the blank page of the hidden view within " << kPumpSeconds << " s: finished "
+        << ::testing::PrintToString(recording->finished);
+    view->setVisible(true);
+    ASSERT_TRUE(pumpUntil([&] { return recording->finishedCount(first) == 2 && opened.size() == 2; }))
+        << "the page shown again and its link within " << kPumpSeconds << " s: finished "
+        << ::testing::PrintToString(recording->finished) << ", opened " << ::testing::PrintToString(opened);
     EXPECT_EQ(opened[1], "https://example.invalid/next");
 }
 
 TEST_F(WebView, CreateSizesTheViewAndStartsLoading)
 {
     const std::string first = page("plain.html", "plain");
-    auto view = ZvDelegatingWebBrowserComponent::create(juce::URL(juce::String(first)), 333,
-                                                        [this](const std::string& a) { opened.push_back(a); });
+    makeView([&] {
+        return ZvDelegatingWebBrowserComponent::create(juce::URL(juce::String(first)), 333,
+                                                       [this](const std::string& a) { opened.push_back(a); });
+    });
     EXPECT_EQ(view->getWidth(), 492);
     EXPECT_EQ(view->getHeight(), 333);
     window.addAndMakeVisible(*view);
-    ASSERT_TRUE(pumpUntil([&] { return view->getRule().hasFirstPageLoaded(); }));
+    ASSERT_TRUE(pumpUntil([&] { return view->getRule().hasFirstPageLoaded(); }))
+        << "the first page within " << kPumpSeconds << " s";
     // A new window is always handed to the browser.
     view->newWindowAttemptingToLoad("https://example.invalid/window");
     EXPECT_EQ(opened, (std::vector<std::string> {"https://example.invalid/window"}));

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <thread>
 
 using namespace Zv::Vst2;
@@ -21,6 +22,15 @@ namespace
 {
 constexpr int kDragged = 13; // Wet/Dry, the parameter the test editor shows and drags
 constexpr int kHeaderHeight = 80;
+
+// The host calls seen, for a wait that ended without the one it waited for.
+std::string describe(const std::vector<ZvVst2Host::EditorCall>& calls)
+{
+    std::string text = "host calls (opcode:index:value):";
+    for (const auto& c : calls)
+        text += " " + std::to_string(int(c.opcode)) + ":" + std::to_string(c.index) + ":" + std::to_string(c.value);
+    return text;
+}
 
 // Blocks through the host's audio thread until the object goes.
 class AudioRunning
@@ -161,7 +171,7 @@ TEST_F(Vst2EditorHost, OpensIntoTheHostWindowAndTalksToTheHost)
         for (const auto& c : host->takeEditorCalls())
             calls.push_back(c);
         return !calls.empty() && calls.back().opcode == HostOpcode::endEdit;
-    }));
+    })) << "the drag's endEdit; " << describe(calls);
     EXPECT_EQ(calls, (std::vector<ZvVst2Host::EditorCall>{{HostOpcode::beginEdit, kDragged, 0},
                                                           {HostOpcode::endEdit, kDragged, 0}}));
     ASSERT_FALSE(host->automations().empty());
@@ -185,7 +195,7 @@ TEST_F(Vst2EditorHost, OpensIntoTheHostWindowAndTalksToTheHost)
         for (const auto& c : host->takeEditorCalls())
             calls.push_back(c);
         return calls.back().opcode == HostOpcode::beginEdit;
-    }));
+    })) << "the press's beginEdit; " << describe(calls);
     host->dispatch(EffectOpcode::editClose);
     x.pressButton(1, false);
     const auto afterClose = host->takeEditorCalls();
