@@ -19,10 +19,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -177,9 +179,14 @@ TEST(ZvGroltHostNotices, EveryChangeTheVst3PlugInMakesReachesTheHost)
         {
             MidiEvent event{plugIn, wetDry, 61.0};
             TestModule::get().post(&deliverMidi, &event);
-            for (int i = 0; i < 10000 && !event.delivered.load(); ++i)
-                juce::dispatchNextMessageOnSystemQueue(true);
-            ASSERT_TRUE(event.delivered.load()) << "the posted event was not delivered";
+            // Bounded by time, not by rounds: a loaded machine may take a while to run the module's side.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!event.delivered.load() && std::chrono::steady_clock::now() < deadline)
+                if (!juce::dispatchNextMessageOnSystemQueue(true))
+                    std::this_thread::yield();
+            ASSERT_TRUE(event.delivered.load()) << "the posted event was not delivered within 30 s";
+            // What the delivery posted in turn runs before this round trip returns.
+            onMessageThread(plugIn, [](IVekPlugIn&) {});
         }
         else
             onMessageThread(plugIn, change.apply);
