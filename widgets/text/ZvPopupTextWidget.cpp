@@ -30,6 +30,7 @@ ZvPopupTextWidget::ZvPopupTextWidget(const juce::String& text, ZvWidget* widget,
 
 ZvPopupTextWidget::~ZvPopupTextWidget()
 {
+    watch(false);
     if (widget != nullptr && widget->GetOpenTextEditor() == this)
         widget->SetOpenTextEditor(nullptr);
 }
@@ -69,8 +70,58 @@ void ZvPopupTextWidget::RunModal()
     setText(initialText, false);
     selectAll();
     if (isShowing())
-        grabKeyboardFocus();
+        takeFocus();
     widget->SetOpenTextEditor(this);
+    watch(true);
+}
+
+// A window whose X focus went to another window (a menu, a dialog, another program) hands its keyboard focus,
+// when the X focus comes back, to the component it had focused before: the peer is told that this editor is
+// that component, or the late focus-in would silently move the keys back to the old one.
+void ZvPopupTextWidget::takeFocus()
+{
+    grabKeyboardFocus();
+    auto* peer = getPeer();
+    if (peer == nullptr || !hasKeyboardFocus(false))
+        return;
+    const juce::ScopedValueSetter<bool> quiet(settingPeerFocus, true);
+    peer->handleFocusLoss();
+    peer->handleFocusGain();
+}
+
+void ZvPopupTextWidget::watch(bool on)
+{
+    for (juce::Component* c : { static_cast<juce::Component*>(widget), host })
+        if (c != nullptr && c != this)
+        {
+            if (on)
+                c->addComponentListener(this);
+            else
+                c->removeComponentListener(this);
+        }
+}
+
+void ZvPopupTextWidget::componentMovedOrResized(juce::Component& component, bool moved, bool resized)
+{
+    // The top-level component moving on the screen leaves the editor in place; a resize does not.
+    if (resized || (moved && &component != host))
+        escapePressed();
+}
+
+void ZvPopupTextWidget::componentVisibilityChanged(juce::Component& component)
+{
+    if (!component.isShowing())
+        escapePressed();
+}
+
+void ZvPopupTextWidget::componentBeingDeleted(juce::Component& component)
+{
+    if (&component == host)
+    {
+        watch(false);
+        host = nullptr;
+    }
+    escapePressed();
 }
 
 void ZvPopupTextWidget::finish(int newResult)
@@ -78,6 +129,7 @@ void ZvPopupTextWidget::finish(int newResult)
     if (result != -1)
         return;
     result = newResult;
+    watch(false);
     if (widget != nullptr && widget->GetOpenTextEditor() == this)
         widget->SetOpenTextEditor(nullptr);
     // A closed editor no longer knows its widget, which may go before the editor is deleted.
@@ -146,12 +198,13 @@ bool ZvPopupTextWidget::keyPressed(const juce::KeyPress& key)
 void ZvPopupTextWidget::focusLost(FocusChangeType cause)
 {
     juce::TextEditor::focusLost(cause);
-    if (result == -1 && isShowing())
+    if (result == -1 && isShowing() && !settingPeerFocus)
         escapePressed();
 }
 
 void ZvPopupTextWidget::widgetGoingAway()
 {
+    watch(false);
     widget = nullptr;
     finish(0);
 }

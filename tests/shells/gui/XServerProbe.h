@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -39,6 +40,20 @@ public:
     // The pointer moved to, pressed or released at a screen position (button 1 left, 2 middle, 3 right).
     void movePointer(int screenX, int screenY);
     void pressButton(int button, bool down);
+    // A click (press and release) of the left button at a screen position.
+    void click(int screenX, int screenY);
+    // Key presses and releases through XTest: every character of `text` (letters, digits, signs, blanks),
+    // and one key by its X keysym name ("Return", "Escape", "Tab").
+    void typeText(const std::string& text);
+    void pressKey(const char* keysymName);
+    // The window that holds the X input focus (0 for none, 1 for the pointer root).
+    unsigned long focusWindow();
+    // True when `window` is `ancestor` or lies below it.
+    bool isWithin(unsigned long window, unsigned long ancestor);
+    // Where the top-left corner of `window` is on the screen.
+    juce::Point<int> screenOrigin(unsigned long window);
+    // The viewable children of the root window (top-level windows, window-manager frames among them).
+    std::vector<unsigned long> viewableTopLevels();
 
     struct Resources
     {

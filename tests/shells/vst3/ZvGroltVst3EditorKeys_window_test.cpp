@@ -1,0 +1,285 @@
+// Keys typed into the product editor's readouts through a real X server (XTest), after each of the header's
+// pop-ups: every one takes the X focus into a window of its own, and the readouts take keys again once it
+// closed. With ZV_TEST_WINDOW_MANAGER set, that window manager runs on the server for the whole binary.
+#include "tests/shells/vst3/Vst3EditorHost.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using shellgui::pumpUntil;
+
+namespace
+{
+constexpr int kWetDry = 13;
+constexpr int kHeader = 80;
+
+// The window manager named by ZV_TEST_WINDOW_MANAGER, running from the first test to the last.
+class WindowManager final : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const char* program = std::getenv("ZV_TEST_WINDOW_MANAGER");
+        if (program == nullptr || *program == '\0')
+            return;
+        char* argv[] = {const_cast<char*>(program), nullptr};
+        ASSERT_EQ(posix_spawnp(&pid, program, nullptr, nullptr, argv, environ), 0) << "cannot start " << program;
+        // It is ready once it names its check window on the root window.
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        const Window root = DefaultRootWindow(display);
+        XSelectInput(display, root, PropertyChangeMask);
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        bool ready = false;
+        for (int round = 0; round < 1000 && !ready; ++round)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            ready = XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after,
+                                       &data) == Success
+                    && items == 1;
+            if (data != nullptr)
+                XFree(data);
+            while (XPending(display) > 0)
+            {
+                XEvent event;
+                XNextEvent(display, &event);
+            }
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            if (!ready)
+                ::poll(&fd, 1, 10);
+        }
+        XCloseDisplay(display);
+        ASSERT_TRUE(ready) << program << " never announced itself on the root window";
+    }
+    void TearDown() override
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+const auto* const windowManager = testing::AddGlobalTestEnvironment(new WindowManager);
+
+// Calls across the module border: the sanitizer's dynamic-type check cannot follow the plug-in's types.
+__attribute__((no_sanitize("vptr"))) double plugInValue(juce::AudioPluginInstance& instance, int index)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { found = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* found = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    Steinberg::Vst::IEditController* controller = nullptr;
+    if (visitor.found == nullptr
+        || visitor.found->queryInterface(Steinberg::Vst::IEditController::iid, reinterpret_cast<void**>(&controller))
+               != Steinberg::kResultOk
+        || controller == nullptr)
+        return -1.0;
+    const double value = controller->getParamNormalized(Steinberg::Vst::ParamID(index));
+    controller->release();
+    return value;
+}
+
+class Vst3EditorKeys : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plugIn = vst3host::load(ZV_GROLT_VST3_BUNDLE);
+        ASSERT_NE(plugIn, nullptr);
+        audio = std::make_unique<vst3host::AudioThread>(*plugIn);
+        open = std::make_unique<vst3host::OpenEditor>(*plugIn);
+        ASSERT_NE(open->editor, nullptr);
+        ASSERT_TRUE(pumpUntil([&] {
+            return open->window() != 0 && open->editor->getWidth() == 930
+                   && x.differentColours(open->window(), {0, kHeader, 930, 400}) > 16;
+        })) << "the editor never showed";
+    }
+    void TearDown() override
+    {
+        open.reset();
+        audio.reset();
+    }
+
+    void clickAt(juce::Point<int> at)
+    {
+        const auto origin = x.screenOrigin(open->window());
+        x.click(origin.x + at.x, origin.y + at.y);
+        shellgui::pumpPending();
+    }
+    // The readout of Wet/Dry at the editor's magnification.
+    juce::Point<int> wetDryReadout() const
+    {
+        return {juce::roundToInt(585 * scale), kHeader + juce::roundToInt(47 * scale)};
+    }
+    std::vector<unsigned long> shown() { return x.viewableTopLevels(); }
+    // The top-level window that shows now and did not in `before`, once there is one; tooltips (one or two
+    // lines high) do not count.
+    unsigned long popUpAfter(const std::vector<unsigned long>& before, const char* what)
+    {
+        unsigned long found = 0;
+        pumpUntil([&] {
+            for (const unsigned long w : shown())
+                if (std::find(before.begin(), before.end(), w) == before.end()
+                    && windowHeight(w) >= 60)
+                    found = w;
+            return found != 0;
+        });
+        EXPECT_NE(found, 0ul) << what << " never showed";
+        return found;
+    }
+    int windowHeight(unsigned long window)
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display.get(), window, &attributes) != 0 ? attributes.height : 0;
+    }
+    bool isShown(unsigned long window)
+    {
+        const auto now = shown();
+        return std::find(now.begin(), now.end(), window) != now.end();
+    }
+    void waitGone(unsigned long window, const char* what)
+    {
+        EXPECT_TRUE(pumpUntil([&] { return !isShown(window); })) << what << " never closed";
+    }
+    // A menu takes no release in the first quarter second after it opened (it would be the release of the
+    // click that opened it): the item is clicked until the menu goes.
+    void chooseItem(unsigned long menu, juce::Point<int> at, const char* what)
+    {
+        for (int attempt = 0; attempt < 100 && isShown(menu); ++attempt)
+        {
+            clickAt(at);
+            pumpUntil([&] { return !isShown(menu); }, 5);
+        }
+        EXPECT_FALSE(isShown(menu)) << what << ": the menu never took the click";
+    }
+    // The pop-up a click at `at` opens.
+    unsigned long openPopUp(juce::Point<int> at, const char* what)
+    {
+        const auto before = shown();
+        clickAt(at);
+        return popUpAfter(before, what);
+    }
+    // A command of the header's ☰ menu; rows counted from the top, separators as rows.
+    unsigned long chooseCommand(int row, const char* what)
+    {
+        const unsigned long menu = openPopUp({28, 58}, "the command menu");
+        static constexpr int kRowY[] = {79, 101, 133, 155, 187, 209, 241, 263, 295, 327};
+        chooseItem(menu, {110, kRowY[row]}, what);
+        return menu;
+    }
+    // Types `text` and Return into the Wet/Dry readout; the value reaches the host and the plug-in.
+    void typeIntoReadout(const std::string& text, float expected, const std::string& after)
+    {
+        SCOPED_TRACE("typed after " + after);
+        juce::AudioProcessorParameter* wet = plugIn->getParameters()[kWetDry];
+        clickAt(wetDryReadout());
+        shellgui::pumpPending();
+        x.typeText(text);
+        x.pressKey("Return");
+        EXPECT_TRUE(pumpUntil([&] { return std::abs(wet->getValue() - expected) < 1e-4f; }))
+            << "the host holds " << wet->getValue() << " for " << text;
+        EXPECT_TRUE(pumpUntil([&] { return std::abs(plugInValue(*plugIn, kWetDry) - expected) < 1e-4; }))
+            << "the plug-in holds " << plugInValue(*plugIn, kWetDry) << " for " << text;
+    }
+
+    shellgui::XServerProbe x;
+    std::unique_ptr<Display, int (*)(Display*)> display{XOpenDisplay(nullptr), XCloseDisplay};
+    std::unique_ptr<juce::AudioPluginInstance> plugIn;
+    std::unique_ptr<vst3host::AudioThread> audio;
+    std::unique_ptr<vst3host::OpenEditor> open;
+    double scale = 1.2;
+};
+
+TEST_F(Vst3EditorKeys, ReadoutsTakeKeysAfterEveryMenuCommandAndDialog)
+{
+    typeIntoReadout("33", 0.33f, "nothing");
+    const std::vector<std::pair<int, const char*>> commands = {
+        {6, "Copy Parameters"}, {7, "Paste Parameters"}, {8, "Factory Default"}};
+    float value = 0.40f;
+    for (const auto& [row, name] : commands)
+    {
+        chooseCommand(row, name);
+        value += 0.01f;
+        typeIntoReadout(std::to_string(juce::roundToInt(value * 100)), value, name);
+    }
+
+    // Save Parameters As…: the dialog (a window of its own) ends with Cancel, then with Save.
+    for (const char* ending : {"Escape", "Return"})
+    {
+        const auto before = shown();
+        chooseCommand(1, "Save Parameters As");
+        const unsigned long dialog = popUpAfter(before, "the save dialog");
+        x.typeText("Keys");
+        x.pressKey(ending);
+        waitGone(dialog, "the save dialog");
+        value += 0.01f;
+        typeIntoReadout(std::to_string(juce::roundToInt(value * 100)), value,
+                        std::string("Save Parameters As with ") + ending);
+    }
+
+    // The saved preset is the current one: Rename Current Preset… opens its dialog.
+    const auto before = shown();
+    chooseCommand(2, "Rename Current Preset");
+    const unsigned long dialog = popUpAfter(before, "the rename dialog");
+    x.typeText("Renamed");
+    x.pressKey("Return");
+    waitGone(dialog, "the rename dialog");
+    typeIntoReadout("55", 0.55f, "Rename Current Preset");
+}
+
+TEST_F(Vst3EditorKeys, ReadoutsTakeKeysAfterTheBrowserTheCallOutAndTheMagnificationMenu)
+{
+    // The preset browser, closed with its Cancel button.
+    const unsigned long browser = openPopUp({185, 58}, "the preset browser");
+    clickAt({505, 455});
+    waitGone(browser, "the preset browser");
+    typeIntoReadout("21", 0.21f, "the preset browser");
+
+    // The logo's call-out, opened and closed by the logo.
+    clickAt({28, 20});
+    pumpUntil([&] { return open->editor->getWidth() > 930; });
+    clickAt({28, 20});
+    EXPECT_TRUE(pumpUntil([&] { return open->editor->getWidth() == 930; })) << "the call-out never closed";
+    typeIntoReadout("22", 0.22f, "the logo call-out");
+
+    // The magnification menu: the size in use, then 100 %.
+    const std::vector<std::pair<int, double>> sizes = {{218, 1.2}, {174, 1.0}};
+    for (const auto& [rowY, newScale] : sizes)
+    {
+        const unsigned long menu = openPopUp({288, 20}, "the magnification menu");
+        chooseItem(menu, {313, rowY}, "the magnification menu");
+        scale = newScale;
+        EXPECT_TRUE(pumpUntil([&] { return open->editor->getWidth() == juce::roundToInt(775 * scale); }));
+        typeIntoReadout(std::to_string(juce::roundToInt(newScale * 20)), float(newScale * 0.2),
+                        "the magnification menu at " + std::to_string(newScale));
+    }
+}
+}
