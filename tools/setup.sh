@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libxtst-dev libxres-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth openbox fonts-dejavu-core
   gobjc++ libgnustep-gui-dev gnustep-back0.29-cairo
   libwebkit2gtk-4.0-dev libgtk-3-dev
 )
