@@ -1,6 +1,7 @@
 #include "widgets/text/ZvPopupTextWidget.h"
 
 #include "widgets/base/ZvWidget.h"
+#include "widgets/dialogs/ZvForegroundCheck.h"
 
 #include <memory>
 #include <vector>
@@ -194,12 +195,22 @@ bool ZvPopupTextWidget::keyPressed(const juce::KeyPress& key)
     return juce::TextEditor::keyPressed(key);
 }
 
-// Without a modal loop a click elsewhere takes the focus away: that ends the edit as Escape would.
+// Without a modal loop a click elsewhere takes the focus away: that ends the edit as Escape would. A window
+// manager that focuses the host's frame for the click that opened the editor takes the X focus from the
+// embedded window a moment later: with the pointer still over the editor's window it is taken back.
 void ZvPopupTextWidget::focusLost(FocusChangeType cause)
 {
     juce::TextEditor::focusLost(cause);
-    if (result == -1 && isShowing() && !settingPeerFocus)
-        escapePressed();
+    if (result != -1 || !isShowing() || settingPeerFocus)
+        return;
+    if (host != nullptr && host->getScreenBounds().contains(juce::Desktop::getMousePosition())
+        && ZvForegroundCheck::isFocusOnFrameAround(this))
+    {
+        takeFocus();
+        if (hasKeyboardFocus(false))
+            return;
+    }
+    escapePressed();
 }
 
 void ZvPopupTextWidget::widgetGoingAway()

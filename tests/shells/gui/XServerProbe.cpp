@@ -118,7 +118,12 @@ bool XServerProbe::saveScreenshot(unsigned long window, const std::string& fileN
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0)
         return false;
-    const juce::Image image = grab(window, {0, 0, attributes.width, attributes.height});
+    return saveScreenshot(window, fileName, {0, 0, attributes.width, attributes.height});
+}
+
+bool XServerProbe::saveScreenshot(unsigned long window, const std::string& fileName, juce::Rectangle<int> area)
+{
+    const juce::Image image = grab(window, area);
     if (!image.isValid())
         return false;
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(fileName);
@@ -181,6 +186,14 @@ void XServerProbe::typeText(const std::string& text)
 void XServerProbe::pressKey(const char* keysymName)
 {
     fakeKey(display, XStringToKeysym(keysymName), false);
+}
+
+void XServerProbe::holdKey(const char* keysymName, bool down)
+{
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysymName));
+    if (code != 0)
+        XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XSync(display, False);
 }
 
 unsigned long XServerProbe::focusWindow()

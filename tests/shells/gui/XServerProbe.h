@@ -36,6 +36,8 @@ public:
     juce::Colour pixelAt(unsigned long window, int x, int y);
     // Writes what the screen shows of `window` as a PNG in the working folder; false when it cannot.
     bool saveScreenshot(unsigned long window, const std::string& fileName);
+    // The same for `area` of the window only (window coordinates; it must lie on the screen).
+    bool saveScreenshot(unsigned long window, const std::string& fileName, juce::Rectangle<int> area);
 
     // The pointer moved to, pressed or released at a screen position (button 1 left, 2 middle, 3 right).
     void movePointer(int screenX, int screenY);
@@ -46,6 +48,8 @@ public:
     // and one key by its X keysym name ("Return", "Escape", "Tab").
     void typeText(const std::string& text);
     void pressKey(const char* keysymName);
+    // One key held down or released ("Alt_L" for an Alt-click).
+    void holdKey(const char* keysymName, bool down);
     // The window that holds the X input focus (0 for none, 1 for the pointer root).
     unsigned long focusWindow();
     // True when `window` is `ancestor` or lies below it.

@@ -118,9 +118,11 @@ protected:
         open = std::make_unique<vst3host::OpenEditor>(*plugIn);
         ASSERT_NE(open->editor, nullptr);
         ASSERT_TRUE(pumpUntil([&] {
-            return open->window() != 0 && open->editor->getWidth() == 930
-                   && x.differentColours(open->window(), {0, kHeader, 930, 400}) > 16;
+            return open->window() != 0 && open->editor->getHeight() > kHeader + 200
+                   && x.differentColours(open->window(), {0, kHeader, 300, 200}) > 16;
         })) << "the editor never showed";
+        // The magnification the last test left (the product keeps it in its settings).
+        scale = std::round((open->editor->getHeight() - kHeader) / 67.9) / 10.0;
     }
     void TearDown() override
     {
@@ -200,8 +202,13 @@ protected:
     {
         SCOPED_TRACE("typed after " + after);
         juce::AudioProcessorParameter* wet = plugIn->getParameters()[kWetDry];
-        clickAt(wetDryReadout());
-        shellgui::pumpPending();
+        const auto at = wetDryReadout();
+        clickAt(at);
+        // The text field shows (white right of its text) before the keys go: a window manager may hold the
+        // click back for a moment.
+        const juce::Point<int> blank(at.x + juce::roundToInt(30 * scale), at.y);
+        ASSERT_TRUE(pumpUntil([&] { return x.pixelAt(open->window(), blank.x, blank.y) == juce::Colours::white; }))
+            << "no text field opened";
         x.typeText(text);
         x.pressKey("Return");
         EXPECT_TRUE(pumpUntil([&] { return std::abs(wet->getValue() - expected) < 1e-4f; }))
@@ -215,7 +222,7 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugIn;
     std::unique_ptr<vst3host::AudioThread> audio;
     std::unique_ptr<vst3host::OpenEditor> open;
-    double scale = 1.2;
+    double scale = 1.0;
 };
 
 TEST_F(Vst3EditorKeys, ReadoutsTakeKeysAfterEveryMenuCommandAndDialog)
@@ -264,10 +271,11 @@ TEST_F(Vst3EditorKeys, ReadoutsTakeKeysAfterTheBrowserTheCallOutAndTheMagnificat
     typeIntoReadout("21", 0.21f, "the preset browser");
 
     // The logo's call-out, opened and closed by the logo.
+    const int width = open->editor->getWidth();
     clickAt({28, 20});
-    pumpUntil([&] { return open->editor->getWidth() > 930; });
+    pumpUntil([&] { return open->editor->getWidth() > width; });
     clickAt({28, 20});
-    EXPECT_TRUE(pumpUntil([&] { return open->editor->getWidth() == 930; })) << "the call-out never closed";
+    EXPECT_TRUE(pumpUntil([&] { return open->editor->getWidth() == width; })) << "the call-out never closed";
     typeIntoReadout("22", 0.22f, "the logo call-out");
 
     // The magnification menu: the size in use, then 100 %.
@@ -281,5 +289,56 @@ TEST_F(Vst3EditorKeys, ReadoutsTakeKeysAfterTheBrowserTheCallOutAndTheMagnificat
         typeIntoReadout(std::to_string(juce::roundToInt(newScale * 20)), float(newScale * 0.2),
                         "the magnification menu at " + std::to_string(newScale));
     }
+}
+}
+namespace
+{
+// The Blend pane opens in the window's whole area, so its fader shows whole and takes the mouse at every
+// magnification: a click at 80 % of the fader moves the blend there.
+TEST_F(Vst3EditorKeys, TheBlendPaneShowsWholeAndTakesTheMouseAtEveryMagnification)
+{
+    if (const char* manager = std::getenv("ZV_TEST_WINDOW_MANAGER"); manager != nullptr && *manager != '\0')
+        GTEST_SKIP() << "the window manager takes Alt-clicks (moving windows): the snapshots cannot be stored";
+    ASSERT_EQ(plugIn->getParameters()[15]->getName(64), "AB Blend");
+    // Both snapshots hold settings (Alt-click stores them): Blend is enabled.
+    for (const int at : {65, 89})
+    {
+        x.holdKey("Alt_L", true);
+        clickAt({at, 20});
+        x.holdKey("Alt_L", false);
+        shellgui::pumpPending();
+    }
+    const std::vector<std::pair<int, int>> percents = {{40, 42}, {100, 174}, {120, 218}, {250, 504}};
+    for (const auto& [percent, rowY] : percents)
+    {
+        SCOPED_TRACE(std::to_string(percent) + " %");
+        const unsigned long menu = openPopUp({288, 20}, "the magnification menu");
+        chooseItem(menu, {313, rowY}, "the magnification menu");
+        const int width = juce::roundToInt(775 * percent / 100.0);
+        const double height = kHeader + 679 * percent / 100.0;
+        ASSERT_TRUE(pumpUntil([&] {
+            return std::abs(open->editor->getHeight() - height) <= 1.0 && open->editor->getWidth() >= width - 1;
+        }))
+            << "the editor never took " << percent << " %: " << open->editor->getWidth() << " x "
+            << open->editor->getHeight();
+        const juce::Colour underPane = x.pixelAt(open->window(), 200, 45);
+
+        clickAt({145, 20});
+        // The pane's box: its fader runs from x 65 to 225 at y 109 of the window.
+        ASSERT_TRUE(pumpUntil([&] { return x.pixelAt(open->window(), 200, 45) != underPane; }))
+            << "the Blend pane never showed";
+        shellgui::pumpPending();
+        EXPECT_TRUE(x.saveScreenshot(open->window(), "blend_pane_" + std::to_string(percent) + ".png", {0, 0, 457, 300}));
+        EXPECT_GT(x.differentColours(open->window(), {60, 100, 170, 18}), 3) << "the fader does not show";
+        clickAt({65 + juce::roundToInt(0.8 * 160), 109});
+        EXPECT_TRUE(pumpUntil([&] { return std::abs(plugInValue(*plugIn, 15) - 0.8) < 0.05; }))
+            << "the fader never took the click: the blend is " << plugInValue(*plugIn, 15);
+        x.pressKey("Escape");
+        EXPECT_TRUE(pumpUntil([&] { return x.pixelAt(open->window(), 200, 45) == underPane; }))
+            << "the Blend pane never closed";
+    }
+    // Back to the size the other tests start from.
+    chooseItem(openPopUp({288, 20}, "the magnification menu"), {313, 218}, "the magnification menu");
+    EXPECT_TRUE(pumpUntil([&] { return open->editor->getWidth() == 930; }));
 }
 }
