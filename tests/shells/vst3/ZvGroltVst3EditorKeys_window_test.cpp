@@ -136,11 +136,12 @@ protected:
         x.click(origin.x + at.x, origin.y + at.y);
         shellgui::pumpPending();
     }
-    // The readout of Wet/Dry at the editor's magnification.
-    juce::Point<int> wetDryReadout() const
+    // A readout at the editor's magnification, from its centre in the unscaled editor.
+    juce::Point<int> readoutAt(juce::Point<float> design) const
     {
-        return {juce::roundToInt(585 * scale), kHeader + juce::roundToInt(47 * scale)};
+        return {juce::roundToInt(design.x * scale), kHeader + juce::roundToInt(design.y * scale)};
     }
+    juce::Point<int> wetDryReadout() const { return readoutAt({585.0f, 47.5f}); }
     std::vector<unsigned long> shown() { return x.viewableTopLevels(); }
     // The top-level window that shows now and did not in `before`, once there is one; tooltips (one or two
     // lines high) do not count.
@@ -197,20 +198,26 @@ protected:
         chooseItem(menu, {110, kRowY[row]}, what);
         return menu;
     }
-    // Types `text` and Return into the Wet/Dry readout; the value reaches the host and the plug-in.
-    void typeIntoReadout(const std::string& text, float expected, const std::string& after)
+    // Types `text` and Return into the readout at `at`, once its text field shows (white right of its text:
+    // a window manager may hold the click back for a moment).
+    void typeAt(juce::Point<int> at, const std::string& text)
     {
-        SCOPED_TRACE("typed after " + after);
-        juce::AudioProcessorParameter* wet = plugIn->getParameters()[kWetDry];
-        const auto at = wetDryReadout();
-        clickAt(at);
-        // The text field shows (white right of its text) before the keys go: a window manager may hold the
-        // click back for a moment.
         const juce::Point<int> blank(at.x + juce::roundToInt(30 * scale), at.y);
+        // A field that just closed there may still show.
+        ASSERT_TRUE(pumpUntil([&] { return x.pixelAt(open->window(), blank.x, blank.y) != juce::Colours::white; }))
+            << "a text field stays open";
+        clickAt(at);
         ASSERT_TRUE(pumpUntil([&] { return x.pixelAt(open->window(), blank.x, blank.y) == juce::Colours::white; }))
             << "no text field opened";
         x.typeText(text);
         x.pressKey("Return");
+    }
+    // Types `text` into the Wet/Dry readout; the value reaches the host and the plug-in.
+    void typeIntoReadout(const std::string& text, float expected, const std::string& after)
+    {
+        SCOPED_TRACE("typed after " + after);
+        juce::AudioProcessorParameter* wet = plugIn->getParameters()[kWetDry];
+        typeAt(wetDryReadout(), text);
         EXPECT_TRUE(pumpUntil([&] { return std::abs(wet->getValue() - expected) < 1e-4f; }))
             << "the host holds " << wet->getValue() << " for " << text;
         EXPECT_TRUE(pumpUntil([&] { return std::abs(plugInValue(*plugIn, kWetDry) - expected) < 1e-4; }))
@@ -260,6 +267,48 @@ TEST_F(Vst3EditorKeys, ReadoutsTakeKeysAfterEveryMenuCommandAndDialog)
     x.pressKey("Return");
     waitGone(dialog, "the rename dialog");
     typeIntoReadout("55", 0.55f, "Rename Current Preset");
+}
+
+// Typed texts per kind of parameter: numbers with units, signs, suffixes and "-inf" are applied (clamped to the
+// range), texts without a number are refused and the value stays.
+TEST_F(Vst3EditorKeys, TypedTextsAreAppliedOrRefusedPerParameterKind)
+{
+    struct Readout
+    {
+        const char* name;
+        int index;
+        juce::Point<float> centre;
+    };
+    const Readout frequency{"Sust. Freq", 2, {60.0f, 167.5f}}, decibels{"Mix", 4, {60.0f, 363.0f}},
+        time{"Env Atk.", 9, {305.0f, 47.5f}}, percent{"Wet/Dry", 13, {585.0f, 47.5f}};
+    const struct
+    {
+        const Readout& readout;
+        const char* typed;
+        const char* applied; // the plain value the plug-in reads for it; null: refused
+    } cases[] = {
+        {frequency, "200", "200"}, {frequency, "abc", nullptr}, {frequency, "1,5k", "440"}, {frequency, "Hz", nullptr},
+        {decibels, "-6", "-6"},    {decibels, "x", nullptr},    {decibels, "3 dB", "3"},    {decibels, "-inf", "-60"},
+        {decibels, "dB", nullptr}, {time, "50", "50"},          {time, "k", nullptr},       {time, "500", "100"},
+        {percent, "25%", "25"},    {percent, "%", nullptr},     {percent, "150", "100"},    {percent, "-5", "0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.readout.name) + " <- \"" + c.typed + "\"");
+        juce::AudioProcessorParameter* parameter = plugIn->getParameters()[c.readout.index];
+        const float before = parameter->getValue();
+        const float expected = c.applied != nullptr ? parameter->getValueForText(c.applied) : before;
+        typeAt(readoutAt(c.readout.centre), c.typed);
+        EXPECT_TRUE(pumpUntil([&] { return std::abs(plugInValue(*plugIn, c.readout.index) - expected) < 1e-3; }))
+            << "the plug-in holds " << plugInValue(*plugIn, c.readout.index) << ", not " << expected;
+        EXPECT_NEAR(parameter->getValue(), expected, 1e-3);
+        if (c.applied == nullptr)
+        {
+            // Refused: the field is closed and nothing moved, also after the host had time to hear of it.
+            shellgui::pumpPending();
+            EXPECT_EQ(parameter->getValue(), before);
+        }
+    }
 }
 
 TEST_F(Vst3EditorKeys, ReadoutsTakeKeysAfterTheBrowserTheCallOutAndTheMagnificationMenu)
