@@ -131,6 +131,8 @@ void ZvPopupTextWidget::finish(int newResult)
         return;
     result = newResult;
     watch(false);
+    // Not watched any more: the top-level component may go before this editor is deleted.
+    host = nullptr;
     if (widget != nullptr && widget->GetOpenTextEditor() == this)
         widget->SetOpenTextEditor(nullptr);
     // A closed editor no longer knows its widget, which may go before the editor is deleted.
