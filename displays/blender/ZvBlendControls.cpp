@@ -1,5 +1,8 @@
 #include "displays/blender/ZvBlendControls.h"
 
+#include "widgets/controls/ZvParameterReadoutWidget.h"
+#include "widgets/controls/ZvParameterTextTransformer.h"
+
 #include <cmath>
 
 namespace
@@ -73,9 +76,8 @@ void ZvBlendFader::mouseUp(const juce::MouseEvent&)
 
 juce::String ZvBlendReadout::GetValueText(unsigned int)
 {
-    const double shown = value * displayScale;
-    const int decimals = displayStep * displayScale >= 1.0 ? 0 : 1;
-    return juce::String(shown, decimals);
+    ZvParameterTextTransformer plain;
+    return ZvParameterReadoutWidget::displayText(value, displayScale, displayStep, plain);
 }
 
 bool ZvBlendReadout::SetValueFromTyped(const juce::String& text)

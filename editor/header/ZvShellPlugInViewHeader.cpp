@@ -490,7 +490,12 @@ bool ZvShellPlugInViewHeader::blendPressed()
         parameterController->updateCoefficients();
     auto proxy = std::make_unique<ZvSnapshotBlendParameterProxy>(*this);
     blendProxy = proxy.get();
-    ZvBlenderPane::launch(std::move(proxy), blendButton.getBounds(), getParentComponent());
+    // Inside the window's whole area: the header's own parent may be a slot no taller than the header.
+    juce::Component* top = getTopLevelComponent();
+    if (top == this)
+        ZvBlenderPane::launch(std::move(proxy), blendButton.getBounds(), getParentComponent());
+    else
+        ZvBlenderPane::launch(std::move(proxy), top->getLocalArea(this, blendButton.getBounds()), top);
     return false;
 }
 

@@ -134,7 +134,7 @@ void ZvShellPlugInViewHeader::buildPresetsCommandMenu()
         refreshPresetReadout();
     }));
     list.push_back(separator);
-    list.push_back(command("Reveal In Finder", "Reveal plugin settings file in system file browser",
+    list.push_back(command("Show In File Manager", "Reveal plugin settings file in system file browser",
                            [this] {
                                if (presetServer)
                                    presetServer->revealPresetFile(currentLocator());

@@ -6,11 +6,15 @@
 #include "editor/logo/ZvPlugInBundleFolder.h"
 #include "editor/logo/ZvPluginLogoView.h"
 #include "editor/logo/ZvPluginLogoView_Links.h"
-#include "editor/update/ZvLinkLauncher.h"
+#include "presets/ZvPresetFileOperations.h"
 #include "widgets/decoration/ZvDecorationWidgets.h"
 #include "widgets/resources/ZvResources.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <thread>
 
 juce::String ZvPluginLogoView_About::buildDate()
 {
@@ -33,6 +37,42 @@ ZvPluginLogoView_About::ZvPluginLogoView_About(ZvPluginLogoView& panel)
     viewport.setViewedComponent(&content, false);
     addAndMakeVisible(viewport);
     fill(panel);
+}
+
+ZvPluginLogoView_About::~ZvPluginLogoView_About()
+{
+    stopTimer();
+    if (revealChild > 0)
+        std::thread([pid = revealChild] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        }).detach();
+}
+
+bool ZvPluginLogoView_About::reveal(const juce::File& folder)
+{
+    if (revealChild > 0)
+        return true;
+    revealChild = ZvPresetFileOperations::startProcess(
+        ZvPresetFileOperations::revealCommand(folder.getFullPathName().toStdString()));
+    revealProblem.setVisible(revealChild <= 0);
+    if (revealChild <= 0)
+        return false;
+    startTimer(100);
+    return true;
+}
+
+void ZvPluginLogoView_About::timerCallback()
+{
+    int status = 0;
+    const pid_t done = ::waitpid(revealChild, &status, WNOHANG);
+    if (done == 0 || (done < 0 && errno == EINTR))
+        return;
+    stopTimer();
+    revealChild = -1;
+    revealProblem.setVisible(done < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0);
 }
 
 void ZvPluginLogoView_About::fill(ZvPluginLogoView& panel)
@@ -111,8 +151,16 @@ void ZvPluginLogoView_About::fill(ZvPluginLogoView& panel)
     const auto row = take(24);
     const int w = std::min(row.getWidth(), revealButton.getBestWidthForHeight(24));
     revealButton.setBounds(row.getCentreX() - w / 2, row.getY(), w, row.getHeight());
-    revealButton.setAction([] { ZvLinkLauncher::revealFile(getPlugInBundleFolder().getFullPathName().toStdString()); });
+    revealButton.setAction([this] { reveal(getPlugInBundleFolder()); });
     content.addAndMakeVisible(revealButton);
+    // Where the page would otherwise stay silent: no file manager could be shown.
+    revealProblem.setText("No file manager could be opened (xdg-open is missing or failed).",
+                          juce::dontSendNotification);
+    revealProblem.setJustificationType(juce::Justification::centred);
+    revealProblem.setColour(juce::Label::textColourId, juce::Colour(0xffff8a80));
+    revealProblem.setFont(juce::Font(13.0f));
+    revealProblem.setBounds(take(18));
+    content.addChildComponent(revealProblem);
 
     take(std::max(16, pageHeight - y - 70));
     label(copyrightText(buildDate(), plugIn != nullptr ? juce::String::fromUTF8(plugIn->getVendorName().c_str())

@@ -29,17 +29,20 @@ PrefsItem::PrefsItem(bool isGroup, std::string itemKey, std::string itemLabel, Z
 {
 }
 
+juce::Font PrefsItem::labelFont(int itemHeight) { return juce::Font(static_cast<float>(itemHeight) * 0.75f); }
+
 void PrefsItem::paintItem(juce::Graphics& g, int width, int height)
 {
     auto* source = ZvColorSource::findAncestorSource(getOwnerView());
     g.setColour(source != nullptr ? source->GetTextColor() : juce::Colours::black);
-    g.setFont(static_cast<float>(height) * 0.75f);
+    g.setFont(labelFont(height));
     const auto text = juce::String::fromUTF8(label.c_str());
     if (group)
         g.drawText(text, 0, 0, width, height, juce::Justification::centredLeft, true);
     else
-        g.drawText(text + ":", 0, 0, static_cast<int>(static_cast<float>(getItemHeight()) * labelWidthFactor), height,
-                   juce::Justification::centredRight, true);
+        // Narrowed rather than cut when even the widest column cannot hold it.
+        g.drawFittedText(text + ":", 0, 0, static_cast<int>(static_cast<float>(getItemHeight()) * labelWidthFactor),
+                         height, juce::Justification::centredRight, 1, 0.5f);
 }
 
 std::unique_ptr<juce::Component> PrefsItem::createItemComponent()
@@ -189,11 +192,25 @@ void ZvPluginLogoView_Prefs::rebuildTree()
     root->clearSubItems();
     if (preferences == nullptr)
         return;
+    // The label column: seven item heights, wider when a label needs it (up to 60 % of the tree view).
+    constexpr int kItemHeight = 24;
+    const juce::Font font = PrefsItem::labelFont(kItemHeight);
+    float widest = 0.0f;
+    for (const auto& group : preferences->getGroups())
+        for (const auto& entry : group.items)
+            widest = std::max(widest, font.getStringWidthFloat(juce::String::fromUTF8(entry.label.c_str()) + ":"));
+    const float widestColumn = 0.6f * static_cast<float>(treeView.getWidth()) / kItemHeight;
+    const float factor = std::max(PrefsItem::kLabelWidthFactor,
+                                  std::min(std::ceil(widest + 1.0f) / kItemHeight, widestColumn));
     for (const auto& group : preferences->getGroups())
     {
         auto header = std::make_unique<PrefsItem>(true, group.name, group.name, nullptr, plugInUI);
         for (const auto& entry : group.items)
-            header->addSubItem(new PrefsItem(false, entry.key, entry.label, preferences->find(entry.key), plugInUI));
+        {
+            auto* row = new PrefsItem(false, entry.key, entry.label, preferences->find(entry.key), plugInUI);
+            row->setLabelWidthFactor(factor);
+            header->addSubItem(row);
+        }
         root->addSubItem(header.release());
     }
 }

@@ -60,6 +60,11 @@ public:
     void paintItem(juce::Graphics& g, int width, int height) override;
 
     bool isGroup() const { return group; }
+    // The label column is `factor` item heights wide (the page widens it for its longest label).
+    void setLabelWidthFactor(float factor) { labelWidthFactor = factor; }
+    float getLabelWidthFactor() const { return labelWidthFactor; }
+    // The font of the row labels.
+    static juce::Font labelFont(int itemHeight);
     ZvPreferenceItem* getPreference() const { return item; }
 
 private:

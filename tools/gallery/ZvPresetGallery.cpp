@@ -126,25 +126,30 @@ class LogoViewStandIn : public juce::Component, public IZvPrefsPageOwner, public
 {
 public:
     IZvPlugInUI* ui = nullptr;
-    juce::Point<int> getPageSize() override { return { 500, 300 }; }
+    // The call-out's page: 500 wide, the editor's height less the tab row.
+    juce::Point<int> pageSize{ 500, 300 };
+    juce::Point<int> getPageSize() override { return pageSize; }
     IZvPlugInUI* getPlugInUI() override { return ui; }
     ZvColorSource& getPageColorSource() override { return *this; }
     juce::Colour GetBaseColor() override { return juce::Colour(0xff555555); }
     void paint(juce::Graphics& g) override { g.fillAll(GetBaseColor()); }
 };
 
-bool preferencesPage(const juce::File& out, float scale)
+// The page as the product's call-out shows it at a magnification (the product editor is 679 high at 100 %).
+bool preferencesPage(const juce::File& out, float scale, int percent)
 {
-    Sheet sheet(540, 340);
+    const int height = 679 * percent / 100 - 30;
+    Sheet sheet(540, height + 40);
     PrefsOnlyEditor editor;
     LogoViewStandIn view;
     view.ui = &editor;
-    view.setBounds(20, 20, 500, 300);
+    view.pageSize = { 500, height };
+    view.setBounds(20, 20, 500, height);
     sheet.panel.addAndMakeVisible(view);
     ZvPluginLogoView_Prefs page(view);
     view.addAndMakeVisible(page);
     settle();
-    return sheet.write(zvgallery::pageFile(out, "preferences_page", scale), scale);
+    return sheet.write(zvgallery::pageFile(out, "preferences_page_" + juce::String(percent), scale), scale);
 }
 } // namespace
 
@@ -158,7 +163,8 @@ bool presetGallery(const juce::File& out)
     {
         PresetTree tree;
         for (float scale : { 1.0f, 2.0f })
-            ok = browserPage(out, scale, tree) && preferencesPage(out, scale) && ok;
+            ok = browserPage(out, scale, tree) && preferencesPage(out, scale, 100) && preferencesPage(out, scale, 120)
+                 && ok;
     }
     releaseSettingsFiles();
     if (previous != nullptr)

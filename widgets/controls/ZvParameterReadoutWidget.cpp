@@ -73,6 +73,12 @@ void ZvParameterReadoutWidget::SetParameterValue(unsigned int slot, double v, bo
 
 juce::String ZvParameterReadoutWidget::GetValueText(unsigned int)
 {
+    return displayText(value, scale, step, transformer);
+}
+
+juce::String ZvParameterReadoutWidget::displayText(double value, double scale, double step,
+                                                   ZvParameterTextTransformer& transformer)
+{
     const double s = step > 0.0 && std::isfinite(step) ? step : 0.01;
     const double b = std::round(value * scale / s) * s;
     if (b == -160.0)

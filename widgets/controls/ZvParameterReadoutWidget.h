@@ -17,6 +17,9 @@ public:
     double GetCurrentValue(unsigned int slot = 0) override { return slot == 0 ? value : 0.0; }
     double GetDisplayedValue(unsigned int slot) override { return slot == 0 ? value : 0.0; }
     juce::String GetValueText(unsigned int slot) override;
+    // Message thread: a value as every readout shows it: rounded to `step` after `scale`, two decimals (none
+    // for a whole step, one from 100 on), "-Inf" for exactly -160.
+    static juce::String displayText(double value, double scale, double step, ZvParameterTextTransformer& transformer);
     // Typed text: "-inf"/"-∞" gives the minimum, "inf" the maximum; NaN and other non-finite results change nothing.
     void SetValueFromText(const juce::String& text) override;
     int GetNumTextFields() override { return 1; }

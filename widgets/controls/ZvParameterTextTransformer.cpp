@@ -20,10 +20,28 @@ juce::String ZvParameterTextTransformer::valueToText(double value, int decimals)
     return juce::String(shown, decimals) + suffix;
 }
 
+namespace
+{
+// The text starts (after blanks) with a number: a sign, then a digit, a point and a digit, or "inf".
+bool startsWithNumber(const juce::String& t)
+{
+    auto p = t.getCharPointer();
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (juce::CharacterFunctions::isDigit(*p))
+        return true;
+    if (*p == '.')
+        return juce::CharacterFunctions::isDigit(p[1]);
+    return juce::String(p).startsWithIgnoreCase("inf");
+}
+} // namespace
+
 double ZvParameterTextTransformer::textToValue(const juce::String& text, bool& ok)
 {
-    ok = true;
     const auto t = text.replaceCharacter(',', '.').trim();
+    ok = startsWithNumber(t);
+    if (!ok)
+        return 0.0;
     double value = t.getDoubleValue();
     for (int i = t.length(); --i >= 0;)
     {

@@ -14,6 +14,6 @@ public:
     // Message thread: the value with `decimals` decimals and a suffix; infinity without one.
     virtual juce::String valueToText(double value, int decimals);
     // Message thread: the leading number (with "inf"), scaled by every suffix letter in the text from last to
-    // first; "," counts as "."; ok is set true.
+    // first; "," counts as "."; ok is false (and the answer 0) for a text that does not start with a number.
     virtual double textToValue(const juce::String& text, bool& ok);
 };

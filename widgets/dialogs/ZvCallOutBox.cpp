@@ -42,7 +42,29 @@ ZvCallOutBox::ZvCallOutBox(juce::Component& c, juce::Rectangle<int> area, juce::
 {
 }
 
-ZvCallOutBox::~ZvCallOutBox() { closeWithOwner(nullptr); }
+ZvCallOutBox::~ZvCallOutBox()
+{
+    returnFocusToOwner();
+    closeWithOwner(nullptr);
+}
+
+void ZvCallOutBox::visibilityChanged()
+{
+    if (!isVisible())
+        returnFocusToOwner();
+}
+
+// Called before the box's window is unmapped: a window that goes while it holds the X focus sends the focus to
+// the root window (a window manager then gives it to the host's frame), so the editor's window never gets it.
+void ZvCallOutBox::returnFocusToOwner()
+{
+    if (owner == nullptr || !isOnDesktop())
+        return;
+    auto* mine = getPeer();
+    auto* theirs = owner->getPeer();
+    if (mine != nullptr && theirs != nullptr && theirs != mine && mine->isFocused())
+        theirs->grabFocus();
+}
 
 void ZvCallOutBox::closeWithOwner(juce::Component* newOwner)
 {

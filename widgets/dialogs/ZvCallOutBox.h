@@ -53,10 +53,13 @@ public:
     void inputAttemptWhenModal() override;
     // Message thread: gives the content's own labels the box's text colour (labels do not inherit it).
     void applyLabelColours();
+    // Message thread: a box of its own window hands the X focus back to its owner's window as it hides.
+    void visibilityChanged() override;
 
 private:
     friend class ZvCallOutBoxCallback;
     void componentBeingDeleted(juce::Component& component) override;
+    void returnFocusToOwner();
 
     juce::Component* owner = nullptr; // raw: a component being deleted has already cleared its safe pointers
     bool dismissOnOutsideClick;

@@ -86,4 +86,21 @@ bool x11IsInFront(juce::Component*)
                 return true;
     return false;
 }
+
+bool isFocusOnFrameAround(juce::Component* component)
+{
+    auto* peer = component != nullptr ? component->getPeer() : nullptr;
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    if (peer == nullptr || display == nullptr)
+        return false;
+    const auto window = reinterpret_cast<::Window>(peer->getNativeHandle());
+    ::Window focus = 0;
+    int revert = 0;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        juce::X11Symbols::getInstance()->xGetInputFocus(display, &focus, &revert);
+    }
+    return focus != 0 && focus != PointerRoot && focus != window && system->isParentWindowOf(focus, window);
+}
 } // namespace ZvForegroundCheck

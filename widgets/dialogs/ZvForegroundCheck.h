@@ -19,4 +19,7 @@ bool isInFront(juce::Component* component);
 void setPredicate(std::function<bool(juce::Component*)> predicate);
 // Message thread: the X11 predicate itself.
 bool x11IsInFront(juce::Component* component);
+// Message thread: the X input focus is on a window that holds the window of `component`'s peer (the host's
+// frame around an embedded editor), not on that window itself. False when it cannot tell.
+bool isFocusOnFrameAround(juce::Component* component);
 } // namespace ZvForegroundCheck

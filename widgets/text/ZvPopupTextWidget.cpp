@@ -1,6 +1,7 @@
 #include "widgets/text/ZvPopupTextWidget.h"
 
 #include "widgets/base/ZvWidget.h"
+#include "widgets/dialogs/ZvForegroundCheck.h"
 
 #include <memory>
 #include <vector>
@@ -30,6 +31,7 @@ ZvPopupTextWidget::ZvPopupTextWidget(const juce::String& text, ZvWidget* widget,
 
 ZvPopupTextWidget::~ZvPopupTextWidget()
 {
+    watch(false);
     if (widget != nullptr && widget->GetOpenTextEditor() == this)
         widget->SetOpenTextEditor(nullptr);
 }
@@ -69,8 +71,58 @@ void ZvPopupTextWidget::RunModal()
     setText(initialText, false);
     selectAll();
     if (isShowing())
-        grabKeyboardFocus();
+        takeFocus();
     widget->SetOpenTextEditor(this);
+    watch(true);
+}
+
+// A window whose X focus went to another window (a menu, a dialog, another program) hands its keyboard focus,
+// when the X focus comes back, to the component it had focused before: the peer is told that this editor is
+// that component, or the late focus-in would silently move the keys back to the old one.
+void ZvPopupTextWidget::takeFocus()
+{
+    grabKeyboardFocus();
+    auto* peer = getPeer();
+    if (peer == nullptr || !hasKeyboardFocus(false))
+        return;
+    const juce::ScopedValueSetter<bool> quiet(settingPeerFocus, true);
+    peer->handleFocusLoss();
+    peer->handleFocusGain();
+}
+
+void ZvPopupTextWidget::watch(bool on)
+{
+    for (juce::Component* c : { static_cast<juce::Component*>(widget), host })
+        if (c != nullptr && c != this)
+        {
+            if (on)
+                c->addComponentListener(this);
+            else
+                c->removeComponentListener(this);
+        }
+}
+
+void ZvPopupTextWidget::componentMovedOrResized(juce::Component& component, bool moved, bool resized)
+{
+    // The top-level component moving on the screen leaves the editor in place; a resize does not.
+    if (resized || (moved && &component != host))
+        escapePressed();
+}
+
+void ZvPopupTextWidget::componentVisibilityChanged(juce::Component& component)
+{
+    if (!component.isShowing())
+        escapePressed();
+}
+
+void ZvPopupTextWidget::componentBeingDeleted(juce::Component& component)
+{
+    if (&component == host)
+    {
+        watch(false);
+        host = nullptr;
+    }
+    escapePressed();
 }
 
 void ZvPopupTextWidget::finish(int newResult)
@@ -78,6 +130,9 @@ void ZvPopupTextWidget::finish(int newResult)
     if (result != -1)
         return;
     result = newResult;
+    watch(false);
+    // Not watched any more: the top-level component may go before this editor is deleted.
+    host = nullptr;
     if (widget != nullptr && widget->GetOpenTextEditor() == this)
         widget->SetOpenTextEditor(nullptr);
     // A closed editor no longer knows its widget, which may go before the editor is deleted.
@@ -142,16 +197,27 @@ bool ZvPopupTextWidget::keyPressed(const juce::KeyPress& key)
     return juce::TextEditor::keyPressed(key);
 }
 
-// Without a modal loop a click elsewhere takes the focus away: that ends the edit as Escape would.
+// Without a modal loop a click elsewhere takes the focus away: that ends the edit as Escape would. A window
+// manager that focuses the host's frame for the click that opened the editor takes the X focus from the
+// embedded window a moment later: with the pointer still over the editor's window it is taken back.
 void ZvPopupTextWidget::focusLost(FocusChangeType cause)
 {
     juce::TextEditor::focusLost(cause);
-    if (result == -1 && isShowing())
-        escapePressed();
+    if (result != -1 || !isShowing() || settingPeerFocus)
+        return;
+    if (host != nullptr && host->getScreenBounds().contains(juce::Desktop::getMousePosition())
+        && ZvForegroundCheck::isFocusOnFrameAround(this))
+    {
+        takeFocus();
+        if (hasKeyboardFocus(false))
+            return;
+    }
+    escapePressed();
 }
 
 void ZvPopupTextWidget::widgetGoingAway()
 {
+    watch(false);
     widget = nullptr;
     finish(0);
 }

@@ -3,7 +3,7 @@
 // The one-line text editor that opens over a text-editable widget. It is shown without a modal loop: open
 // places it in the widget's top-level component and returns; Return (or Tab) commits through the widget's
 // SetValueFromText, Escape or Ctrl+"." cancels, and then the editor closes itself. A widget destroyed while
-// its editor is open cancels it.
+// its editor is open cancels it, and so does any move or resize of the widget or of the top-level component.
 //
 // Threads: message thread only.
 
@@ -13,7 +13,7 @@
 
 class ZvWidget;
 
-class ZvPopupTextWidget : public juce::TextEditor
+class ZvPopupTextWidget : public juce::TextEditor, private juce::ComponentListener
 {
 public:
     ZvPopupTextWidget(const juce::String& text, ZvWidget* widget, int slot);
@@ -45,10 +45,16 @@ public:
 
 private:
     void finish(int newResult);
+    void takeFocus();
+    void componentMovedOrResized(juce::Component& component, bool moved, bool resized) override;
+    void componentVisibilityChanged(juce::Component& component) override;
+    void componentBeingDeleted(juce::Component& component) override;
+    void watch(bool on);
 
     ZvWidget* widget;
     juce::Component* host = nullptr;
     int result = -1;
     int slot;
     juce::String initialText;
+    bool settingPeerFocus = false;
 };

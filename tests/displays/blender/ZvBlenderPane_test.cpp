@@ -77,7 +77,7 @@ TEST_F(ZvBlenderPaneTest, ControlsMirrorTheProxyWithoutEcho)
     ProxyLog log;
     ZvBlenderPane pane(std::make_unique<FakeProxy>(log));
     EXPECT_DOUBLE_EQ(pane.getFader().GetCurrentValue(0), 0.5);
-    EXPECT_EQ(pane.getReadout().GetValueText(0), "50");
+    EXPECT_EQ(pane.getReadout().GetValueText(0), "50.00");
     EXPECT_EQ(pane.getReadout().getBounds(), juce::Rectangle<int>(16, 16, 218, 32));
     EXPECT_EQ(pane.getLabelA().getBounds(), juce::Rectangle<int>(16, 56, 16, 16));
     EXPECT_EQ(pane.getFader().getBounds(), juce::Rectangle<int>(40, 56, 170, 16));
@@ -86,7 +86,7 @@ TEST_F(ZvBlenderPaneTest, ControlsMirrorTheProxyWithoutEcho)
     log.value = 0.7; // an outside change (host automation)
     log.callback(0.7);
     EXPECT_DOUBLE_EQ(pane.getFader().GetCurrentValue(0), 0.7);
-    EXPECT_EQ(pane.getReadout().GetValueText(0), "70");
+    EXPECT_EQ(pane.getReadout().GetValueText(0), "70.00");
     EXPECT_TRUE(log.events.empty());
 
     EXPECT_TRUE(pane.getReadout().SetValueFromTyped("25"));
@@ -101,7 +101,16 @@ TEST_F(ZvBlenderPaneTest, ControlsMirrorTheProxyWithoutEcho)
     EXPECT_EQ(log.events.back(), "end");
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "begin"), 1);
     EXPECT_NEAR(log.value, 0.8, 1e-6);
-    EXPECT_EQ(pane.getReadout().GetValueText(0), "80");
+    EXPECT_EQ(pane.getReadout().GetValueText(0), "80.00");
+
+    // The precision of the editor's readouts: two decimals, one from 100 on.
+    for (const auto& [blend, text] : std::vector<std::pair<double, const char*>>{
+             { 0.86875, "86.88" }, { 1.0, "100.0" }, { 0.0, "0.00" }, { 0.123456, "12.35" } })
+    {
+        log.value = blend;
+        log.callback(blend);
+        EXPECT_EQ(pane.getReadout().GetValueText(0), text) << blend;
+    }
 }
 
 TEST_F(ZvBlenderPaneTest, ColourIndexAndGesturesSurviveOverlappingPanes)

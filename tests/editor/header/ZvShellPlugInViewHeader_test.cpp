@@ -133,13 +133,13 @@ TEST_F(HeaderTest, TheCommandMenuFromFactoryDefaultToASavedPreset)
                                               dots("Rename Current Preset"), dots("Delete Current Preset"), "-",
                                               dots("Create New Category"), dots("Delete Current Category"), "-",
                                               "Copy Parameters", "Paste Parameters", "-", "Factory Default", "-",
-                                              "Reveal In Finder" };
+                                              "Show In File Manager" };
     EXPECT_EQ(names, expected);
 
     EXPECT_EQ(i.header.getPresetReadout().getName(), "Factory Default");
     for (const char* n : { "Rename Current Preset", "Delete Current Preset", "Delete Current Category" })
         EXPECT_FALSE(enabled(i, dots(n))) << n;
-    EXPECT_FALSE(enabled(i, "Reveal In Finder"));
+    EXPECT_FALSE(enabled(i, "Show In File Manager"));
     EXPECT_FALSE(enabled(i, "Save Parameters"));
 
     i.set("afre", 200);

@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 
@@ -116,7 +118,12 @@ bool XServerProbe::saveScreenshot(unsigned long window, const std::string& fileN
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0)
         return false;
-    const juce::Image image = grab(window, {0, 0, attributes.width, attributes.height});
+    return saveScreenshot(window, fileName, {0, 0, attributes.width, attributes.height});
+}
+
+bool XServerProbe::saveScreenshot(unsigned long window, const std::string& fileName, juce::Rectangle<int> area)
+{
+    const juce::Image image = grab(window, area);
     if (!image.isValid())
         return false;
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(fileName);
@@ -136,6 +143,101 @@ void XServerProbe::pressButton(int button, bool down)
 {
     XTestFakeButtonEvent(display, unsigned(button), down ? True : False, CurrentTime);
     XSync(display, False);
+}
+
+void XServerProbe::click(int screenX, int screenY)
+{
+    movePointer(screenX, screenY);
+    pressButton(1, true);
+    pressButton(1, false);
+}
+
+namespace
+{
+void fakeKey(::Display* display, KeySym symbol, bool shifted)
+{
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    if (code == 0)
+        return;
+    if (shifted)
+        XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (shifted)
+        XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    XSync(display, False);
+}
+}
+
+void XServerProbe::typeText(const std::string& text)
+{
+    for (const char c : text)
+    {
+        const KeySym symbol = c == ' ' ? XK_space : c == '-' ? XK_minus : c == '.' ? XK_period : c == ',' ? XK_comma
+                              : c == '%' ? XK_percent : c == '+' ? XK_plus : KeySym(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        // A symbol that is not the first on its key comes with Shift (upper case, %, +).
+        const bool shifted = code != 0 && XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
+        fakeKey(display, symbol, shifted);
+    }
+}
+
+void XServerProbe::pressKey(const char* keysymName)
+{
+    fakeKey(display, XStringToKeysym(keysymName), false);
+}
+
+void XServerProbe::holdKey(const char* keysymName, bool down)
+{
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysymName));
+    if (code != 0)
+        XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+unsigned long XServerProbe::focusWindow()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus;
+}
+
+bool XServerProbe::isWithin(unsigned long window, unsigned long ancestor)
+{
+    for (unsigned long w = window; w != 0; w = parentOf(w))
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
+juce::Point<int> XServerProbe::screenOrigin(unsigned long window)
+{
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+std::vector<unsigned long> XServerProbe::viewableTopLevels()
+{
+    XSync(display, False);
+    std::vector<unsigned long> shown;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return shown;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            shown.push_back(children[i]);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return shown;
 }
 
 unsigned long XServerProbe::ownerOf(unsigned long window)

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -35,10 +36,28 @@ public:
     juce::Colour pixelAt(unsigned long window, int x, int y);
     // Writes what the screen shows of `window` as a PNG in the working folder; false when it cannot.
     bool saveScreenshot(unsigned long window, const std::string& fileName);
+    // The same for `area` of the window only (window coordinates; it must lie on the screen).
+    bool saveScreenshot(unsigned long window, const std::string& fileName, juce::Rectangle<int> area);
 
     // The pointer moved to, pressed or released at a screen position (button 1 left, 2 middle, 3 right).
     void movePointer(int screenX, int screenY);
     void pressButton(int button, bool down);
+    // A click (press and release) of the left button at a screen position.
+    void click(int screenX, int screenY);
+    // Key presses and releases through XTest: every character of `text` (letters, digits, signs, blanks),
+    // and one key by its X keysym name ("Return", "Escape", "Tab").
+    void typeText(const std::string& text);
+    void pressKey(const char* keysymName);
+    // One key held down or released ("Alt_L" for an Alt-click).
+    void holdKey(const char* keysymName, bool down);
+    // The window that holds the X input focus (0 for none, 1 for the pointer root).
+    unsigned long focusWindow();
+    // True when `window` is `ancestor` or lies below it.
+    bool isWithin(unsigned long window, unsigned long ancestor);
+    // Where the top-left corner of `window` is on the screen.
+    juce::Point<int> screenOrigin(unsigned long window);
+    // The viewable children of the root window (top-level windows, window-manager frames among them).
+    std::vector<unsigned long> viewableTopLevels();
 
     struct Resources
     {

@@ -1,8 +1,7 @@
 // The editors of the built bundles opened through the toolkit's VST3 hosting under Xvfb, with audio running
 // on a thread of its own: what the editor shows, sizes from both sides, host automation seen in the editor, a
 // real pointer drag reaching the host as one gesture, and open/close cycles that leave nothing behind.
-#include "tests/shells/gui/ToolkitPump.h"
-#include "tests/shells/gui/XServerProbe.h"
+#include "tests/shells/vst3/Vst3EditorHost.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,57 +13,14 @@
 #include <vector>
 
 using shellgui::pumpUntil;
+using vst3host::AudioThread;
+using vst3host::load;
+using vst3host::OpenEditor;
 
 namespace
 {
 constexpr int kDragged = 13; // Wet/Dry, the parameter the test editor shows and drags
 constexpr int kHeaderHeight = 80;
-
-std::unique_ptr<juce::AudioPluginInstance> load(const char* bundle)
-{
-    static juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile(found, bundle);
-    if (found.isEmpty())
-        return nullptr;
-    juce::String error;
-    return format.createInstanceFromDescription(*found[0], 48000.0, 256, error);
-}
-
-// Blocks on a thread of their own, as a host's audio callback runs them, until the object goes.
-class AudioThread
-{
-public:
-    explicit AudioThread(juce::AudioPluginInstance& plugIn) : instance(plugIn)
-    {
-        instance.prepareToPlay(48000.0, 256);
-        thread = std::thread([this] {
-            juce::AudioBuffer<float> buffer(2, 256);
-            juce::MidiBuffer midi;
-            while (!stop.load())
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < 256; ++i)
-                        buffer.setSample(c, i, 0.25f * std::sin(0.05f * float(i)));
-                instance.processBlock(buffer, midi);
-                blocks.fetch_add(1);
-            }
-        });
-    }
-    ~AudioThread()
-    {
-        stop.store(true);
-        thread.join();
-        instance.releaseResources();
-    }
-    long count() const { return blocks.load(); }
-
-private:
-    juce::AudioPluginInstance& instance;
-    std::atomic<bool> stop{false};
-    std::atomic<long> blocks{0};
-    std::thread thread;
-};
 
 // A parameter's gesture and value notices, as the host hears them.
 struct GestureRecorder final : juce::AudioProcessorParameter::Listener
@@ -80,31 +36,6 @@ struct GestureRecorder final : juce::AudioProcessorParameter::Listener
             events.push_back(starting ? "begin" : "end");
     }
     std::vector<std::string> events;
-};
-
-// The editor as a host shows it: the toolkit's plug-in window on the desktop as a top-level window.
-struct OpenEditor
-{
-    explicit OpenEditor(juce::AudioPluginInstance& plugIn) : editor(plugIn.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-        editor->setTopLeftPosition(40, 40);
-        editor->addToDesktop(0);
-        editor->setVisible(true);
-    }
-    ~OpenEditor()
-    {
-        // The toolkit's embedding posts calls to itself for the plug-in window's moves: they run first.
-        shellgui::pumpPending();
-        shellgui::pumpPending();
-        // The plug-in's view is removed before the host's window (and with it every child window) goes.
-        delete editor;
-        shellgui::pumpPending();
-    }
-    unsigned long window() const { return shellgui::XServerProbe::windowOf(*editor); }
-
-    juce::AudioProcessorEditor* editor;
 };
 
 class Vst3EditorHost : public testing::Test
