@@ -18,7 +18,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,8 +43,15 @@ public:
         const char* program = std::getenv("ZV_TEST_WINDOW_MANAGER");
         if (program == nullptr || *program == '\0')
             return;
-        char* argv[] = {const_cast<char*>(program), nullptr};
-        ASSERT_EQ(posix_spawnp(&pid, program, nullptr, nullptr, argv, environ), 0) << "cannot start " << program;
+        // openbox binds Alt-clicks on every window to moving it; the editor's Alt-clicks (storing a snapshot)
+        // need them, so it runs with its installed configuration minus the frame's bindings.
+        const std::string config = configWithoutFrameBindings();
+        std::vector<char*> argv{const_cast<char*>(program)};
+        if (!config.empty())
+            argv.insert(argv.end(), {const_cast<char*>("--config-file"), const_cast<char*>(config.c_str())});
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ), 0)
+            << "cannot start " << program;
         // It is ready once it names its check window on the root window.
         Display* display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
@@ -82,6 +92,22 @@ public:
     }
 
 private:
+    static std::string configWithoutFrameBindings()
+    {
+        std::ifstream in("/etc/xdg/openbox/rc.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string rc = text.str();
+        const auto begin = rc.find("<context name=\"Frame\">");
+        const auto end = begin == std::string::npos ? begin : rc.find("</context>", begin);
+        if (end == std::string::npos)
+            return {};
+        rc.erase(begin, end + std::strlen("</context>") - begin);
+        const std::string path = testing::TempDir() + "openbox-rc.xml";
+        std::ofstream(path) << rc;
+        return path;
+    }
+
     pid_t pid = -1;
 };
 
@@ -346,8 +372,6 @@ namespace
 // magnification: a click at 80 % of the fader moves the blend there.
 TEST_F(Vst3EditorKeys, TheBlendPaneShowsWholeAndTakesTheMouseAtEveryMagnification)
 {
-    if (const char* manager = std::getenv("ZV_TEST_WINDOW_MANAGER"); manager != nullptr && *manager != '\0')
-        GTEST_SKIP() << "the window manager takes Alt-clicks (moving windows): the snapshots cannot be stored";
     ASSERT_EQ(plugIn->getParameters()[15]->getName(64), "AB Blend");
     // Both snapshots hold settings (Alt-click stores them): Blend is enabled.
     for (const int at : {65, 89})
