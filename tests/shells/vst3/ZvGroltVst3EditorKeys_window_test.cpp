@@ -406,6 +406,8 @@ TEST_F(Vst3EditorKeys, TheBlendPaneShowsWholeAndTakesTheMouseAtEveryMagnificatio
         clickAt({65 + juce::roundToInt(0.8 * 160), 109});
         EXPECT_TRUE(pumpUntil([&] { return std::abs(plugInValue(*plugIn, 15) - 0.8) < 0.05; }))
             << "the fader never took the click: the blend is " << plugInValue(*plugIn, 15);
+        EXPECT_TRUE(pumpUntil([&] { return std::abs(plugIn->getParameters()[15]->getValue() - 0.8f) < 0.05f; }))
+            << "the host holds " << plugIn->getParameters()[15]->getValue() << " for the blend";
         x.pressKey("Escape");
         EXPECT_TRUE(pumpUntil([&] { return x.pixelAt(open->window(), 200, 45) == underPane; }))
             << "the Blend pane never closed";
