@@ -47,6 +47,71 @@ TEST_F(HistoryWidgetTest, PitchHistoryDrawsALoudTraceAndHidesASilentOne)
     }
 }
 
+// The trace is filled segment by segment under small clips; it must give the pixels of plain strokes over the
+// whole widget, at 1x and 2x, under the widget's full clip and under a clip with a hole.
+TEST_F(HistoryWidgetTest, PitchHistoryTraceHasThePixelsOfPlainStrokes)
+{
+    ManualClock clock;
+    ZvPitchHistory history(3.0), empty(3.0);
+    history.SetClock(clock.clock());
+    for (auto* h : { &history, &empty })
+    {
+        h->setBounds(0, 0, 301, 120);
+        h->SetSampleRate(44100.0);
+    }
+    VekMeterRecord record;
+    history.SetDataSource(0, &record);
+    for (int i = 0; i < 100; ++i) // past the history's length, so old points lie left of the plot
+    {
+        const double f1 = 200 + 150 * std::sin(i * 0.3), f2 = 60 + 7 * i;
+        record.words[0] = float(std::cos(2 * 3.141592653589793 * f1 / 44100));
+        record.words[1] = i % 9 < 3 ? 0.0f : float((i % 5) / 4.0); // silent stretches, varied levels
+        record.words[2] = float(std::cos(2 * 3.141592653589793 * f2 / 44100));
+        record.words[3] = 0.7f;
+        history.ParameterChanged();
+        clock.advance(1.0 / 30);
+    }
+    const auto& model = history.getModel();
+    const juce::Rectangle<int> b = history.getLocalBounds();
+    juce::RectangleList<int> holed(b);
+    holed.subtract(juce::Rectangle<int>(40, 30, 120, 50));
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        const auto canvas = [&](juce::Component& c, const juce::RectangleList<int>& clip, bool strokes) {
+            juce::Image image(juce::Image::ARGB, int(301 * scale), int(120 * scale), true);
+            juce::Graphics g(image);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            g.reduceClipRegion(clip);
+            c.paintEntireComponent(g, false);
+            for (int trace = 1; strokes && trace <= 2; ++trace)
+            {
+                const auto at = [&](const ZvPitchPoint& p) {
+                    return juce::Point<float>(float(model.pointX(p.time, b)),
+                                              float(model.pointY(trace == 1 ? p.frequency1 : p.frequency2, b)));
+                };
+                const juce::Colour colour = trace == 1 ? juce::Colour(0, 255, 0) : juce::Colour(255, 255, 0);
+                juce::Point<float> previous = at(model.getPoints().front());
+                for (const ZvPitchPoint& p : model.getPoints())
+                {
+                    g.setColour(colour.withAlpha(ZvPitchHistoryModel::levelAlpha(trace == 1 ? p.level1 : p.level2)));
+                    g.drawLine({ previous, at(p) }, 4.0f);
+                    previous = at(p);
+                }
+            }
+            return image;
+        };
+        for (const auto& clip : { juce::RectangleList<int>(b), holed })
+        {
+            const juce::Image drawn = canvas(history, clip, false), expected = canvas(empty, clip, true);
+            int differing = 0;
+            for (int y = 0; y < drawn.getHeight(); ++y)
+                for (int x = 0; x < drawn.getWidth(); ++x)
+                    differing += drawn.getPixelAt(x, y) != expected.getPixelAt(x, y);
+            EXPECT_EQ(differing, 0) << scale << " " << clip.getNumRectangles();
+        }
+    }
+}
+
 TEST_F(HistoryWidgetTest, MeterHistoryMenuAndSlots)
 {
     ManualClock clock;
