@@ -112,6 +112,50 @@ TEST_F(HistoryWidgetTest, PitchHistoryTraceHasThePixelsOfPlainStrokes)
     }
 }
 
+// A tick repaints whole rows: outside them a fresh paint has the pixels of the one before.
+TEST_F(HistoryWidgetTest, PitchHistoryTickRepaintsOnlyTheRowsItsTraceLeavesOrReaches)
+{
+    ManualClock clock;
+    ZvPitchHistory history(3.0);
+    history.SetClock(clock.clock());
+    history.setBounds(0, 0, 301, 120);
+    history.SetSampleRate(44100.0);
+    VekMeterRecord record;
+    history.SetDataSource(0, &record);
+    const auto set = [&record](double f1, float l1, double f2, float l2) {
+        record.words[0] = float(std::cos(2 * 3.141592653589793 * f1 / 44100));
+        record.words[1] = l1;
+        record.words[2] = float(std::cos(2 * 3.141592653589793 * f2 / 44100));
+        record.words[3] = l2;
+    };
+    int narrow = 0;
+    juce::Image before = paintWidget(history);
+    for (int i = 0; i < 140; ++i)
+    {
+        // Steady, then oscillator 2 jumps, oscillator 1 falls silent, both silent, then a sweep.
+        if (i < 100)
+            set(220, 0.8f, i < 40 ? 110.0 : 330.0, 0.5f);
+        else
+            set(i < 110 ? 220.0 : 50.0 + 10 * (i - 110), i < 60 || i >= 110 ? 0.8f : 0.0f, 330, i < 100 ? 0.5f : 0.0f);
+        if (i >= 60 && i < 100)
+            record.words[1] = 0.0f;
+        history.ParameterChanged();
+        clock.advance(1.0 / 30);
+        const juce::Image after = paintWidget(history);
+        const juce::Range<int> rows1 = history.getRepaintedRows(1), rows2 = history.getRepaintedRows(2);
+        narrow += rows1.getLength() + rows2.getLength() < 40;
+        for (int y = 0; y < 120; ++y)
+        {
+            if (rows1.contains(y) || rows2.contains(y))
+                continue;
+            for (int x = 0; x < 301; ++x)
+                ASSERT_EQ(after.getPixelAt(x, y), before.getPixelAt(x, y)) << "tick " << i << " at " << x << ", " << y;
+        }
+        before = after;
+    }
+    EXPECT_GE(narrow, 39); // while steady, each trace repaints a band of its own, not the plot
+}
+
 TEST_F(HistoryWidgetTest, MeterHistoryMenuAndSlots)
 {
     ManualClock clock;
