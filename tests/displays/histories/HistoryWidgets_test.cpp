@@ -12,21 +12,36 @@ using namespace displaytest;
 
 using HistoryWidgetTest = GuiTest;
 
+namespace
+{
+// A pitch history on the clock at 44.1 kHz.
+void preparePitchHistory(ZvPitchHistory& history, ManualClock& clock, int width, int height)
+{
+    history.SetClock(clock.clock());
+    history.setBounds(0, 0, width, height);
+    history.SetSampleRate(44100.0);
+}
+
+// The 'ptch' record of two oscillators: frequency (Hz) and level each.
+void setPitches(VekMeterRecord& record, double f1, float level1, double f2, float level2)
+{
+    record.words[0] = float(std::cos(2 * 3.141592653589793 * f1 / 44100));
+    record.words[1] = level1;
+    record.words[2] = float(std::cos(2 * 3.141592653589793 * f2 / 44100));
+    record.words[3] = level2;
+}
+} // namespace
+
 TEST_F(HistoryWidgetTest, PitchHistoryDrawsALoudTraceAndHidesASilentOne)
 {
     ManualClock clock;
     ZvPitchHistory history(3.0);
-    history.SetClock(clock.clock());
-    history.setBounds(0, 0, 502, 173);
-    history.SetSampleRate(44100.0);
+    preparePitchHistory(history, clock, 502, 173);
     history.ParameterChanged(); // no record: no point
     EXPECT_TRUE(history.getModel().getPoints().empty());
 
     VekMeterRecord record; // oscillator 1 at 220 Hz, loud; oscillator 2 at 110 Hz, silent
-    record.words[0] = float(std::cos(2 * 3.141592653589793 * 220 / 44100));
-    record.words[1] = 1.0f;
-    record.words[2] = float(std::cos(2 * 3.141592653589793 * 110 / 44100));
-    record.words[3] = 0.0f;
+    setPitches(record, 220, 1.0f, 110, 0.0f);
     history.SetDataSource(0, &record);
     for (int i = 0; i < 60; ++i)
     {
@@ -53,21 +68,14 @@ TEST_F(HistoryWidgetTest, PitchHistoryTraceHasThePixelsOfPlainStrokes)
 {
     ManualClock clock;
     ZvPitchHistory history(3.0), empty(3.0);
-    history.SetClock(clock.clock());
-    for (auto* h : { &history, &empty })
-    {
-        h->setBounds(0, 0, 301, 120);
-        h->SetSampleRate(44100.0);
-    }
+    preparePitchHistory(history, clock, 301, 120);
+    preparePitchHistory(empty, clock, 301, 120);
     VekMeterRecord record;
     history.SetDataSource(0, &record);
     for (int i = 0; i < 100; ++i) // past the history's length, so old points lie left of the plot
     {
-        const double f1 = 200 + 150 * std::sin(i * 0.3), f2 = 60 + 7 * i;
-        record.words[0] = float(std::cos(2 * 3.141592653589793 * f1 / 44100));
-        record.words[1] = i % 9 < 3 ? 0.0f : float((i % 5) / 4.0); // silent stretches, varied levels
-        record.words[2] = float(std::cos(2 * 3.141592653589793 * f2 / 44100));
-        record.words[3] = 0.7f;
+        // Silent stretches and varied levels on oscillator 1.
+        setPitches(record, 200 + 150 * std::sin(i * 0.3), i % 9 < 3 ? 0.0f : float((i % 5) / 4.0), 60 + 7 * i, 0.7f);
         history.ParameterChanged();
         clock.advance(1.0 / 30);
     }
@@ -117,26 +125,18 @@ TEST_F(HistoryWidgetTest, PitchHistoryTickRepaintsOnlyTheRowsItsTraceLeavesOrRea
 {
     ManualClock clock;
     ZvPitchHistory history(3.0);
-    history.SetClock(clock.clock());
-    history.setBounds(0, 0, 301, 120);
-    history.SetSampleRate(44100.0);
+    preparePitchHistory(history, clock, 301, 120);
     VekMeterRecord record;
     history.SetDataSource(0, &record);
-    const auto set = [&record](double f1, float l1, double f2, float l2) {
-        record.words[0] = float(std::cos(2 * 3.141592653589793 * f1 / 44100));
-        record.words[1] = l1;
-        record.words[2] = float(std::cos(2 * 3.141592653589793 * f2 / 44100));
-        record.words[3] = l2;
-    };
     int narrow = 0;
     juce::Image before = paintWidget(history);
     for (int i = 0; i < 140; ++i)
     {
         // Steady, then oscillator 2 jumps, oscillator 1 falls silent, both silent, then a sweep.
         if (i < 100)
-            set(220, 0.8f, i < 40 ? 110.0 : 330.0, 0.5f);
+            setPitches(record, 220, 0.8f, i < 40 ? 110.0 : 330.0, 0.5f);
         else
-            set(i < 110 ? 220.0 : 50.0 + 10 * (i - 110), i < 60 || i >= 110 ? 0.8f : 0.0f, 330, i < 100 ? 0.5f : 0.0f);
+            setPitches(record, i < 110 ? 220.0 : 50.0 + 10 * (i - 110), i < 60 || i >= 110 ? 0.8f : 0.0f, 330, i < 100 ? 0.5f : 0.0f);
         if (i >= 60 && i < 100)
             record.words[1] = 0.0f;
         history.ParameterChanged();
