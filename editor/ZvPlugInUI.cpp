@@ -432,6 +432,21 @@ void ZvPlugInUI::paint(juce::Graphics& g)
                                                                           scaleMaker(backgroundImage, b.rx, b.ry))
                                         : juce::Image();
     }
-    if (scaledBackground.isValid() && s > 0.0f)
-        g.drawImageTransformed(scaledBackground, juce::AffineTransform::scale(1.0f / s));
+    if (!scaledBackground.isValid() || !(s > 0.0f))
+        return;
+    if (s == 1.0f || s == 2.0f)
+    {
+        // Only the part under the clip: the toolkit builds the coverage of a whole picture row by row. At these
+        // scales the part lands on the same whole device pixels as the picture would.
+        const auto part = (g.getClipBounds().expanded(1).toFloat() * s)
+                              .getSmallestIntegerContainer()
+                              .getIntersection(scaledBackground.getBounds());
+        if (part.isEmpty())
+            return;
+        juce::Graphics::ScopedSaveState state(g);
+        g.addTransform(juce::AffineTransform::scale(1.0f / s));
+        g.drawImageAt(scaledBackground.getClippedImage(part), part.getX(), part.getY());
+        return;
+    }
+    g.drawImageTransformed(scaledBackground, juce::AffineTransform::scale(1.0f / s));
 }

@@ -4,6 +4,9 @@
 
 #include "core/framework/IVekPlugIn.h"
 
+#include <algorithm>
+#include <cmath>
+
 ZvPitchHistory::ZvPitchHistory(double historySeconds) : model(historySeconds)
 {
     background = zvDisplayResourceImage("UI_DIsplayWindow.png");
@@ -20,8 +23,59 @@ void ZvPitchHistory::SetDataSource(unsigned int index, const void* record)
 
 void ZvPitchHistory::ParameterChanged()
 {
-    if (model.tick(source, clock ? clock() : 0.0))
-        ParameterStateChanged();
+    if (!model.tick(source, clock ? clock() : 0.0))
+        return;
+    // Only the rows each trace left and the rows it reaches now change; the rest shows the background alone.
+    for (int trace = 1; trace <= 2; ++trace)
+    {
+        const juce::Range<int> rows = traceRows(trace);
+        juce::Range<int>& shown = shownRows[trace - 1];
+        juce::Range<int>& changed = repaintedRows[trace - 1];
+        changed = shown.isEmpty() ? rows : rows.isEmpty() ? shown : shown.getUnionWith(rows);
+        shown = rows;
+        if (!changed.isEmpty())
+            repaint(0, changed.getStart(), getWidth(), changed.getLength());
+    }
+}
+
+juce::Range<int> ZvPitchHistory::segmentRows(const juce::Line<float>& line)
+{
+    return { int(std::floor(std::min(line.getStartY(), line.getEndY()))) - 4,
+             int(std::ceil(std::max(line.getStartY(), line.getEndY()))) + 4 };
+}
+
+template <typename Use>
+void ZvPitchHistory::forEachSegment(int trace, Use&& use)
+{
+    const auto& points = model.getPoints();
+    if (points.empty())
+        return;
+    const juce::Rectangle<int> b = GetDrawingBounds();
+    const juce::Colour colour = trace == 1 ? juce::Colour(0, 255, 0) : juce::Colour(255, 255, 0);
+    const auto at = [&](const ZvPitchPoint& p) {
+        return juce::Point<float>(float(model.pointX(p.time, b)),
+                                  float(model.pointY(trace == 1 ? p.frequency1 : p.frequency2, b)));
+    };
+    juce::Point<float> previous = at(points.front());
+    for (const ZvPitchPoint& p : points)
+    {
+        const juce::Line<float> line(previous, at(p));
+        previous = line.getEnd();
+        const juce::Colour shade = colour.withAlpha(model.levelAlpha(trace == 1 ? p.level1 : p.level2));
+        // A see-through segment changes no pixel.
+        if (!shade.isTransparent())
+            use(line, shade);
+    }
+}
+
+juce::Range<int> ZvPitchHistory::traceRows(int trace)
+{
+    juce::Range<int> rows;
+    forEachSegment(trace, [&rows](const juce::Line<float>& line, juce::Colour) {
+        const auto r = segmentRows(line);
+        rows = rows.isEmpty() ? r : rows.getUnionWith(r);
+    });
+    return rows;
 }
 
 void ZvPitchHistory::resized()
@@ -43,21 +97,18 @@ void ZvPitchHistory::paint(juce::Graphics& g)
 
 void ZvPitchHistory::drawTrace(juce::Graphics& g, int trace)
 {
-    const auto& points = model.getPoints();
-    if (points.empty())
-        return;
-    const juce::Rectangle<int> b = GetDrawingBounds();
-    const juce::Colour colour = trace == 1 ? juce::Colour(0, 255, 0) : juce::Colour(255, 255, 0);
-    const auto at = [&](const ZvPitchPoint& p) {
-        return juce::Point<float>(float(model.pointX(p.time, b)),
-                                  float(model.pointY(trace == 1 ? p.frequency1 : p.frequency2, b)));
-    };
-    juce::Point<float> previous = at(points.front());
-    for (const ZvPitchPoint& p : points)
-    {
-        const juce::Point<float> here = at(p);
-        g.setColour(colour.withAlpha(model.levelAlpha(trace == 1 ? p.level1 : p.level2)));
-        g.drawLine({ previous, here }, 4.0f);
-        previous = here;
-    }
+    const juce::Rectangle<int> visible = g.getClipBounds();
+    forEachSegment(trace, [&](const juce::Line<float>& line, juce::Colour shade) {
+        // Each segment is filled under a clip of its own rows: the toolkit sizes a path's coverage by the clip's
+        // rows, all of the plot's otherwise. The rows keep the clip's full width, where the toolkit stops a path's
+        // right edges.
+        const juce::Range<int> rows = segmentRows(line);
+        const auto area = juce::Rectangle<int>(visible.getX(), rows.getStart(), visible.getWidth(), rows.getLength());
+        if (!area.intersects(visible))
+            return;
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(area);
+        g.setColour(shade);
+        g.drawLine(line, 4.0f);
+    });
 }

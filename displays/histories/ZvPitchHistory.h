@@ -26,12 +26,21 @@ public:
 
     void SetClock(ZvDisplayClock c) { clock = std::move(c); }
     const ZvPitchHistoryModel& getModel() const { return model; }
+    // The rows the last tick repainted for a trace (1 or 2), every column of them.
+    juce::Range<int> getRepaintedRows(int trace) const { return repaintedRows[trace - 1]; }
 
 private:
     void drawTrace(juce::Graphics& g, int trace);
+    // Each segment of a trace that shows (not see-through), with its colour.
+    template <typename Use>
+    void forEachSegment(int trace, Use&& use);
+    // The rows a segment's stroke may reach; of all shown segments of a trace.
+    static juce::Range<int> segmentRows(const juce::Line<float>& line);
+    juce::Range<int> traceRows(int trace);
 
     const VekMeterRecord* source = nullptr;
     ZvPitchHistoryModel model;
     juce::Image background;
     ZvDisplayClock clock = zvDefaultDisplayClock();
+    juce::Range<int> shownRows[2], repaintedRows[2];
 };

@@ -251,6 +251,44 @@ TEST_F(EditorFixture, BackgroundOfThePhysicalSizeIsDrawnAsItIs)
     EXPECT_EQ(big.getPixelAt(70, 50), juce::Colours::red);
 }
 
+TEST_F(EditorFixture, BackgroundUnderAPartialClipHasThePixelsOfTheWholePaint)
+{
+    ui->setSize(40, 30);
+    juce::Image background(juce::Image::RGB, 40, 30, true);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            background.setPixelAt(x, y, juce::Colour(juce::uint8(x * 37 + y * 11), juce::uint8(x * y * 5), juce::uint8(y * 29)));
+    ui->setBackground(background, "bgclip");
+    juce::RectangleList<int> clip(juce::Rectangle<int>(3, 5, 13, 9));
+    clip.add(juce::Rectangle<int>(21, 2, 7, 25));
+    for (const float scale : { 1.0f, 1.5f, 2.0f })
+    {
+        const int w = int(40 * scale), h = int(30 * scale);
+        const auto paint = [&](bool clipped) {
+            juce::Image canvas(juce::Image::ARGB, w, h, true);
+            juce::Graphics g(canvas);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            if (clipped)
+                g.reduceClipRegion(clip);
+            ui->paintEntireComponent(g, false);
+            return canvas;
+        };
+        const juce::Image whole = paint(false), part = paint(true);
+        int inside = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const juce::Colour p = part.getPixelAt(x, y);
+                if (p.isTransparent())
+                    continue;
+                ++inside;
+                ASSERT_EQ(p, whole.getPixelAt(x, y)) << scale << " at " << x << ", " << y;
+            }
+        // Every pixel of the clip is painted.
+        EXPECT_GE(inside, int((13 * 9 + 7 * 25) * scale * scale)) << scale;
+    }
+}
+
 TEST_F(EditorFixture, BaseColourIsTheEditorsOwnOrAnAncestors)
 {
     EXPECT_EQ(ui->GetBaseColor(), juce::Colour(0x00000000));

@@ -12,21 +12,36 @@ using namespace displaytest;
 
 using HistoryWidgetTest = GuiTest;
 
+namespace
+{
+// A pitch history on the clock at 44.1 kHz.
+void preparePitchHistory(ZvPitchHistory& history, ManualClock& clock, int width, int height)
+{
+    history.SetClock(clock.clock());
+    history.setBounds(0, 0, width, height);
+    history.SetSampleRate(44100.0);
+}
+
+// The 'ptch' record of two oscillators: frequency (Hz) and level each.
+void setPitches(VekMeterRecord& record, double f1, float level1, double f2, float level2)
+{
+    record.words[0] = float(std::cos(2 * 3.141592653589793 * f1 / 44100));
+    record.words[1] = level1;
+    record.words[2] = float(std::cos(2 * 3.141592653589793 * f2 / 44100));
+    record.words[3] = level2;
+}
+} // namespace
+
 TEST_F(HistoryWidgetTest, PitchHistoryDrawsALoudTraceAndHidesASilentOne)
 {
     ManualClock clock;
     ZvPitchHistory history(3.0);
-    history.SetClock(clock.clock());
-    history.setBounds(0, 0, 502, 173);
-    history.SetSampleRate(44100.0);
+    preparePitchHistory(history, clock, 502, 173);
     history.ParameterChanged(); // no record: no point
     EXPECT_TRUE(history.getModel().getPoints().empty());
 
     VekMeterRecord record; // oscillator 1 at 220 Hz, loud; oscillator 2 at 110 Hz, silent
-    record.words[0] = float(std::cos(2 * 3.141592653589793 * 220 / 44100));
-    record.words[1] = 1.0f;
-    record.words[2] = float(std::cos(2 * 3.141592653589793 * 110 / 44100));
-    record.words[3] = 0.0f;
+    setPitches(record, 220, 1.0f, 110, 0.0f);
     history.SetDataSource(0, &record);
     for (int i = 0; i < 60; ++i)
     {
@@ -45,6 +60,100 @@ TEST_F(HistoryWidgetTest, PitchHistoryDrawsALoudTraceAndHidesASilentOne)
         const juce::Colour c = image.getPixelAt(x, 120);
         EXPECT_FALSE(c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 80) << x;
     }
+}
+
+// The trace is filled segment by segment under small clips; it must give the pixels of plain strokes over the
+// whole widget, at 1x and 2x, under the widget's full clip and under a clip with a hole.
+TEST_F(HistoryWidgetTest, PitchHistoryTraceHasThePixelsOfPlainStrokes)
+{
+    ManualClock clock;
+    ZvPitchHistory history(3.0), empty(3.0);
+    preparePitchHistory(history, clock, 301, 120);
+    preparePitchHistory(empty, clock, 301, 120);
+    VekMeterRecord record;
+    history.SetDataSource(0, &record);
+    for (int i = 0; i < 100; ++i) // past the history's length, so old points lie left of the plot
+    {
+        // Silent stretches and varied levels on oscillator 1.
+        setPitches(record, 200 + 150 * std::sin(i * 0.3), i % 9 < 3 ? 0.0f : float((i % 5) / 4.0), 60 + 7 * i, 0.7f);
+        history.ParameterChanged();
+        clock.advance(1.0 / 30);
+    }
+    const auto& model = history.getModel();
+    const juce::Rectangle<int> b = history.getLocalBounds();
+    juce::RectangleList<int> holed(b);
+    holed.subtract(juce::Rectangle<int>(40, 30, 120, 50));
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        const auto canvas = [&](juce::Component& c, const juce::RectangleList<int>& clip, bool strokes) {
+            juce::Image image(juce::Image::ARGB, int(301 * scale), int(120 * scale), true);
+            juce::Graphics g(image);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            g.reduceClipRegion(clip);
+            c.paintEntireComponent(g, false);
+            for (int trace = 1; strokes && trace <= 2; ++trace)
+            {
+                const auto at = [&](const ZvPitchPoint& p) {
+                    return juce::Point<float>(float(model.pointX(p.time, b)),
+                                              float(model.pointY(trace == 1 ? p.frequency1 : p.frequency2, b)));
+                };
+                const juce::Colour colour = trace == 1 ? juce::Colour(0, 255, 0) : juce::Colour(255, 255, 0);
+                juce::Point<float> previous = at(model.getPoints().front());
+                for (const ZvPitchPoint& p : model.getPoints())
+                {
+                    g.setColour(colour.withAlpha(ZvPitchHistoryModel::levelAlpha(trace == 1 ? p.level1 : p.level2)));
+                    g.drawLine({ previous, at(p) }, 4.0f);
+                    previous = at(p);
+                }
+            }
+            return image;
+        };
+        for (const auto& clip : { juce::RectangleList<int>(b), holed })
+        {
+            const juce::Image drawn = canvas(history, clip, false), expected = canvas(empty, clip, true);
+            int differing = 0;
+            for (int y = 0; y < drawn.getHeight(); ++y)
+                for (int x = 0; x < drawn.getWidth(); ++x)
+                    differing += drawn.getPixelAt(x, y) != expected.getPixelAt(x, y);
+            EXPECT_EQ(differing, 0) << scale << " " << clip.getNumRectangles();
+        }
+    }
+}
+
+// A tick repaints whole rows: outside them a fresh paint has the pixels of the one before.
+TEST_F(HistoryWidgetTest, PitchHistoryTickRepaintsOnlyTheRowsItsTraceLeavesOrReaches)
+{
+    ManualClock clock;
+    ZvPitchHistory history(3.0);
+    preparePitchHistory(history, clock, 301, 120);
+    VekMeterRecord record;
+    history.SetDataSource(0, &record);
+    int narrow = 0;
+    juce::Image before = paintWidget(history);
+    for (int i = 0; i < 140; ++i)
+    {
+        // Steady, then oscillator 2 jumps, oscillator 1 falls silent, both silent, then a sweep.
+        if (i < 100)
+            setPitches(record, 220, 0.8f, i < 40 ? 110.0 : 330.0, 0.5f);
+        else
+            setPitches(record, i < 110 ? 220.0 : 50.0 + 10 * (i - 110), i < 60 || i >= 110 ? 0.8f : 0.0f, 330, i < 100 ? 0.5f : 0.0f);
+        if (i >= 60 && i < 100)
+            record.words[1] = 0.0f;
+        history.ParameterChanged();
+        clock.advance(1.0 / 30);
+        const juce::Image after = paintWidget(history);
+        const juce::Range<int> rows1 = history.getRepaintedRows(1), rows2 = history.getRepaintedRows(2);
+        narrow += rows1.getLength() + rows2.getLength() < 40;
+        for (int y = 0; y < 120; ++y)
+        {
+            if (rows1.contains(y) || rows2.contains(y))
+                continue;
+            for (int x = 0; x < 301; ++x)
+                ASSERT_EQ(after.getPixelAt(x, y), before.getPixelAt(x, y)) << "tick " << i << " at " << x << ", " << y;
+        }
+        before = after;
+    }
+    EXPECT_GE(narrow, 39); // while steady, each trace repaints a band of its own, not the plot
 }
 
 TEST_F(HistoryWidgetTest, MeterHistoryMenuAndSlots)
