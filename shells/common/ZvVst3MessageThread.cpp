@@ -51,6 +51,8 @@ Loop& loop()
     return l;
 }
 
+std::atomic<bool (*)()> queuedEventsHandler{nullptr};
+
 // A host that exits with instances still open (no release, no module exit) ends here, with the thread
 // running: it stops and is joined; the toolkit's objects are left to the process's end. An exit called on
 // the loop thread itself (a host's callback, a host's fatal error handler) cannot join it: it lets it go.
@@ -100,6 +102,9 @@ void run(Loop& l, std::promise<void>& ready)
                     break;
                 dispatched = true;
             }
+            // What a round trip left queued wakes no descriptor.
+            if (!l.stopRequested.load() && ZvVst3MessageThread::dispatchQueuedEvents())
+                dispatched = true;
         }
         if (!dispatched)
             waitForEvents();
@@ -202,6 +207,14 @@ bool ZvVst3MessageThread::isRunning()
 }
 
 bool ZvVst3MessageThread::isLoopThread() { return loop().loopId.load() == std::this_thread::get_id(); }
+
+void ZvVst3MessageThread::setQueuedEventsHandler(bool (*handler)()) { queuedEventsHandler.store(handler); }
+
+bool ZvVst3MessageThread::dispatchQueuedEvents()
+{
+    bool (*handler)() = queuedEventsHandler.load();
+    return handler != nullptr && handler();
+}
 
 ZvVst3MessageThread::ScopedUiLock::ScopedUiLock() : lock(uiMutex()) {}
 

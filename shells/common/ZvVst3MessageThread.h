@@ -30,6 +30,13 @@ public:
     static bool isRunning();
     static bool isLoopThread();
 
+    // Events a library has read from its descriptor already (Xlib's queue, filled by a round trip outside
+    // the descriptor's callback) leave the descriptor idle: `handler` runs them and says whether there were
+    // any. The loop calls it after each dispatch and before it waits; null removes it. Any thread.
+    static void setQueuedEventsHandler(bool (*handler)());
+    // The loop's thread or a host run loop, under the UI lock: runs the handler; false without one.
+    static bool dispatchQueuedEvents();
+
     // Held by host-facing operations on the UI side; recursive, so nested host calls are fine.
     class ScopedUiLock
     {

@@ -5,6 +5,9 @@
 #include "shells/gui/ZvX11Connection.h"
 
 #include "core/log/ZvDebugLog.h"
+#include "shells/common/ZvVst3MessageThread.h"
+
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <X11/Xlibint.h>
 
@@ -45,8 +48,19 @@ void ZvX11Connection::trapErrors(::_XDisplay* display)
         XESetWireToError(display, code, swallowError);
 }
 
+bool ZvX11Connection::dispatchQueuedEvents()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = system == nullptr ? nullptr : system->getDisplay();
+    if (display == nullptr || XEventsQueued(display, QueuedAlready) == 0)
+        return false;
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
+    return true;
+}
+
 bool ZvX11Connection::prepareToolkitDisplay()
 {
+    Zv::Vst3::ZvVst3MessageThread::setQueuedEventsHandler(&ZvX11Connection::dispatchQueuedEvents);
     auto* existing = juce::XWindowSystem::getInstanceWithoutCreating();
     if (existing == nullptr)
     {

@@ -18,4 +18,8 @@ public:
     static bool prepareToolkitDisplay();
     // Errors on `display` from now on are logged (the first few) and swallowed; nothing for null.
     static void trapErrors(::_XDisplay* display);
+    // Message thread: runs the toolkit's X callback when its connection holds events Xlib has read already
+    // (a round trip outside that callback drains the socket, so its descriptor never wakes for them); false
+    // when there were none. prepareToolkitDisplay hands it to the module's message loop.
+    static bool dispatchQueuedEvents();
 };

@@ -83,6 +83,8 @@ void ZvVst3HostRunLoop::serve(DescriptorHandler& handler, int fd)
     DescriptorHandler* const outer = serving;
     serving = &handler;
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+    // A callback's round trip may have queued X events that will wake no descriptor of the host's loop.
+    ZvVst3MessageThread::dispatchQueuedEvents();
     serving = outer;
 }
 

@@ -182,7 +182,11 @@ TEST_F(Vst2EditorHost, OpensIntoTheHostWindowAndTalksToTheHost)
     x.movePointer(originX + editorLeft + 10, originY + kHeaderHeight + 10);
     x.pressButton(2, true);
     x.pressButton(2, false);
-    ASSERT_TRUE(idleUntil([&] { return x.embeddedWindowSize(parent) == juce::Rectangle<int>(520, kHeaderHeight + 260); }));
+    ASSERT_TRUE(idleUntil([&] { return x.embeddedWindowSize(parent) == juce::Rectangle<int>(520, kHeaderHeight + 260); }))
+        << "the editor's window at 520 x " << kHeaderHeight + 260;
+    // Input waits for the editor laid out and painted at its new size: the strip below its old height.
+    ASSERT_TRUE(idleUntil([&] { return x.differentColours(parent, {0, kHeaderHeight + 210, 520, 50}) > 2; }))
+        << "the editor painted at 520 x 260";
     bool asked = false;
     for (const auto& c : host->takeEditorCalls())
         asked = asked || (c.opcode == HostOpcode::sizeWindow && c.index == 520 && c.value == kHeaderHeight + 260);
