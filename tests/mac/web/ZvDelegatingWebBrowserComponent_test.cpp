@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -26,6 +27,14 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 namespace
 {
 constexpr int kPumpSeconds = 60;
+
+// The toolkit loads the browser's libraries in this process too and unloads them at shutdown, while a thread
+// they started may still run: now and then the process crashed at exit in unmapped code. They stay loaded.
+const bool browserLibrariesStay = [] {
+    for (const char* name : {"libgtk-3.so", "libwebkit2gtk-4.0.so"})
+        dlopen(name, RTLD_LAZY | RTLD_NODELETE);
+    return true;
+}();
 
 // Runs the message loop until `done` holds, at most kPumpSeconds.
 template <typename F>
