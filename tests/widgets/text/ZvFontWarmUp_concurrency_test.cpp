@@ -17,6 +17,10 @@ TEST(FontWarmUpConcurrency, TextMeasuredAtOnceAfterTheStartWaitsForTheWarmUp)
         const auto face = ZvLookAndFeel::getInstance().getTypefaceForFont(font);
         ASSERT_NE(face, nullptr);
         EXPECT_GT(face->getStringWidth(text), 0.0f);
+        // It waited for the warm-up: regular and bold text use the faces made ahead (this look and feel is on
+        // the toolkit's own family).
+        if (juce::String(style) != "Italic" && ZvFontWarmUp::preferredSansFamily().isEmpty())
+            EXPECT_EQ(face, ZvFontWarmUp::madeAhead(font, {}));
     }
     ZvFontWarmUp::release();
 }
