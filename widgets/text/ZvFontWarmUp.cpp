@@ -39,9 +39,10 @@ struct WarmUp
 
 WarmUp& warmUp()
 {
-    // Never destroyed: its thread is joined by `release`, at module exit or when the process ends.
-    static WarmUp* const state = new WarmUp();
-    return *state;
+    // Its thread is joined by `release` (at module exit, or registered with atexit after this is made, so
+    // before this goes).
+    static WarmUp state;
+    return state;
 }
 
 // A face of the toolkit's own kind loads a glyph here without the fallback font a missing one would bring
