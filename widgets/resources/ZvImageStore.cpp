@@ -27,8 +27,13 @@ ZvImageStore& ZvImageStore::instance()
     {
         store.reset(new ZvImageStore());
         registerModuleRelease(&ZvImageStore::release);
-        // A process that ends without a module exit still joins the worker before the toolkit's statics go.
-        static const bool atExit = std::atexit([] { ZvImageStore::release(); }) == 0;
+        // A process that ends without a module exit still joins the workers before the toolkit's statics go:
+        // exit runs handlers and static destructors in the reverse order of their making, so the toolkit's list
+        // of image formats the workers use is made before the handler.
+        static const bool atExit = [] {
+            juce::ignoreUnused(juce::ImageFileFormat::findImageFormatForFileExtension(juce::File("a.png")));
+            return std::atexit([] { ZvImageStore::release(); }) == 0;
+        }();
         (void) atExit;
     }
     return *store;

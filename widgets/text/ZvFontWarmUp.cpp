@@ -2,6 +2,8 @@
 
 #include "core/framework/ZvModuleConstants.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -77,6 +79,18 @@ juce::String installedStyle(const juce::String& family, const juce::String& styl
     return styles[0];
 }
 
+// The toolkit's function-local statics the warm-up's thread would otherwise be the first to use.
+void makeToolkitStatics()
+{
+    struct Registered : juce::DeletedAtShutdown
+    {
+    };
+    delete new Registered();
+    juce::ignoreUnused(juce::Font::getDefaultSansSerifFontName(), juce::Font::getDefaultSerifFontName(),
+                       juce::Font::getDefaultMonospacedFontName(), juce::Font::getDefaultStyle(),
+                       juce::Identifier("dir"));
+}
+
 void work()
 {
     WarmUp& state = warmUp();
@@ -127,8 +141,13 @@ void ZvFontWarmUp::start()
     state.started = true;
     state.stop = false;
     registerModuleRelease(&ZvFontWarmUp::release);
-    // A process that ends without a module exit still joins the thread before the toolkit's statics go.
-    static const bool atExit = std::atexit([] { ZvFontWarmUp::release(); }) == 0;
+    // A process that ends without a module exit (a host quitting with the plug-in open) runs exit handlers and
+    // static destructors in the reverse order of their making: the toolkit's statics the thread uses are made
+    // here first, so the handler that joins the thread runs before they go.
+    static const bool atExit = [] {
+        makeToolkitStatics();
+        return std::atexit([] { ZvFontWarmUp::release(); }) == 0;
+    }();
     (void) atExit;
     try
     {
