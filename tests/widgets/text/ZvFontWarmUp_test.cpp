@@ -14,15 +14,14 @@ const char* const kStyles[] = {"<Regular>", "Regular", "Bold"};
 
 juce::Font sansFont(const char* style) { return juce::Font(juce::Font::getDefaultSansSerifFontName(), style, 14.0f); }
 
-// The face the toolkit makes when nothing was made ahead, for a look and feel on `family` (empty: the
+// The face the toolkit's own look and feel makes when nothing was made ahead, on `family` (empty: the
 // toolkit's own).
 juce::Typeface::Ptr toolkitFace(const juce::Font& font, const juce::String& family)
 {
-    if (family.isEmpty())
-        return juce::Font::getDefaultTypefaceForFont(font);
-    juce::Font named(font);
-    named.setTypefaceName(family);
-    return juce::Typeface::createSystemTypefaceFor(named);
+    juce::LookAndFeel_V3 look;
+    if (family.isNotEmpty())
+        look.setDefaultSansSerifTypefaceName(family);
+    return look.getTypefaceForFont(font);
 }
 
 void expectSameText(juce::Typeface& made, juce::Typeface& reference, const char* style)
