@@ -35,11 +35,12 @@ double heapBytes()
     return double(m.uordblks) + double(m.hblkhd);
 }
 
-// One fresh process, one open: create CPU and wall, show CPU and wall (ms); false when it failed.
-bool runColdProbe(double (&figures)[4])
+// One fresh process, one open `settleMs` after the plug-in was made: create CPU and wall, show CPU and wall
+// (ms); false when it failed.
+bool runColdProbe(double (&figures)[4], long settleMs)
 {
-    const std::string command =
-        std::string("'") + ZV_BENCH_OPEN_PROBE + "' '" + ZV_BENCH_RESOURCE_DIR + "' 1 2>/dev/null";
+    const std::string command = std::string("'") + ZV_BENCH_OPEN_PROBE + "' '" + ZV_BENCH_RESOURCE_DIR + "' 1 " +
+                                std::to_string(settleMs) + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return false;
@@ -53,6 +54,8 @@ bool runColdProbe(double (&figures)[4])
 }
 } // namespace
 
+// Argument: milliseconds between making the plug-in and opening its editor (0: at once, as a host that shows
+// the editor with a new plug-in; 500: as a user who opens it later, the fonts and pictures made ahead).
 static void BM_GroltEditorColdFirstOpen(benchmark::State& state)
 {
     if (!haveDisplay(state))
@@ -61,7 +64,7 @@ static void BM_GroltEditorColdFirstOpen(benchmark::State& state)
     for (auto _ : state)
     {
         double f[4] = {};
-        if (!runColdProbe(f))
+        if (!runColdProbe(f, long(state.range(0))))
         {
             state.SkipWithError("the open probe failed");
             return;
@@ -77,7 +80,7 @@ static void BM_GroltEditorColdFirstOpen(benchmark::State& state)
     state.counters["create_ms"] = create / n;
     state.counters["worst_wall_ms"] = worst;
 }
-BENCHMARK(BM_GroltEditorColdFirstOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GroltEditorColdFirstOpen)->Arg(0)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Arguments: the toolkit's image cache expired before each open (1, as after a pause of more than its
 // timeout) or not (0, an open at once after the close).

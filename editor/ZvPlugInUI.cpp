@@ -13,12 +13,15 @@
 #include "widgets/resources/ZvImageStore.h"
 #include "widgets/resources/ZvResources.h"
 #include "widgets/style/ZvStyleDrawing.h"
+#include "widgets/text/ZvFontWarmUp.h"
 
 #include <functional>
 
 ZvPlugInUI::ZvPlugInUI(IVekPlugIn* plugIn, IVekPlugInEnvironment* environment)
     : ZvParentColorSource(this), plugIn(plugIn), environment(environment)
 {
+    // No font work of an editor while the fonts are being made ahead.
+    ZvFontWarmUp::finish();
     setDumpTarget(this);
     ZvWidgetSettings::paintRoot() = &ZvPlugInUI::cacheParentFor;
     setWantsKeyboardFocus(true);

@@ -3,6 +3,7 @@
 #include "editor/product/ZvGroltUI.h"
 
 #include "core/product/ZvGrolt_PlugInType.h"
+#include "widgets/text/ZvFontWarmUp.h"
 
 #include <new>
 
@@ -13,8 +14,18 @@ IZvPlugInUI* createGroltEditor(IVekPlugIn* plugIn, IVekPlugInEnvironment* enviro
     return new (std::nothrow) ZvGroltUI(plugIn, environment);
 }
 
+namespace
+{
+// When a plug-in is made: the fonts and the first pictures, each on a thread of its own.
+void prepareGroltEditor()
+{
+    ZvFontWarmUp::start();
+    ZvGroltUI::prefetchPictures();
+}
+} // namespace
+
 void installGroltEditor()
 {
     setGroltEditorFactory(&createGroltEditor);
-    setGroltEditorPreparation(&ZvGroltUI::prefetchPictures);
+    setGroltEditorPreparation(&prepareGroltEditor);
 }

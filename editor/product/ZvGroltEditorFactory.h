@@ -12,6 +12,6 @@ class IVekPlugInEnvironment;
 
 // Message thread: a new ZvGroltUI for the plug-in, owned by the caller; nullptr without a plug-in. Never throws.
 IZvPlugInUI* createGroltEditor(IVekPlugIn* plugIn, IVekPlugInEnvironment* environment);
-// Message thread: makes createGroltEditor the product types' editor factory, and ZvGroltUI::prefetchPictures
-// what they run when they make a plug-in (idempotent).
+// Message thread: makes createGroltEditor the product types' editor factory, and the font warm-up
+// (ZvFontWarmUp) with ZvGroltUI::prefetchPictures what they run when they make a plug-in (idempotent).
 void installGroltEditor();

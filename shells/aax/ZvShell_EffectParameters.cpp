@@ -41,7 +41,8 @@ void toolkitAcquire()
     }
 }
 
-// After the plug-in and the type group went: module objects first, then the toolkit.
+// After the plug-in and the type group went: module objects first, then the toolkit (its process-wide
+// helpers, such as the font list a plug-in starts making ahead, then its message manager).
 void toolkitRelease()
 {
     std::lock_guard<std::mutex> lock(toolkitLock);
@@ -50,6 +51,7 @@ void toolkitRelease()
     releaseModuleObjects();
     if (createdMessageManager)
     {
+        juce::DeletedAtShutdown::deleteAll();
         juce::MessageManager::deleteInstance();
         createdMessageManager = false;
     }

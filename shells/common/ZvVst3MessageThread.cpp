@@ -52,6 +52,7 @@ Loop& loop()
 }
 
 std::atomic<bool (*)()> queuedEventsHandler{nullptr};
+std::atomic<void (*)()> beforeHelpersGo{nullptr};
 
 // A host that exits with instances still open (no release, no module exit) ends here, with the thread
 // running: it stops and is joined; the toolkit's objects are left to the process's end. An exit called on
@@ -77,6 +78,14 @@ void waitForEvents()
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     else
         ::poll(fds.data(), fds.size(), 20);
+}
+
+// The toolkit's process-wide helpers go; what of ours still uses them (a thread of its own) stops first.
+void deleteToolkitHelpers()
+{
+    if (void (*stop)() = beforeHelpersGo.load())
+        stop();
+    juce::DeletedAtShutdown::deleteAll();
 }
 
 void run(Loop& l, std::promise<void>& ready)
@@ -112,7 +121,7 @@ void run(Loop& l, std::promise<void>& ready)
     // The toolkit's process-wide helpers (the timer thread among them) go while this is still the
     // message thread.
     if (l.createdManager && l.finalStop.load())
-        juce::DeletedAtShutdown::deleteAll();
+        deleteToolkitHelpers();
 }
 
 void startLocked(Loop& l)
@@ -139,7 +148,7 @@ void stopLocked(Loop& l, bool final)
         l.loopId.store(std::thread::id{});
     }
     else if (final && l.createdManager)
-        juce::DeletedAtShutdown::deleteAll();
+        deleteToolkitHelpers();
     if (final && l.createdManager)
     {
         juce::MessageManager::deleteInstance();
@@ -209,6 +218,8 @@ bool ZvVst3MessageThread::isRunning()
 bool ZvVst3MessageThread::isLoopThread() { return loop().loopId.load() == std::this_thread::get_id(); }
 
 void ZvVst3MessageThread::setQueuedEventsHandler(bool (*handler)()) { queuedEventsHandler.store(handler); }
+
+void ZvVst3MessageThread::setBeforeToolkitHelpersGo(void (*stop)()) { beforeHelpersGo.store(stop); }
 
 bool ZvVst3MessageThread::dispatchQueuedEvents()
 {

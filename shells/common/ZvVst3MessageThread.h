@@ -36,6 +36,9 @@ public:
     static void setQueuedEventsHandler(bool (*handler)());
     // The loop's thread or a host run loop, under the UI lock: runs the handler; false without one.
     static bool dispatchQueuedEvents();
+    // `stop` runs before the toolkit's process-wide helpers go (the module has no user left): a thread of
+    // ours that uses them ends there. Null removes it. Any thread.
+    static void setBeforeToolkitHelpersGo(void (*stop)());
 
     // Held by host-facing operations on the UI side; recursive, so nested host calls are fine.
     class ScopedUiLock

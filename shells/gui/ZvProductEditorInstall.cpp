@@ -1,11 +1,15 @@
 // Linked into every shipped module: at load, the product's plug-in types make the product editor.
 #include "editor/product/ZvGroltEditorFactory.h"
+#include "shells/common/ZvVst3MessageThread.h"
 #include "shells/gui/ZvMissingResourcesNotice.h"
+#include "widgets/text/ZvFontWarmUp.h"
 
 namespace
 {
 [[maybe_unused]] const bool installed = [] {
     installGroltEditor();
+    // The font list being made ahead goes with the toolkit's helpers: the warm-up ends first.
+    Zv::Vst3::ZvVst3MessageThread::setBeforeToolkitHelpersGo(&ZvFontWarmUp::finish);
     // The product editor's images live in the module's resource folder.
     ZvMissingResourcesNotice::setResourcesRequired(true);
     return true;

@@ -6,6 +6,7 @@
 #include "shells/gui/ZvShell_GUI.h"
 #include "core/text/ZvTextUtilities.h"
 #include "widgets/base/ZvWidgetSettings.h"
+#include "widgets/text/ZvFontWarmUp.h"
 
 #include <algorithm>
 
@@ -22,10 +23,16 @@ void installLookAndFeel()
     look.setColour(0x1000202, juce::Colour::fromRGB(150, 195, 241));
     look.setColour(0x1000205, juce::Colour::fromRGB(208, 208, 208));
     look.setColour(0x1000206, juce::Colour::fromRGB(150, 195, 241));
-    // A family the system does not have draws no text at all: without Arial (most Linux systems) the toolkit's
-    // own sans-serif stays.
-    if (juce::Font::findAllTypefaceNames().contains("Arial"))
-        look.setDefaultSansSerifTypefaceName("Arial");
+    // The fonts made ahead are taken over before any text is measured.
+    ZvFontWarmUp::finish();
+    look.useSansSerifFamily(ZvFontWarmUp::preferredSansFamily());
+}
+
+// The header measures its text as it is made: the look and feel that resolves its fonts comes first.
+std::unique_ptr<ZvShellViewHeaderSlot> makeHeaderAfterLookAndFeel()
+{
+    installLookAndFeel();
+    return makeShellViewHeader();
 }
 }
 
@@ -35,9 +42,8 @@ ZvWindowLayerFlags& windowLayerFlags()
     return flags;
 }
 
-ZvShell_ViewComponent::ZvShell_ViewComponent(ZvShell_GUI* owner) : header(makeShellViewHeader()), glue(owner)
+ZvShell_ViewComponent::ZvShell_ViewComponent(ZvShell_GUI* owner) : header(makeHeaderAfterLookAndFeel()), glue(owner)
 {
-    installLookAndFeel();
     controller = std::make_unique<ZvShellParameterController>(glue);
     ZvWindowLayerFlags& flags = windowLayerFlags();
     flags.useLayer = getPluginsSettingBool("useLayer", true);

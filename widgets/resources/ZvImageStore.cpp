@@ -27,8 +27,13 @@ ZvImageStore& ZvImageStore::instance()
     {
         store.reset(new ZvImageStore());
         registerModuleRelease(&ZvImageStore::release);
-        // A process that ends without a module exit still joins the worker before the toolkit's statics go.
-        static const bool atExit = std::atexit([] { ZvImageStore::release(); }) == 0;
+        // A process that ends without a module exit still joins the workers before the toolkit's statics go:
+        // exit runs handlers and static destructors in the reverse order of their making, so the toolkit's list
+        // of image formats the workers use is made before the handler.
+        static const bool atExit = [] {
+            juce::ignoreUnused(juce::ImageFileFormat::findImageFormatForFileExtension(juce::File("a.png")));
+            return std::atexit([] { ZvImageStore::release(); }) == 0;
+        }();
         (void) atExit;
     }
     return *store;
@@ -50,8 +55,9 @@ ZvImageStore::~ZvImageStore()
         dropQueued();
     }
     decoded.notify_all();
-    if (worker.joinable())
-        worker.join();
+    for (auto& worker : workers)
+        if (worker.joinable())
+            worker.join();
 }
 
 juce::Image ZvImageStore::fetch(const juce::String& key, const std::function<juce::Image()>& decode)
@@ -135,20 +141,29 @@ void ZvImageStore::prepareScaled(const juce::String& key, const juce::Image& sou
 
 void ZvImageStore::startWorker()
 {
-    if ((queue.empty() && jobs.empty()) || working)
-        return;
-    // A worker that ran out of work has ended (or is about to): it takes the lock no more.
-    if (worker.joinable())
-        worker.join();
-    try
+    std::size_t busy = 0;
+    for (const bool w : working)
+        busy += w ? 1 : 0;
+    for (int slot = 0; slot < kWorkers && busy < queue.size() + jobs.size(); ++slot)
     {
-        worker = std::thread([this] { work(); });
-        working = true;
-    }
-    catch (const std::system_error&)
-    {
-        // No thread to be had: each is made when first asked for.
-        dropQueued();
+        if (working[slot])
+            continue;
+        // A worker that ran out of work has ended (or is about to): it takes the lock no more.
+        if (workers[slot].joinable())
+            workers[slot].join();
+        try
+        {
+            workers[slot] = std::thread([this, slot] { work(slot); });
+            working[slot] = true;
+            ++busy;
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: with none at work, each is made when first asked for.
+            if (busy == 0)
+                dropQueued();
+            return;
+        }
     }
 }
 
@@ -181,7 +196,7 @@ void ZvImageStore::keepScaled(Scaled copy)
         it = it->pending ? std::next(it) : scaledCopies.erase(it);
 }
 
-void ZvImageStore::work()
+void ZvImageStore::work(int slot)
 {
     std::unique_lock<std::mutex> held(lock);
     while (!queue.empty() || !jobs.empty())
@@ -214,7 +229,7 @@ void ZvImageStore::work()
         }
         decoded.notify_all();
     }
-    working = false;
+    working[slot] = false;
 }
 
 juce::Image ZvImageStore::scaled(const juce::String& key, const juce::Image& source,

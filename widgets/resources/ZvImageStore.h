@@ -2,11 +2,11 @@
 
 // Decoded images kept for the module's life: each resource file (keyed by its full path) and each block of
 // compiled-in image bytes (keyed by their address) is decoded once per process, on its first request or
-// ahead of it on the store's worker thread (`prefetch`), and kept until module exit. Scaled copies that
+// ahead of it on the store's worker threads (`prefetch`), and kept until module exit. Scaled copies that
 // pictures are drawn from are kept too, the latest kScaledKept of them, made when first drawn or ahead of it
-// on the worker (`prepareScaled`).
+// on a worker (`prepareScaled`).
 //
-// Threads: the message thread and the store's worker; never the audio thread. A request for an image the
+// Threads: the message thread and the store's workers; never the audio thread. A request for an image a
 // worker is decoding waits for it; one lock guards the tables, never held while decoding.
 
 #include <juce_graphics/juce_graphics.h>
@@ -27,7 +27,7 @@ public:
 
     // The process's store (made on first use; released at module exit).
     static ZvImageStore& instance();
-    // Module exit: waits for the worker and forgets every image.
+    // Module exit: waits for the workers and forgets every image.
     static void release();
 
     // The decoded file; a null image for a missing or undecodable file (not kept: a later request reads it
@@ -35,13 +35,13 @@ public:
     juce::Image file(const juce::File& file);
     // The decoded bytes (WebP or a toolkit format); null when nothing decodes them.
     juce::Image embedded(const void* data, std::size_t size);
-    // Returns at once; the worker decodes those of the files not yet kept, in order.
+    // Returns at once; the workers decode those of the files not yet kept, taken in order.
     void prefetch(const std::vector<juce::File>& files);
     // The copy of `source` kept under `key`, else the one `make` gives (kept with its source when valid);
     // the copy used longest ago goes when more than kScaledKept are kept.
     juce::Image scaled(const juce::String& key, const juce::Image& source, const std::function<juce::Image()>& make);
-    // Returns at once; the worker makes the copy `scaled` would make, unless it is kept or being made; a copy
-    // of the same source not yet begun is dropped. A `scaled` call for it meanwhile waits for the worker.
+    // Returns at once; a worker makes the copy `scaled` would make, unless it is kept or being made; a copy
+    // of the same source not yet begun is dropped. A `scaled` call for it meanwhile waits for it.
     void prepareScaled(const juce::String& key, const juce::Image& source, std::function<juce::Image()> make);
     // The copy kept under `key`, or null.
     juce::Image findScaled(const juce::String& key) const;
@@ -80,7 +80,7 @@ private:
     void dropQueued();
     void forgetScaled(const juce::String& key, const juce::Image& source);
     void keepScaled(Scaled copy);
-    void work();
+    void work(int slot);
 
     mutable std::mutex lock;
     std::condition_variable decoded;
@@ -88,7 +88,9 @@ private:
     std::deque<Scaled> scaledCopies;
     std::deque<juce::File> queue;
     std::deque<Job> jobs;
-    std::thread worker;
-    bool working = false;
+    // Two workers, so that the knob strip and the background decode side by side.
+    static constexpr int kWorkers = 2;
+    std::thread workers[kWorkers];
+    bool working[kWorkers] = {};
     int decodes = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "widgets/style/ZvDrawingRoutines.h"
 #include "widgets/style/ZvUIStyle.h"
+#include "widgets/text/ZvFontWarmUp.h"
 
 ZvLookAndFeel::ZvLookAndFeel() { setColour(juce::TooltipWindow::backgroundColourId, juce::Colour(0xffeeeeee)); }
 
@@ -17,6 +18,23 @@ void ZvLookAndFeel::releaseDefault()
 {
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &getInstance())
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+void ZvLookAndFeel::useSansSerifFamily(const juce::String& family)
+{
+    if (family.isEmpty())
+        return;
+    setDefaultSansSerifTypefaceName(family);
+    sansFamily = family;
+}
+
+juce::Typeface::Ptr ZvLookAndFeel::getTypefaceForFont(const juce::Font& font)
+{
+    if (auto face = ZvFontWarmUp::madeAhead(font, sansFamily))
+        return face;
+    // No font work while the warm-up still runs.
+    ZvFontWarmUp::finish();
+    return juce::LookAndFeel_V3::getTypefaceForFont(font);
 }
 
 int ZvLookAndFeel::getMinimumScrollbarThumbSize(juce::ScrollBar& bar)

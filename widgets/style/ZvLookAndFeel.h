@@ -35,6 +35,11 @@ public:
     // Message thread: gives the toolkit back its own default (before the instance goes at unload).
     static void releaseDefault();
 
+    // Message thread: sans-serif text uses `family` (kept when empty: the toolkit's own choice).
+    void useSansSerifFamily(const juce::String& family);
+    // Sans-serif regular and bold come from the faces made ahead (ZvFontWarmUp) when there are some.
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font&) override;
+
     int getMinimumScrollbarThumbSize(juce::ScrollBar&) override;
     int getDefaultScrollbarWidth() override;
     void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
@@ -59,6 +64,9 @@ public:
 
     // Message thread: finds the component under a screen point (the desktop's unless replaced, for tests).
     std::function<juce::Component*(juce::Point<int>)> componentAt;
+
+private:
+    juce::String sansFamily;
 };
 
 // A soft drop shadow along one edge: edge 0 darkens the top (wide strip) or left (tall strip), other values

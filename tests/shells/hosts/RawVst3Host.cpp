@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -236,7 +237,24 @@ void Instance::unload()
     module = nullptr;
 }
 
-XHost::XHost() : display(XOpenDisplay(nullptr)) {}
+namespace
+{
+// A server that has just lost its last client resets and refuses connections meanwhile (the host before this
+// one has just ended): the connection is tried again for up to 5 s.
+Display* openDisplay()
+{
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        if (Display* display = XOpenDisplay(nullptr))
+            return display;
+        ::poll(nullptr, 0, 25);
+    }
+    std::fprintf(stderr, "no connection to the X server %s within 5 s\n", std::getenv("DISPLAY"));
+    return nullptr;
+}
+} // namespace
+
+XHost::XHost() : display(openDisplay()) {}
 
 XHost::~XHost()
 {
