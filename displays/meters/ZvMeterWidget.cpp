@@ -125,9 +125,10 @@ void ZvMeterWidget::ParameterChanged()
         if (!reductionStyle && (source->words[1] >= 1.0f || source->words[0] >= 1.0f))
             ++levels->overCount;
     }
-    // Only the bar moves (its hold markers reach a pixel past its ends): frame and reference marker stay.
+    // Only the bar moves (its hold markers reach a pixel past its ends): frame and reference marker stay; of
+    // the bar, only the rows its ends and markers leave or reach.
     if (renderer && levels != nullptr && renderer->hasChanged(*levels))
-        repaint(renderer->getBarArea().expanded(2));
+        repaint(renderer->changedArea(*levels));
 }
 
 void ZvMeterWidget::SetParameterValue(unsigned int slot, double value, bool notify)

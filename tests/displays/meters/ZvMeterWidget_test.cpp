@@ -193,9 +193,12 @@ struct MeterPanel : juce::Component
     }
     void tick(int i)
     {
-        record.words[0] = float(0.5 + 0.45 * std::sin(i * 0.4));
+        // Rising and falling, a clip (flash and over zone) at tick 3, silence from tick 40 while the holds
+        // run out.
+        record.words[0] = i >= 40 ? 0.0f : i == 3 ? 1.0f : float(0.5 + 0.45 * std::sin(i * 0.4));
         record.words[2] = record.words[0] * 0.7f;
-        record.words[1] = i == 3 ? 1.0f : 0.0f; // one over, which lights the over zone
+        record.words[4] = record.words[0] * 0.5f;
+        record.words[1] = i == 3 ? 1.0f : 0.0f;
         for (auto& m : meters)
             m.ParameterChanged();
         clock.advance(1.0 / 30);
@@ -217,26 +220,40 @@ int differingPixels(const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
-// On screen a meter paints its frame and what lies beneath from its cache and is opaque, so a tick repaints
-// the bar area alone: every tick must leave the pixels a whole plain paint gives, at 1x and 2x.
+// On screen a meter paints its frame and what lies beneath from its cache and is opaque, and a tick repaints
+// only the rows of the bar its ends and markers leave or reach: every tick must leave the pixels a whole plain
+// paint gives, at 1x and 2x.
 TEST_F(ZvMeterWidgetTest, ACachedMeterRepaintingItsBarGivesThePixelsOfAWholePlainPaint)
 {
     for (const float scale : { 1.0f, 2.0f })
     {
         MeterPanel cached, plain;
         for (auto& m : cached.meters)
+        {
             m.UpdatePaintCache(scale);
+            m.SetAverageMarkerHidden(false);
+        }
+        for (auto& m : plain.meters)
+            m.SetAverageMarkerHidden(false);
+        int partial = 0;
         ASSERT_TRUE(cached.meters[0].isOpaque());
         juce::Image shown = cached.render(scale);
         EXPECT_EQ(differingPixels(shown, plain.render(scale)), 0) << scale;
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 110; ++i)
         {
             cached.tick(i);
             plain.tick(i);
-            // What a tick repaints: each meter's bar with its markers, inside the meter.
+            // What a tick repaints.
             juce::RectangleList<int> region;
             for (auto& m : cached.meters)
-                region.add((m.getRenderer()->getBarArea().expanded(2) + m.getPosition()).getIntersection(m.getBounds()));
+            {
+                ZvMeterRenderer& r = *m.getRenderer();
+                if (!r.hasChanged(m.getLevels()))
+                    continue;
+                const auto area = r.changedArea(m.getLevels());
+                partial += area.getHeight() < r.getBarArea().getHeight();
+                region.add((area + m.getPosition()).getIntersection(m.getBounds()));
+            }
             if (i == 6) // a new range: strip and meters repaint whole
                 for (MeterPanel* panel : { &cached, &plain })
                 {
@@ -269,6 +286,7 @@ TEST_F(ZvMeterWidgetTest, ACachedMeterRepaintingItsBarGivesThePixelsOfAWholePlai
                     m.UpdatePaintCache(scale);
             }
         }
+        EXPECT_GT(partial, 60); // most ticks repaint a few rows of each bar
         EXPECT_TRUE(cached.meters[0].IsPaintCacheValid());
         EXPECT_FALSE(plain.meters[0].IsPaintCacheValid()); // off screen a meter paints plainly
     }
