@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 ZvPitchHistory::ZvPitchHistory(double historySeconds) : model(historySeconds)
 {
@@ -98,17 +99,26 @@ void ZvPitchHistory::paint(juce::Graphics& g)
 void ZvPitchHistory::drawTrace(juce::Graphics& g, int trace)
 {
     const juce::Rectangle<int> visible = g.getClipBounds();
+    // The toolkit sizes a path's coverage by the clip's rows: under a clip of many rows (a whole paint) each
+    // segment is filled under a clip of its own rows; under the few rows of a tick the clip of its own would cost
+    // more than it saves. The rows keep the clip's full width, where the toolkit stops a path's right edges, so
+    // both give the same pixels.
+    const bool ownRows = visible.getHeight() > kOwnClipAboveRows;
     forEachSegment(trace, [&](const juce::Line<float>& line, juce::Colour shade) {
-        // Each segment is filled under a clip of its own rows: the toolkit sizes a path's coverage by the clip's
-        // rows, all of the plot's otherwise. The rows keep the clip's full width, where the toolkit stops a path's
-        // right edges.
         const juce::Range<int> rows = segmentRows(line);
         const auto area = juce::Rectangle<int>(visible.getX(), rows.getStart(), visible.getWidth(), rows.getLength());
         if (!area.intersects(visible))
             return;
-        juce::Graphics::ScopedSaveState state(g);
-        g.reduceClipRegion(area);
+        std::optional<juce::Graphics::ScopedSaveState> state;
+        if (ownRows)
+        {
+            state.emplace(g);
+            g.reduceClipRegion(area);
+        }
         g.setColour(shade);
-        g.drawLine(line, 4.0f);
+        // What drawLine fills, in a path whose storage is kept.
+        stroke.clear();
+        stroke.addLineSegment(line, 4.0f);
+        g.fillPath(stroke);
     });
 }

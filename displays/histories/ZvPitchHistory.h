@@ -28,6 +28,8 @@ public:
     const ZvPitchHistoryModel& getModel() const { return model; }
     // The rows the last tick repainted for a trace (1 or 2), every column of them.
     juce::Range<int> getRepaintedRows(int trace) const { return repaintedRows[trace - 1]; }
+    // Under a clip of more rows than this, each segment of a trace is filled under a clip of its own rows.
+    static constexpr int kOwnClipAboveRows = 96;
 
 private:
     void drawTrace(juce::Graphics& g, int trace);
@@ -43,4 +45,5 @@ private:
     juce::Image background;
     ZvDisplayClock clock = zvDefaultDisplayClock();
     juce::Range<int> shownRows[2], repaintedRows[2];
+    juce::Path stroke;
 };

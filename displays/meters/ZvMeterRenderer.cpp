@@ -183,6 +183,7 @@ void ZvMeterRenderer::draw(juce::Graphics& g, ZvMeterLevels& levels)
     }
     drawnHeldPeak = lastLevels.peakHoldInput = heldPeak;
     drawnHeldRms = lastLevels.rmsHoldInput = heldRms;
+    drawn = shownFor(levels, clipFlash, maxOverCount, heldPeak);
 
     const int x = barArea.getX(), y = barArea.getY(), w = barArea.getWidth(), h = barArea.getHeight();
     const int bottom = y + h;
@@ -259,6 +260,69 @@ bool ZvMeterRenderer::hasChanged(const ZvMeterLevels& levels) const
         if (lastLevels.reserved[i] != levels.reserved[i])
             return true;
     return drawnHeldPeak != heldPeak || drawnHeldRms != heldRms;
+}
+
+ZvMeterRenderer::Shown ZvMeterRenderer::shownFor(const ZvMeterLevels& levels, float flash, std::int32_t overs,
+                                                 float held) const
+{
+    Shown s;
+    s.valid = true;
+    s.background = juce::uint8(int(flash * 255.0f));
+    s.overZone = !overZoneDisabled && overs > 0;
+    const int y = barArea.getY(), h = barArea.getHeight(), bottom = y + h;
+    s.rmsTop = bottom - pos(levels.rms);
+    s.capTop = bottom - 1 - pos(levels.peak);
+    s.heldRow = y + h - 1 - pos(held);
+    s.averageOn = averageMarkerEnabled;
+    s.averageRow = averageMarkerEnabled ? y + h - 1 - pos(levels.average) : 0;
+    s.area = barArea;
+    s.image = barImage;
+    s.heldColour = colours[4];
+    s.averageColour = colours[3];
+    return s;
+}
+
+bool ZvMeterRenderer::Shown::sameLook(const Shown& o) const
+{
+    return valid && o.valid && background == o.background && overZone == o.overZone && averageOn == o.averageOn
+           && area == o.area && image == o.image && heldColour == o.heldColour && averageColour == o.averageColour;
+}
+
+juce::Rectangle<int> ZvMeterRenderer::changedArea(const ZvMeterLevels& levels) const
+{
+    const juce::Rectangle<int> all = barArea.expanded(2);
+    if (!vertical || reductionStyle || forceRedraw || !drawn.valid)
+        return all;
+    // The state the next draw takes before it paints (as draw() computes it).
+    float flash = clipFlash * clipDecay;
+    if (levels.peak > kClipLevel)
+        flash = 1.0f;
+    const float held = std::max(heldPeak, std::max(levels.peakHoldInput, levels.peak));
+    const Shown next = shownFor(levels, flash, std::max(maxOverCount, levels.overCount), held);
+    if (!next.sameLook(drawn))
+        return all;
+    // Rows of the bar's top end, of the peak cap and of each marker, where they were and where they go.
+    juce::Range<int> rows;
+    const auto add = [&rows](int start, int end) {
+        const juce::Range<int> r(start, end);
+        rows = rows.isEmpty() ? r : rows.getUnionWith(r);
+    };
+    const int cap = int(capLength);
+    if (next.rmsTop != drawn.rmsTop)
+        add(std::min(next.rmsTop, drawn.rmsTop), std::max(next.rmsTop, drawn.rmsTop));
+    for (const Shown* s : { &drawn, &next })
+    {
+        if (next.capTop != drawn.capTop)
+            add(s->capTop, s->capTop + cap);
+        if (next.heldRow != drawn.heldRow)
+            add(s->heldRow - 1, s->heldRow + 2);
+        if (next.averageOn && next.averageRow != drawn.averageRow)
+            add(s->averageRow - 1, s->averageRow + 2);
+    }
+    // A draw also moves the flash and the holds on: one row at least, so they keep the pace of the changes.
+    if (rows.isEmpty())
+        rows = { barArea.getY(), barArea.getY() + 1 };
+    return all.getIntersection({ all.getX(), rows.getStart() - 2, all.getWidth(), rows.getLength() + 4 });
 }
 
 void ZvMeterRenderer::resetHolds()

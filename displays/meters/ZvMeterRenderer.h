@@ -40,6 +40,10 @@ public:
     void draw(juce::Graphics& g, ZvMeterLevels& levels);
     // Whether something the bar shows differs from what it drew last.
     bool hasChanged(const ZvMeterLevels& levels) const;
+    // What a draw with these levels would change of what the last draw showed, within the bar area and the
+    // pixels its markers reach beyond it: the rows a vertical bar's ends and markers leave or reach (a few rows
+    // when nothing shows a change, as a draw moves the flash and the holds on), else all.
+    juce::Rectangle<int> changedArea(const ZvMeterLevels& levels) const;
     void resetHolds();
     void markForRedraw() { forceRedraw = true; }
 
@@ -68,6 +72,21 @@ public:
     float getHeldRms() const { return heldRms; }
 
 private:
+    // What one draw shows, as far as it tells which rows change.
+    struct Shown
+    {
+        bool valid = false;
+        juce::uint8 background = 0;
+        bool overZone = false;
+        int rmsTop = 0, capTop = 0, heldRow = 0, averageRow = 0;
+        bool averageOn = false;
+        juce::Rectangle<int> area;
+        juce::Image image;
+        juce::Colour heldColour, averageColour;
+        bool sameLook(const Shown& other) const;
+    };
+    Shown shownFor(const ZvMeterLevels& levels, float flash, std::int32_t overs, float held) const;
+
     std::uint32_t nowSixtieths() const;
     void fillWithBar(juce::Graphics& g, juce::Rectangle<int> area) const;
     void drawMarker(juce::Graphics& g, float value, juce::Colour colour) const;
@@ -90,5 +109,6 @@ private:
     ZvMeterScaleLaw law;
     ZvMeterLevels lastLevels;
     bool forceRedraw = false;
+    Shown drawn;
     ZvDisplayClock clock;
 };

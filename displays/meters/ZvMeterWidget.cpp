@@ -83,6 +83,8 @@ void ZvMeterWidget::applyRange()
     ZvMeterRenderer& r = ensureRenderer();
     r.setRange(row.max, row.min, row.ratioLaw);
     r.rebuildImage();
+    // A calibration strip beneath may show the new range.
+    dropPaintCache();
     repaint();
 }
 
@@ -123,9 +125,10 @@ void ZvMeterWidget::ParameterChanged()
         if (!reductionStyle && (source->words[1] >= 1.0f || source->words[0] >= 1.0f))
             ++levels->overCount;
     }
-    // Only the bar moves (its hold markers reach a pixel past its ends): frame and reference marker stay.
+    // Only the bar moves (its hold markers reach a pixel past its ends): frame and reference marker stay; of
+    // the bar, only the rows its ends and markers leave or reach.
     if (renderer && levels != nullptr && renderer->hasChanged(*levels))
-        repaint(renderer->getBarArea().expanded(2));
+        repaint(renderer->changedArea(*levels));
 }
 
 void ZvMeterWidget::SetParameterValue(unsigned int slot, double value, bool notify)
@@ -180,8 +183,11 @@ void ZvMeterWidget::SetWidgetBounds(int x, int y, int w, int h)
     ZvWidget::SetWidgetBounds(x - leftInset, y - topInset, w + leftInset, hasMarker ? markerHeight : h);
 }
 
+void ZvMeterWidget::moved() { dropPaintCache(); }
+
 void ZvMeterWidget::resized()
 {
+    dropPaintCache();
     if (!renderer)
         return;
     const int w = storedBounds.getWidth() >= 0 ? storedBounds.getWidth() : getWidth();
@@ -203,10 +209,37 @@ void ZvMeterWidget::drawFrame(juce::Graphics& g) const
     g.drawVerticalLine(int(left), top, bottom);
 }
 
+bool ZvMeterWidget::usesPaintCache(juce::Graphics& g)
+{
+    // On whole device pixels only: elsewhere an opaque meter would not give the pixels of one painted over
+    // its surroundings. Built on screen only, where each tick repaints the bar alone.
+    if (IsRenderingCache())
+        return true;
+    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (s >= 1.0f && s == std::floor(s) && (IsPaintCacheValid() || getPeer() != nullptr))
+        return true;
+    dropPaintCache();
+    return false;
+}
+
+void ZvMeterWidget::dropPaintCache()
+{
+    // Until the cache is built again, what lies beneath paints first.
+    ClearPaintCache();
+    setOpaque(false);
+}
+
 void ZvMeterWidget::paint(juce::Graphics& g)
 {
-    if (drawFrameOn)
-        drawFrame(g);
+    // The frame and what lies beneath it come from the paint cache, so a tick paints nothing under the meter.
+    const bool cached = usesPaintCache(g);
+    if (!cached || !DrawPaintCache(g))
+    {
+        if (drawFrameOn)
+            drawFrame(g);
+        if (cached)
+            return;
+    }
     ZvMeterRenderer& r = ensureRenderer();
     r.draw(g, *levels);
     if (hasMarker)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The level meter: at each editor meter tick it copies the plug-in's meter record into its levels, asks its
-// renderer whether anything visible changed and repaints only the bar area then. A sunken frame, a click that
+// renderer whether anything visible changed and repaints only the bar area then; the frame and what lies beneath
+// it come from the paint cache, so nothing under the meter paints at a tick. A sunken frame, a click that
 // clears the holds and the over zone, a range menu on a right click (slot 1 bound) and a draggable reference-level
 // marker (slot 0 bound). Slot 0: reference level in dB (-60 .. 0); slot 1: display range index 0..4.
 // A gesture still open when the meter goes (wheel timer, lost mouse-up) is ended in the destructor.
@@ -32,6 +33,7 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint(juce::Graphics& g) override;
+    void moved() override;
     void resized() override;
     void SetParameterValue(unsigned int slot, double value, bool notify) override;
     void SetDataSource(unsigned int index, const void* record) override;
@@ -63,6 +65,8 @@ private:
     void applyRange();
     void placeMarker();
     void drawFrame(juce::Graphics& g) const;
+    bool usesPaintCache(juce::Graphics& g);
+    void dropPaintCache();
     void showRangeMenu();
     void endOpenTouches();
 

@@ -120,7 +120,8 @@ TEST_F(HistoryWidgetTest, PitchHistoryTraceHasThePixelsOfPlainStrokes)
     }
 }
 
-// A tick repaints whole rows: outside them a fresh paint has the pixels of the one before.
+// A tick repaints whole rows: outside them a fresh paint has the pixels of the one before, and repainting only
+// them over the picture before gives the pixels of a whole paint (at 1x and 2x, under few rows and many).
 TEST_F(HistoryWidgetTest, PitchHistoryTickRepaintsOnlyTheRowsItsTraceLeavesOrReaches)
 {
     ManualClock clock;
@@ -128,8 +129,16 @@ TEST_F(HistoryWidgetTest, PitchHistoryTickRepaintsOnlyTheRowsItsTraceLeavesOrRea
     preparePitchHistory(history, clock, 301, 120);
     VekMeterRecord record;
     history.SetDataSource(0, &record);
-    int narrow = 0;
+    int narrow = 0, fewRows = 0;
     juce::Image before = paintWidget(history);
+    const auto render = [&history](float scale) {
+        juce::Image image(juce::Image::ARGB, int(301 * scale), int(120 * scale), true);
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        history.paintEntireComponent(g, false);
+        return image;
+    };
+    juce::Image shown[2] = { render(1.0f), render(2.0f) };
     for (int i = 0; i < 140; ++i)
     {
         // Steady, then oscillator 2 jumps, oscillator 1 falls silent, both silent, then a sweep.
@@ -152,8 +161,34 @@ TEST_F(HistoryWidgetTest, PitchHistoryTickRepaintsOnlyTheRowsItsTraceLeavesOrRea
                 ASSERT_EQ(after.getPixelAt(x, y), before.getPixelAt(x, y)) << "tick " << i << " at " << x << ", " << y;
         }
         before = after;
+        juce::RectangleList<int> region;
+        for (const auto rows : { rows1, rows2 })
+            region.add(juce::Rectangle<int>(0, rows.getStart(), 301, rows.getLength()));
+        fewRows += region.getBounds().getHeight() <= ZvPitchHistory::kOwnClipAboveRows;
+        for (int s = 0; s < 2; ++s)
+        {
+            const float scale = s == 0 ? 1.0f : 2.0f;
+            {
+                juce::Graphics g(shown[s]);
+                g.addTransform(juce::AffineTransform::scale(scale));
+                g.reduceClipRegion(region);
+                {
+                    juce::Graphics::ScopedSaveState state(g);
+                    g.setColour(juce::Colours::transparentBlack); // cleared first, as on screen
+                    g.getInternalContext().fillRect(region.getBounds(), true);
+                }
+                history.paintEntireComponent(g, false);
+            }
+            const juce::Image whole = render(scale);
+            int differing = 0;
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                    differing += whole.getPixelAt(x, y) != shown[s].getPixelAt(x, y);
+            ASSERT_EQ(differing, 0) << "tick " << i << " at " << scale << "x";
+        }
     }
     EXPECT_GE(narrow, 39); // while steady, each trace repaints a band of its own, not the plot
+    EXPECT_GE(fewRows, 39);
 }
 
 TEST_F(HistoryWidgetTest, MeterHistoryMenuAndSlots)

@@ -159,3 +159,135 @@ TEST_F(ZvMeterWidgetTest, CalibrationTakesTheStoredRangeAtItsFirstPaint)
     EXPECT_TRUE(tiny.labelArea().isEmpty());
     paintWidget(tiny); // nothing to draw, nothing breaks
 }
+
+namespace
+{
+// An opaque picture under two meters and the calibration strip between them, which each meter overlaps.
+struct MeterPanel : juce::Component
+{
+    MeterPanel()
+    {
+        setSize(60, 240);
+        strip.setBounds(17, 10, 20, 220);
+        addAndMakeVisible(strip);
+        for (int i = 0; i < 2; ++i)
+        {
+            meters[i].SetClock(clock.clock());
+            meters[i].SetWidgetBounds(i == 0 ? 6 : 34, 10, 14, 220);
+            meters[i].SetDataSource(0, &record);
+            addAndMakeVisible(meters[i]);
+        }
+    }
+    void paint(juce::Graphics& g) override
+    {
+        g.setGradientFill(juce::ColourGradient(juce::Colour(40, 60, 90), 0, 0, juce::Colour(200, 170, 120), 60, 240, false));
+        g.fillAll();
+    }
+    juce::Image render(float scale)
+    {
+        juce::Image image(juce::Image::ARGB, int(60 * scale), int(240 * scale), true);
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        paintEntireComponent(g, false);
+        return image;
+    }
+    void tick(int i)
+    {
+        // Rising and falling, a clip (flash and over zone) at tick 3, silence from tick 40 while the holds
+        // run out.
+        record.words[0] = i >= 40 ? 0.0f : i == 3 ? 1.0f : float(0.5 + 0.45 * std::sin(i * 0.4));
+        record.words[2] = record.words[0] * 0.7f;
+        record.words[4] = record.words[0] * 0.5f;
+        record.words[1] = i == 3 ? 1.0f : 0.0f;
+        for (auto& m : meters)
+            m.ParameterChanged();
+        clock.advance(1.0 / 30);
+    }
+
+    ManualClock clock;
+    VekMeterRecord record;
+    ZvMeterCalibrationWidget strip;
+    ZvMeterWidget meters[2];
+};
+
+int differingPixels(const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt(x, y) != b.getPixelAt(x, y);
+    return n;
+}
+} // namespace
+
+// On screen a meter paints its frame and what lies beneath from its cache and is opaque, and a tick repaints
+// only the rows of the bar its ends and markers leave or reach: every tick must leave the pixels a whole plain
+// paint gives, at 1x and 2x.
+TEST_F(ZvMeterWidgetTest, ACachedMeterRepaintingItsBarGivesThePixelsOfAWholePlainPaint)
+{
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        MeterPanel cached, plain;
+        for (auto& m : cached.meters)
+        {
+            m.UpdatePaintCache(scale);
+            m.SetAverageMarkerHidden(false);
+        }
+        for (auto& m : plain.meters)
+            m.SetAverageMarkerHidden(false);
+        int partial = 0;
+        ASSERT_TRUE(cached.meters[0].isOpaque());
+        juce::Image shown = cached.render(scale);
+        EXPECT_EQ(differingPixels(shown, plain.render(scale)), 0) << scale;
+        for (int i = 0; i < 110; ++i)
+        {
+            cached.tick(i);
+            plain.tick(i);
+            // What a tick repaints.
+            juce::RectangleList<int> region;
+            for (auto& m : cached.meters)
+            {
+                ZvMeterRenderer& r = *m.getRenderer();
+                if (!r.hasChanged(m.getLevels()))
+                    continue;
+                const auto area = r.changedArea(m.getLevels());
+                partial += area.getHeight() < r.getBarArea().getHeight();
+                region.add((area + m.getPosition()).getIntersection(m.getBounds()));
+            }
+            if (i == 6) // a new range: strip and meters repaint whole
+                for (MeterPanel* panel : { &cached, &plain })
+                {
+                    panel->strip.SetParameterValue(0, 3, false);
+                    for (auto& m : panel->meters)
+                    {
+                        m.SetParameterValue(1, 3, false);
+                        region.add(m.getBounds());
+                    }
+                    region.add(panel->strip.getBounds());
+                }
+            {
+                juce::Graphics g(shown);
+                g.addTransform(juce::AffineTransform::scale(scale));
+                g.reduceClipRegion(region);
+                {
+                    juce::Graphics::ScopedSaveState state(g);
+                    g.setColour(juce::Colours::transparentBlack); // the region is cleared first, as on screen
+                    g.getInternalContext().fillRect(region.getBounds(), true);
+                }
+                cached.paintEntireComponent(g, false);
+            }
+            EXPECT_EQ(differingPixels(shown, plain.render(scale)), 0) << scale << " tick " << i;
+            if (i == 6)
+            {
+                // The new range dropped the cache and the painting beneath came back; on screen that paint
+                // builds the cache again.
+                EXPECT_FALSE(cached.meters[0].isOpaque());
+                for (auto& m : cached.meters)
+                    m.UpdatePaintCache(scale);
+            }
+        }
+        EXPECT_GT(partial, 60); // most ticks repaint a few rows of each bar
+        EXPECT_TRUE(cached.meters[0].IsPaintCacheValid());
+        EXPECT_FALSE(plain.meters[0].IsPaintCacheValid()); // off screen a meter paints plainly
+    }
+}
