@@ -428,11 +428,7 @@ void ZvShellPlugInViewHeader::parameterChanged(int index, double value)
     }
     // A whole state (a host's restore among them) may name another preset.
     if (index < 0)
-    {
-        presetReadout.setName(getCurrentPresetName());
-        presetReadout.repaint();
-        refreshSnapshotColours();
-    }
+        refreshPresetReadout();
     refreshUndoAndSnapshots();
 }
 

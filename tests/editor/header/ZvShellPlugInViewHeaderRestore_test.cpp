@@ -80,6 +80,12 @@ TEST(HeaderRestore, AHostRestoreShowsTheSavedPresetAndTheStepsFollowIt)
     EXPECT_FALSE(s.header.getPresetReadout().IsModified());
     EXPECT_EQ(presets.getPresetListIndex(s.header.getCurrentLocator()), deepSub);
 
+    // A restore over an edited state shows the restored one as it is, unedited.
+    s.set("afre", 123);
+    ASSERT_TRUE(s.header.getPresetReadout().IsModified());
+    ASSERT_TRUE(s.rig.plugIn->applyHostState(saved));
+    EXPECT_FALSE(s.header.getPresetReadout().IsModified());
+
     // The steps go on from the restored preset.
     s.header.stepPreset(1);
     EXPECT_EQ(presets.getPresetListIndex(s.header.getCurrentLocator()), (deepSub + 1) % 2);
