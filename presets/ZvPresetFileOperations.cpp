@@ -215,8 +215,6 @@ std::vector<std::string> revealCommand(const fs::path& path)
     return { "xdg-open", shown.string() };
 }
 
-namespace
-{
 void reapInBackground(pid_t pid)
 {
     std::thread([pid] {
@@ -225,7 +223,6 @@ void reapInBackground(pid_t pid)
         {
         }
     }).detach();
-}
 }
 
 bool revealInFileBrowser(const fs::path& path)

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 
 juce::String ZvPluginLogoView_About::buildDate()
 {
@@ -43,12 +42,7 @@ ZvPluginLogoView_About::~ZvPluginLogoView_About()
 {
     stopTimer();
     if (revealChild > 0)
-        std::thread([pid = revealChild] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-            {
-            }
-        }).detach();
+        ZvPresetFileOperations::reapInBackground(revealChild);
 }
 
 bool ZvPluginLogoView_About::reveal(const juce::File& folder)
@@ -68,11 +62,16 @@ void ZvPluginLogoView_About::timerCallback()
 {
     int status = 0;
     const pid_t done = ::waitpid(revealChild, &status, WNOHANG);
-    if (done == 0 || (done < 0 && errno == EINTR))
+    const int error = errno;
+    if (done == 0 || (done < 0 && error == EINTR))
         return;
     stopTimer();
     revealChild = -1;
-    revealProblem.setVisible(done < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0);
+    // A host that reaps its children itself (or ignores SIGCHLD) leaves nothing to tell: no problem shown.
+    if (done < 0)
+        revealProblem.setVisible(error != ECHILD);
+    else
+        revealProblem.setVisible(!WIFEXITED(status) || WEXITSTATUS(status) != 0);
 }
 
 void ZvPluginLogoView_About::fill(ZvPluginLogoView& panel)

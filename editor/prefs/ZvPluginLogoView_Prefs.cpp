@@ -193,15 +193,15 @@ void ZvPluginLogoView_Prefs::rebuildTree()
     if (preferences == nullptr)
         return;
     // The label column: seven item heights, wider when a label needs it (up to 60 % of the tree view).
-    constexpr int kItemHeight = 24;
-    const juce::Font font = PrefsItem::labelFont(kItemHeight);
+    const int itemHeight = PrefsItem::kItemHeight;
+    const juce::Font font = PrefsItem::labelFont(itemHeight);
     float widest = 0.0f;
     for (const auto& group : preferences->getGroups())
         for (const auto& entry : group.items)
             widest = std::max(widest, font.getStringWidthFloat(juce::String::fromUTF8(entry.label.c_str()) + ":"));
-    const float widestColumn = 0.6f * static_cast<float>(treeView.getWidth()) / kItemHeight;
+    const float widestColumn = 0.6f * static_cast<float>(treeView.getWidth()) / itemHeight;
     const float factor = std::max(PrefsItem::kLabelWidthFactor,
-                                  std::min(std::ceil(widest + 1.0f) / kItemHeight, widestColumn));
+                                  std::min(std::ceil(widest + 1.0f) / itemHeight, widestColumn));
     for (const auto& group : preferences->getGroups())
     {
         auto header = std::make_unique<PrefsItem>(true, group.name, group.name, nullptr, plugInUI);

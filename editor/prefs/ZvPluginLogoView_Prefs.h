@@ -48,13 +48,14 @@ public:
     };
 
     static constexpr float kLabelWidthFactor = 7.0f;
+    static constexpr int kItemHeight = 24;
 
     // A header: `item` null and `group` true.
     PrefsItem(bool group, std::string key, std::string label, ZvPreferenceItem* item, IZvPlugInUI* ui);
 
     bool mightContainSubItems() override { return group; }
     juce::String getUniqueName() const override { return juce::String::fromUTF8(key.c_str()); }
-    int getItemHeight() const override { return 24; }
+    int getItemHeight() const override { return kItemHeight; }
     bool canBeSelected() const override { return false; }
     std::unique_ptr<juce::Component> createItemComponent() override;
     void paintItem(juce::Graphics& g, int width, int height) override;
