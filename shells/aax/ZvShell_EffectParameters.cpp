@@ -497,7 +497,16 @@ AAX_Result ZvShell_EffectParameters::UpdateParameterNormalizedValue(AAX_CParamID
         const bool same = plain == current ||
                           float(plugIn->valueToNormalized(index, current)) == float(normalized);
         if (!same)
+        {
+            hostSetting = index;
             plugIn->setParameterValue(index, plain);
+            hostSetting = -1;
+        }
+        // What the plug-in made of the value (a switch snaps to its step) is what the host shows.
+        const double actual = std::clamp(plugIn->valueToNormalized(index, plugIn->getParameterValue(index)), 0.0, 1.0);
+        if (std::isfinite(actual))
+            normalized = actual;
+        hostValues[std::size_t(index)] = float(normalized);
         if (AutomationDelegate() != nullptr)
             AutomationDelegate()->PostCurrentValue(id, normalized);
         ++mNumPlugInChanges;
@@ -528,7 +537,7 @@ AAX_Result ZvShell_EffectParameters::reportValueToHost(std::uint32_t id, double 
 
 void ZvShell_EffectParameters::reportPlugInChange(int index)
 {
-    if (plugIn == nullptr || index < 0 || std::size_t(index) >= hostValues.size())
+    if (plugIn == nullptr || index < 0 || std::size_t(index) >= hostValues.size() || index == hostSetting)
         return;
     const double plain = plugIn->getParameterValue(index);
     const double exact = plugIn->valueToNormalized(index, plain);

@@ -16,6 +16,7 @@
 #include "core/shell/ZvShellPlugInProcessingHost.h"
 #include "shells/aax/VekAdapter_AAX_CEffectParameters.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -116,6 +117,9 @@ private:
     std::vector<float> meterValues;
     // Per index, the normalized value the host last set or was asked to set.
     std::vector<float> hostValues;
+    // The parameter the host is setting now: what the plug-in makes of it goes back as the current value, not
+    // as a request.
+    std::atomic<int> hostSetting{-1};
     std::uint32_t currentLatency = 0;
     // The serialisation GetChunkSize measured, handed out by GetChunk.
     std::vector<std::uint8_t> measuredChunk;

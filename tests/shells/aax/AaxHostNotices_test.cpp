@@ -132,6 +132,11 @@ TEST(AaxHostNotices, EveryChangeThePlugInMakesReachesTheHost)
     // The host's own value does not come back as a request; the values the blend moves with it do.
     ASSERT_EQ(effect->UpdateParameterNormalizedValue("wetd", 0.42, 0), AAX_SUCCESS);
     EXPECT_EQ(follow(), 0);
+    // Nor does a switch the host moves between its steps (the plug-in snaps it).
+    ASSERT_EQ(effect->UpdateParameterNormalizedValue("osc1", 0.3, 0), AAX_SUCCESS);
+    EXPECT_EQ(follow(), 0);
+    ASSERT_EQ(effect->UpdateParameterNormalizedValue("osc1", 0.8, 0), AAX_SUCCESS);
+    EXPECT_EQ(follow(), 0);
     onMessageThread(plugIn, [](IVekPlugIn& p) {
         p.storeSnapshot(0, presetWith(p, "A", {{"wetd", 10.0}}));
         p.storeSnapshot(1, presetWith(p, "B", {{"wetd", 90.0}}));
