@@ -37,23 +37,6 @@ bool sameEntry(const fs::path& a, const fs::path& b)
     return fs::equivalent(a, b, ec) && !ec;
 }
 
-// `path`, links resolved, lies in `root` (links resolved) or is it.
-bool isWithin(const fs::path& root, const fs::path& path)
-{
-    std::error_code ec;
-    const fs::path realRoot = fs::weakly_canonical(root, ec);
-    if (ec || realRoot.empty())
-        return false;
-    const fs::path realPath = fs::weakly_canonical(path, ec);
-    if (ec)
-        return false;
-    auto r = realRoot.begin(), p = realPath.begin();
-    for (; r != realRoot.end(); ++r, ++p)
-        if (p == realPath.end() || *r != *p)
-            return false;
-    return true;
-}
-
 // The writer gives back exactly the bytes of the file at `path` (in the file's own version): writing the
 // record with another id then changes nothing else. A name cut at a NUL or a repeated id fails this.
 bool writesBackByteForByte(const ZvGenericPreset& record, const std::string& path, std::uint32_t version)
@@ -607,7 +590,7 @@ bool ZvGenericPresetManager::isInsideItsRoot(const ZvPresetItem& entry) const
     const ZvPresetFolder* parent = entry.getParent();
     if (parent == nullptr)
         return false;
-    return isWithin(entry.isFactory() ? getFactoryRootPath() : getUserRootPath(), parent->getPath());
+    return ZvPresetFileOperations::isWithinFolder(entry.isFactory() ? getFactoryRootPath() : getUserRootPath(), parent->getPath());
 }
 
 ZvPresetItem* ZvGenericPresetManager::findAgainIfChanged(ZvPresetItem* item)
@@ -698,7 +681,7 @@ bool ZvGenericPresetManager::savePresetAs(int category, const std::string& name,
         return false;
     const fs::path folder = info.folder->getPath();
     const auto target = ZvPresetFileOperations::childPath(folder, name, kExtension);
-    if (!target || !isWithin(info.factory ? getFactoryRootPath() : getUserRootPath(), folder))
+    if (!target || !ZvPresetFileOperations::isWithinFolder(info.factory ? getFactoryRootPath() : getUserRootPath(), folder))
         return false;
     std::error_code ec;
     fs::create_directories(folder, ec);

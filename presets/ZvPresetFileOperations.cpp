@@ -215,6 +215,22 @@ std::vector<std::string> revealCommand(const fs::path& path)
     return { "xdg-open", shown.string() };
 }
 
+bool isWithinFolder(const fs::path& root, const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path realRoot = fs::weakly_canonical(root, ec);
+    if (ec || realRoot.empty())
+        return false;
+    const fs::path realPath = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    auto r = realRoot.begin(), p = realPath.begin();
+    for (; r != realRoot.end(); ++r, ++p)
+        if (p == realPath.end() || *r != *p)
+            return false;
+    return true;
+}
+
 void reapInBackground(pid_t pid)
 {
     std::thread([pid] {

@@ -34,6 +34,8 @@ pid_t startProcess(const std::vector<std::string>& argv);
 // The argument vector that shows path in the file browser: {"xdg-open", the folder to show}. A folder is
 // shown itself, anything else through the folder that holds it.
 std::vector<std::string> revealCommand(const std::filesystem::path& path);
+// `path`, links resolved, lies in `root` (links resolved) or is it; false when either cannot be resolved.
+bool isWithinFolder(const std::filesystem::path& root, const std::filesystem::path& path);
 // A thread of its own waits for the child `pid` to end, so that it leaves no zombie.
 void reapInBackground(pid_t pid);
 // Runs revealCommand(path) and reaps the child in the background. False when it could not be started.

@@ -43,7 +43,6 @@ public:
 
     // Sends what waits, when the sink can report now.
     void flush();
-    bool hasPending() const { return anyPending.load(); }
 
     // While it lives, notices for `index` on this thread come from the host and are not reported.
     class HostSetScope

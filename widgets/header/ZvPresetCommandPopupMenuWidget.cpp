@@ -22,14 +22,6 @@ constexpr int kRevealUser = static_cast<int>(fourCC("rusr"));
 std::filesystem::path toPath(const juce::File& f) { return std::filesystem::path(f.getFullPathName().toStdString()); }
 juce::File toFile(const std::filesystem::path& p) { return juce::File(juce::String::fromUTF8(p.string().c_str())); }
 
-bool isInside(const std::filesystem::path& folder, const std::filesystem::path& path)
-{
-    auto f = folder.begin(), p = path.begin();
-    for (; f != folder.end(); ++f, ++p)
-        if (p == path.end() || *f != *p)
-            return false;
-    return true;
-}
 } // namespace
 
 ZvPresetCommandPopupMenuWidget::ZvPresetCommandPopupMenuWidget() { SetSlotCount(1); }
@@ -87,7 +79,7 @@ std::optional<std::filesystem::path> ZvPresetCommandPopupMenuWidget::checkedSave
     std::error_code statusError;
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, statusError)))
         target = std::filesystem::canonical(target, ec);
-    if (ec || target == user || !isInside(user, target) || target.extension() != ZvGenericPresetManager::kExtension)
+    if (ec || target == user || !ZvPresetFileOperations::isWithinFolder(user, target) || target.extension() != ZvGenericPresetManager::kExtension)
         return std::nullopt;
     return root / target.lexically_relative(user);
 }
