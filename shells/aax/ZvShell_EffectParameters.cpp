@@ -502,11 +502,6 @@ AAX_Result ZvShell_EffectParameters::UpdateParameterNormalizedValue(AAX_CParamID
             plugIn->setParameterValue(index, plain);
             hostSetting = -1;
         }
-        // What the plug-in made of the value (a switch snaps to its step) is what the host shows.
-        const double actual = std::clamp(plugIn->valueToNormalized(index, plugIn->getParameterValue(index)), 0.0, 1.0);
-        if (std::isfinite(actual))
-            normalized = actual;
-        hostValues[std::size_t(index)] = float(normalized);
         if (AutomationDelegate() != nullptr)
             AutomationDelegate()->PostCurrentValue(id, normalized);
         ++mNumPlugInChanges;

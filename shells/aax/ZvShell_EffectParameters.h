@@ -117,8 +117,8 @@ private:
     std::vector<float> meterValues;
     // Per index, the normalized value the host last set or was asked to set.
     std::vector<float> hostValues;
-    // The parameter the host is setting now: what the plug-in makes of it goes back as the current value, not
-    // as a request.
+    // The parameter the host is setting now: what the plug-in makes of it (a switch snapped to its step, a
+    // value rounded in single precision) does not go back as a request.
     std::atomic<int> hostSetting{-1};
     std::uint32_t currentLatency = 0;
     // The serialisation GetChunkSize measured, handed out by GetChunk.

@@ -132,10 +132,10 @@ TEST(AaxHostNotices, EveryChangeThePlugInMakesReachesTheHost)
     // The host's own value does not come back as a request; the values the blend moves with it do.
     ASSERT_EQ(effect->UpdateParameterNormalizedValue("wetd", 0.42, 0), AAX_SUCCESS);
     EXPECT_EQ(follow(), 0);
-    // Nor does a switch the host moves between its steps (the plug-in snaps it).
+    // Nor does a switch the host moves between its steps (the plug-in snaps it), nor its step again.
     ASSERT_EQ(effect->UpdateParameterNormalizedValue("osc1", 0.3, 0), AAX_SUCCESS);
     EXPECT_EQ(follow(), 0);
-    ASSERT_EQ(effect->UpdateParameterNormalizedValue("osc1", 0.8, 0), AAX_SUCCESS);
+    ASSERT_EQ(effect->UpdateParameterNormalizedValue("osc1", 1.0, 0), AAX_SUCCESS);
     EXPECT_EQ(follow(), 0);
     onMessageThread(plugIn, [](IVekPlugIn& p) {
         p.storeSnapshot(0, presetWith(p, "A", {{"wetd", 10.0}}));
