@@ -1,8 +1,9 @@
-// The factory preset library as tools/install-factory-presets.sh installs it: found where the plug-ins' preset
-// manager looks for the Factory root, loaded by both product types, and each preset sounds as it is meant to.
+// The factory preset library as tools/install-factory-presets.sh installs it: found where the plug-in's view
+// header looks for the Factory root, loaded by both product types, and each preset sounds as it is meant to.
 
-#include "presets/ZvGenericPresetFilter.h"
+#include "editor/header/ZvShellPlugInViewHeader.h"
 #include "presets/ZvGenericPresetManager.h"
+#include "tests/core/PlugInTestSupport.h"
 #include "tests/core/product/GroltPlugInRig.h"
 #include "tests/presets/PresetTestFiles.h"
 #include "tests/support/ChildProcess.h"
@@ -174,23 +175,19 @@ struct Figures
     }
 };
 
-// The preset's sound on the first channel: once as it is, once with both oscillators off.
-Figures measure(const ZvGenericPreset& preset, int channels, const std::vector<float>& signal)
+// The sound of a plug-in loaded with the preset, on the first channel, and the tone it adds: its output less the
+// output of a plug-in given the same record with both oscillators off.
+Figures measure(PlugInRig& loaded, const ZvGenericPreset& preset, const std::vector<float>& signal)
 {
-    const Channels input = channelsOf(signal, channels);
-    const auto render = [&](bool tone) {
-        PlugInRig rig(channels);
-        EXPECT_TRUE(rig.plugIn->applyPreset(preset));
-        if (!tone)
-        {
-            rig.set("osc1", 0);
-            rig.set("osc2", 0);
-        }
-        rig.prepare(kRate);
-        return rig.render(input)[0];
-    };
-    const std::vector<float> output = render(true);
-    std::vector<float> added = render(false);
+    const Channels input = channelsOf(signal, loaded.channelCount);
+    loaded.prepare(kRate);
+    const std::vector<float> output = loaded.render(input)[0];
+    PlugInRig dry(loaded.channelCount);
+    EXPECT_TRUE(dry.plugIn->applyPreset(preset));
+    dry.set("osc1", 0);
+    dry.set("osc2", 0);
+    dry.prepare(kRate);
+    std::vector<float> added = dry.render(input)[0];
     for (std::size_t i = 0; i < added.size(); ++i)
         added[i] = output[i] - added[i];
 
@@ -222,26 +219,27 @@ protected:
             << "the install script failed: " << outcome.errors;
     }
 
-    // The manager as the plug-in's view header sets it up for the type.
-    std::unique_ptr<ZvGenericPresetManager> managerFor(IVekPlugInType& type)
-    {
-        auto manager = std::make_unique<ZvGenericPresetManager>(PortableDirectoryIterator::create, &filter);
-        manager->setPresetFolderName(type.getProductPageName());
-        manager->rescan();
-        return manager;
-    }
-
     zvtest::TempFolder temp;
     fs::path data = temp.path() / "share";
     zvtest::ScopedEnv dataDirs{"XDG_DATA_DIRS", ((temp.path() / "elsewhere").string() + ":" + data.string()).c_str()};
     zvtest::ScopedEnv dataHome{"XDG_DATA_HOME", (temp.path() / "home").c_str()};
-    ZvGenericPresetFilter filter = [] {
-        ZvGenericPresetFilter f(fourCC("ZVL "), fourCC("GRLT"), fourCC("****"));
-        f.setAcceptAnyManufacturer(true);
-        f.setAcceptAnyProduct(true);
-        f.setAcceptAnyType(true);
-        return f;
-    }();
+};
+
+// A plug-in of a type with an editor and the view header over it: the header's preset manager is what the
+// preset browser and the header's menus list.
+struct Viewed
+{
+    explicit Viewed(int channels) : rig(channels), editor(rig.plugIn, &gestures)
+    {
+        header.setPlugInUI(&editor, nullptr, 0);
+    }
+    ~Viewed() { header.setPlugInUI(nullptr, nullptr, -1); }
+    ZvGenericPresetManager& presets() { return *header.getPresetManager(); }
+
+    PlugInRig rig;
+    int gestures = 0;
+    plugintest::RecordingEditor editor;
+    ZvShellPlugInViewHeader header;
 };
 
 std::map<fs::path, std::vector<std::uint8_t>> filesBelow(const fs::path& folder)
@@ -263,24 +261,24 @@ TEST_F(FactoryPresets, InstalledIntoTheFactoryRootBothTypesList)
     for (int channels = 1; channels <= 2; ++channels)
     {
         SCOPED_TRACE(channels == 1 ? "mono" : "stereo");
-        PlugInRig rig(channels);
-        auto manager = managerFor(*rig.type);
-        EXPECT_EQ(manager->getFactoryRootPath(), presets / rig.type->getProductPageName());
+        Viewed viewed(channels);
+        ZvGenericPresetManager& manager = viewed.presets();
+        EXPECT_EQ(manager.getFactoryRootPath(), presets / viewed.rig.type->getProductPageName());
 
         std::vector<std::string> categories;
-        for (int c = 0; c < manager->getNumCategories(1); ++c)
-            categories.push_back(manager->getCategoryName(0x10000 + c));
+        for (int c = 0; c < manager.getNumCategories(1); ++c)
+            categories.push_back(manager.getCategoryName(0x10000 + c));
         EXPECT_EQ(categories, (std::vector<std::string>{"\tFactory Presets", "\t\tBass", "\t\tDrums", "\t\tMix"}));
 
         std::vector<std::string> listed, expected;
-        for (int i = 0; i < manager->getNumPresets(); ++i)
+        for (int i = 0; i < manager.getNumPresets(); ++i)
         {
-            const ZvPresetItem* item = manager->getPresetItem(i);
+            const ZvPresetItem* item = manager.getPresetItem(i);
             EXPECT_TRUE(item->isFactory());
             listed.push_back(item->getDisplayPath());
-            const ZvGenericPreset* record = manager->getPresetAt(i);
+            const ZvGenericPreset* record = manager.getPresetAt(i);
             ASSERT_NE(record, nullptr) << item->getDisplayPath();
-            EXPECT_TRUE(rig.plugIn->acceptsPresetData(*record)) << item->getDisplayPath();
+            EXPECT_TRUE(viewed.rig.plugIn->acceptsPresetData(*record)) << item->getDisplayPath();
             EXPECT_EQ(record->getName(), item->getName());
         }
         for (const Character& c : kLibrary)
@@ -307,19 +305,20 @@ TEST_F(FactoryPresets, EachAddsTheLowToneItIsMadeFor)
 {
     const std::vector<float> signals[] = {kick(), bass()};
     for (int channels = 1; channels <= 2; ++channels)
-    {
-        PlugInRig typeRig(channels);
-        auto manager = managerFor(*typeRig.type);
         for (const Character& c : kLibrary)
         {
             SCOPED_TRACE(std::string(c.name) + (channels == 1 ? ", mono" : ", stereo"));
-            const int position = manager->findPresetIndexByPath(
-                (manager->getFactoryRootPath() / c.category / (std::string(c.name) + ".zvpreset")).string());
+            Viewed viewed(channels);
+            ZvGenericPresetManager& manager = viewed.presets();
+            const int position = manager.findPresetIndexByPath(
+                (manager.getFactoryRootPath() / c.category / (std::string(c.name) + ".zvpreset")).string());
             ASSERT_GE(position, 0) << "not listed";
-            const ZvGenericPreset* preset = manager->getPresetAt(position);
-            ASSERT_NE(preset, nullptr);
+            ASSERT_NE(manager.getPresetAt(position), nullptr);
+            const ZvGenericPreset preset = *manager.getPresetAt(position);
+            viewed.header.applyPreset(manager.getPresetLocator(position));
+            EXPECT_EQ(viewed.header.getPresetReadout().getName(), c.name);
 
-            const Figures f = measure(*preset, channels, signals[int(c.input)]);
+            const Figures f = measure(viewed.rig, preset, signals[int(c.input)]);
             EXPECT_GE(f.hz, c.lowHz) << f.text();
             EXPECT_LE(f.hz, c.highHz) << f.text();
             EXPECT_GE(f.toneDb, c.lowToneDb) << f.text();
@@ -332,7 +331,6 @@ TEST_F(FactoryPresets, EachAddsTheLowToneItIsMadeFor)
                 EXPECT_GT(f.onsetHz, 1.15 * f.tailHz) << f.text();
             }
         }
-    }
 }
 
 // A library the tool cannot take whole stops it with the line at fault, and the presets made before stay.
