@@ -596,7 +596,7 @@ void ZvShellVST3::reportSingleValue(int index)
     SingleComponentEffect::endEdit(id);
 }
 
-void ZvShellVST3::reportAllValues() { restartComponent(kParamValuesChanged); }
+void ZvShellVST3::reportAllValues(std::span<const int>) { restartComponent(kParamValuesChanged); }
 
 void ZvShellVST3::checkLatency()
 {

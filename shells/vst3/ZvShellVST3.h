@@ -112,7 +112,7 @@ private:
     bool showValue(int index) override;
     bool canReportNow() override;
     void reportSingleValue(int index) override;
-    void reportAllValues() override;
+    void reportAllValues(std::span<const int> moved) override;
     // Registers the notices for the current plug-in (after it was made or replaced).
     void followPlugIn();
 

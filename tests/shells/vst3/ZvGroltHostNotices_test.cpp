@@ -132,28 +132,27 @@ std::unique_ptr<ZvVst2Host> startVst2()
     return host;
 }
 
-// The host's view of the values, kept from what the plug-in told it.
+// The host's view of the values, kept from the automate calls alone: a host may answer a refresh without
+// reading any value again.
 struct Vst2View
 {
     std::vector<float> values;
-    int automates = 0;
+    std::vector<int> automated;
     int refreshes = 0;
 
     void follow(const std::vector<ZvVst2Host::HostNotice>& notices)
     {
-        automates = refreshes = 0;
+        automated.clear();
+        refreshes = 0;
         for (const auto& notice : notices)
             if (notice.opcode == Zv::Vst2::HostOpcode::automate)
             {
-                ++automates;
+                automated.push_back(notice.index);
                 if (notice.index >= 0 && std::size_t(notice.index) < values.size())
                     values[std::size_t(notice.index)] = notice.value;
             }
             else
-            {
                 ++refreshes;
-                values = notice.shown;
-            }
     }
 };
 }
@@ -266,11 +265,17 @@ TEST(ZvGroltHostNotices, EveryChangeTheVst2PlugInMakesReachesTheHost)
             EXPECT_NEAR(host->getParameter(i), after[std::size_t(i)], 1e-6) << "getParameter " << i;
         if (change.expect == Expect::single)
         {
-            EXPECT_EQ(view.automates, 1);
+            EXPECT_EQ(view.automated, std::vector<int>{wetDry});
             EXPECT_EQ(view.refreshes, 0);
         }
         else
         {
+            // Each value that moved, once.
+            std::vector<int> moved;
+            for (std::size_t i = 0; i < after.size(); ++i)
+                if (after[i] != before[i])
+                    moved.push_back(int(i));
+            EXPECT_EQ(view.automated, moved);
             EXPECT_GE(view.refreshes, 1) << "no audioMasterUpdateDisplay";
         }
     }
@@ -279,8 +284,32 @@ TEST(ZvGroltHostNotices, EveryChangeTheVst2PlugInMakesReachesTheHost)
     host->setParameter(wetDry, 0.42f);
     host->setParameterOnAudioThread(wetDry, 0.43f);
     host->dispatch(Zv::Vst2::EffectOpcode::getProgram);
-    const auto notices = host->takeHostNotices();
+    auto notices = host->takeHostNotices();
     EXPECT_TRUE(notices.empty()) << notices.size() << " notices, the first opcode " << notices.front().opcode;
+
+    // What a host value moves besides is told; the host's value is not.
+    int blend = -1;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) {
+        blend = indexOf(p, "abBl");
+        p.storeSnapshot(0, presetWith(p, "A", {{"wetd", 10.0}}));
+        p.storeSnapshot(1, presetWith(p, "B", {{"wetd", 90.0}}));
+    });
+    view.follow(host->takeHostNotices());
+    host->setParameter(blend, 0.25f);
+    view.values[std::size_t(blend)] = 0.25f;
+    view.follow(host->takeHostNotices());
+    EXPECT_EQ(std::count(view.automated.begin(), view.automated.end(), blend), 0) << "the host's own value came back";
+    EXPECT_NE(std::count(view.automated.begin(), view.automated.end(), wetDry), 0) << "the blended Wet/Dry was not told";
+    expectSameValues(view.values, plugInValues(plugIn), "host blend");
+
+    // A chunk the host restores is its own state: a refresh, no values to record.
+    const std::vector<std::uint8_t> saved = host->chunk();
+    onMessageThread(plugIn, [](IVekPlugIn& p) { loadPreset(p, p.getDefaultPreset()); });
+    host->takeHostNotices();
+    ASSERT_EQ(host->setChunk(saved.data(), saved.size()), 1);
+    view.follow(host->takeHostNotices());
+    EXPECT_TRUE(view.automated.empty()) << view.automated.size() << " values of the host's own state came back";
+    EXPECT_GE(view.refreshes, 1) << "no audioMasterUpdateDisplay after the restore";
 }
 
 TEST(ZvGroltHostNotices, NoHostTextEndsInABlank)
