@@ -130,7 +130,10 @@ private:
     Steinberg::tresult mainBusCheck(Steinberg::Vst::SpeakerArrangement in, Steinberg::Vst::SpeakerArrangement out);
     Steinberg::tresult readState(Steinberg::IBStream* stream);
     // A VST2 wrapper's state: kResultOk applied, kResultFalse refused, kNotImplemented when not such a state.
+    // A chunk's preset record is applied as a host state; a chunk without one sets its parameter records.
     Steinberg::tresult loadVst2Chunk(Steinberg::IBStream* stream);
+    // A host state: values, snapshots and MIDI assignments become the record's; false (nothing changed) when
+    // the plug-in refuses it.
     bool applyRecord(const ZvGenericPreset& record);
 
     VekPlugInEnvironment environment;
