@@ -4,6 +4,7 @@
 #include "core/framework/IVekPlugInEnvironment.h"
 
 #include <algorithm>
+#include <vector>
 
 ZvShellHostNotices::ZvShellHostNotices(IVekPlugIn* plugIn, Sink& sinkIn)
     : VekParameterHandler(plugIn), sink(sinkIn), count(plugIn == nullptr ? 0 : std::max(0, plugIn->getNumParameters())),
@@ -32,18 +33,20 @@ void ZvShellHostNotices::parametersChanged(int n, const std::int32_t* indices, c
 {
     if (n <= 0 || indices == nullptr)
         return;
+    const bool hostState = hostStateThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
     int marked = 0;
     for (int i = 0; i < n; ++i)
     {
         const int index = indices[i];
         if (index < 0 || index >= count || isHostSet(index) || !sink.showValue(index))
             continue;
-        pending[std::size_t(index)].store(true, std::memory_order_relaxed);
+        if (!hostState)
+            pending[std::size_t(index)].store(true, std::memory_order_relaxed);
         ++marked;
     }
     if (marked == 0)
         return;
-    if (flag != 0 || marked > 1)
+    if (flag != 0 || marked > 1 || hostState)
         wholeState.store(true, std::memory_order_relaxed);
     anyPending.store(true, std::memory_order_release);
     flush();
@@ -55,19 +58,16 @@ void ZvShellHostNotices::flush()
         return;
     if (!anyPending.exchange(false, std::memory_order_acq_rel))
         return;
-    bool whole = wholeState.exchange(false, std::memory_order_relaxed);
-    int single = -1;
+    const bool whole = wholeState.exchange(false, std::memory_order_relaxed);
+    // Never the audio thread (the sink says so): the list may allocate.
+    std::vector<int> moved;
     for (int i = 0; i < count; ++i)
         if (pending[std::size_t(i)].exchange(false, std::memory_order_relaxed))
-        {
-            if (single >= 0)
-                whole = true;
-            single = i;
-        }
-    if (whole)
-        sink.reportAllValues();
-    else if (single >= 0)
-        sink.reportSingleValue(single);
+            moved.push_back(i);
+    if (whole || moved.size() > 1)
+        sink.reportAllValues(moved);
+    else if (!moved.empty())
+        sink.reportSingleValue(moved.front());
 }
 
 bool ZvShellHostNotices::isHostSet(int index) const
@@ -92,4 +92,16 @@ ZvShellHostNotices::HostSetScope::~HostSetScope()
         return;
     notices->hostIndex.store(previousIndex, std::memory_order_relaxed);
     notices->hostThread.store(previousThread, std::memory_order_relaxed);
+}
+
+ZvShellHostNotices::HostStateScope::HostStateScope(ZvShellHostNotices* n) : notices(n)
+{
+    if (notices != nullptr)
+        previousThread = notices->hostStateThread.exchange(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+ZvShellHostNotices::HostStateScope::~HostStateScope()
+{
+    if (notices != nullptr)
+        notices->hostStateThread.store(previousThread, std::memory_order_relaxed);
 }

@@ -2,7 +2,8 @@
 
 // The value changes a plug-in makes itself (presets, snapshots, blend, undo, links, MIDI control), gathered
 // for a shell to tell its host: one changed value as a single edit, more than one, or a whole state, as one
-// refresh. A value the host itself is setting is not echoed back (HostSetScope).
+// report of every value that moved. A value the host itself is setting is not echoed back (HostSetScope), nor
+// is a state the host restores (HostStateScope: a refresh without values).
 //
 // Threads: notices may arrive on any thread, the audio thread included: they store the shown value and mark
 // it in pre-sized atomic flags (no allocation, no lock). flush() and the sink's reports run where the sink's
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <thread>
 
 class ZvShellHostNotices final : public VekParameterHandler
@@ -29,8 +31,9 @@ public:
         virtual bool canReportNow() = 0;
         // Message side: one value changed.
         virtual void reportSingleValue(int index) = 0;
-        // Message side: several values, or a whole state, changed.
-        virtual void reportAllValues() = 0;
+        // Message side: several values, or a whole state, changed; `moved` lists, in ascending order, the
+        // values the plug-in moved itself (empty when only a host's restore moved them).
+        virtual void reportAllValues(std::span<const int> moved) = 0;
     };
 
     // Registers with the plug-in's environment (message thread), sized for its parameters now; the destructor
@@ -59,6 +62,21 @@ public:
         std::thread::id previousThread;
     };
 
+    // While it lives, notices on this thread come from a state the host restores: they are told as a refresh
+    // with no values of their own.
+    class HostStateScope
+    {
+    public:
+        explicit HostStateScope(ZvShellHostNotices* notices);
+        ~HostStateScope();
+        HostStateScope(const HostStateScope&) = delete;
+        HostStateScope& operator=(const HostStateScope&) = delete;
+
+    private:
+        ZvShellHostNotices* notices;
+        std::thread::id previousThread;
+    };
+
 private:
     bool isHostSet(int index) const;
 
@@ -69,4 +87,5 @@ private:
     std::atomic<bool> wholeState{false};
     std::atomic<int> hostIndex{-1};
     std::atomic<std::thread::id> hostThread{};
+    std::atomic<std::thread::id> hostStateThread{};
 };

@@ -478,7 +478,12 @@ void ZvShellVSTEffectBase::reportSingleValue(int index)
         callHost(HostOpcode::automate, index, 0, nullptr, shownValues[std::size_t(index)].load());
 }
 
-void ZvShellVSTEffectBase::reportAllValues() { callHost(HostOpcode::updateDisplay); }
+void ZvShellVSTEffectBase::reportAllValues(std::span<const int> moved)
+{
+    for (const int index : moved)
+        reportSingleValue(index);
+    callHost(HostOpcode::updateDisplay);
+}
 
 void ZvShellVSTEffectBase::flushHostReports()
 {
@@ -804,6 +809,8 @@ std::int32_t ZvShellVSTEffectBase::setChunk(void* data, std::int32_t byteSize, b
     }
     if (plugIn == nullptr)
         return 1;
+    // The host sets every value: it hears of the state as a refresh, not as values to record.
+    const ZvShellHostNotices::HostStateScope fromHost(notices.get());
     if (!chunk.trailer.empty())
     {
         // A trailer that is there but cannot be read is a damaged chunk, not one to read by its records.

@@ -175,13 +175,14 @@ protected:
 
 private:
     void timerCallback() override;
-    // Changes the plug-in makes itself: getParameter reads them at once; the host hears of one value through
-    // audioMasterAutomate and of more through audioMasterUpdateDisplay, from the UI side once the state lock
-    // is free (never from the audio thread).
+    // Changes the plug-in makes itself: getParameter reads them at once; the host hears of each value that
+    // moved through audioMasterAutomate (hosts that do not read the values again on a refresh follow too), of
+    // more than one also through audioMasterUpdateDisplay, from the UI side once the state lock is free (never
+    // from the audio thread). A chunk the host sets is told as audioMasterUpdateDisplay only.
     bool showValue(int index) override;
     bool canReportNow() override;
     void reportSingleValue(int index) override;
-    void reportAllValues() override;
+    void reportAllValues(std::span<const int> moved) override;
     void flushHostReports();
     // The steps open and resume share: plug-in choice, reset, latency, queue sync, processing setup.
     void prepareForProcessing();

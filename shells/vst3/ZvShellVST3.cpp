@@ -596,7 +596,7 @@ void ZvShellVST3::reportSingleValue(int index)
     SingleComponentEffect::endEdit(id);
 }
 
-void ZvShellVST3::reportAllValues() { restartComponent(kParamValuesChanged); }
+void ZvShellVST3::reportAllValues(std::span<const int>) { restartComponent(kParamValuesChanged); }
 
 void ZvShellVST3::checkLatency()
 {
@@ -924,6 +924,19 @@ tresult ZvShellVST3::loadVst2Chunk(IBStream* stream)
     {
         logMessage(1, "ZvShellVST3::setState : VST2 chunk refused (%s)\n", ZvVst2Chunk::describe(parsed));
         return kResultFalse;
+    }
+    if (!chunk.trailer.empty())
+    {
+        // The whole state, MIDI assignments included, as the VST2 build restores it: a trailer that cannot be
+        // read is a damaged chunk, not one to read by its records.
+        ::MemoryStream recordBytes(chunk.trailer.data(), chunk.trailer.size());
+        ZvGenericPreset record;
+        if (!recordBytes.isOpen() || !record.readFromStream(recordBytes) || !applyRecord(record))
+        {
+            logMessage(1, "ZvShellVST3::setState : the VST2 chunk's preset record was refused\n");
+            return kResultFalse;
+        }
+        return kResultOk;
     }
     for (const auto& r : chunk.records)
         if (!std::isfinite(r.value))

@@ -112,7 +112,7 @@ private:
     bool showValue(int index) override;
     bool canReportNow() override;
     void reportSingleValue(int index) override;
-    void reportAllValues() override;
+    void reportAllValues(std::span<const int> moved) override;
     // Registers the notices for the current plug-in (after it was made or replaced).
     void followPlugIn();
 
@@ -130,7 +130,10 @@ private:
     Steinberg::tresult mainBusCheck(Steinberg::Vst::SpeakerArrangement in, Steinberg::Vst::SpeakerArrangement out);
     Steinberg::tresult readState(Steinberg::IBStream* stream);
     // A VST2 wrapper's state: kResultOk applied, kResultFalse refused, kNotImplemented when not such a state.
+    // A chunk's preset record is applied as a host state; a chunk without one sets its parameter records.
     Steinberg::tresult loadVst2Chunk(Steinberg::IBStream* stream);
+    // A host state: values, snapshots and MIDI assignments become the record's; false (nothing changed) when
+    // the plug-in refuses it.
     bool applyRecord(const ZvGenericPreset& record);
 
     VekPlugInEnvironment environment;

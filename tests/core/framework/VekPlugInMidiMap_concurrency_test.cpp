@@ -17,6 +17,8 @@ TEST(VekPlugInMidiMap, EventsReachOnlyLiveTargets)
 {
     zvtest::MessageThread messageThread;
     ZvGenericEventSource::EventListener listener;
+    // The maker MIDI control installed once, if any, comes back for the tests after this one.
+    const ZvEventSourceMaker installed = eventSourceMaker();
     eventSourceMaker() = [&listener](const nlohmann::json& c) -> std::unique_ptr<ZvGenericEventSource> {
         return std::make_unique<StubEventSource>(c, &listener);
     };
@@ -51,5 +53,5 @@ TEST(VekPlugInMidiMap, EventsReachOnlyLiveTargets)
     messageThread.drain();
     EXPECT_DOUBLE_EQ(plugIn.getParameterValue(index), plugIn.getMaximum(index));
 
-    eventSourceMaker() = nullptr;
+    eventSourceMaker() = installed;
 }

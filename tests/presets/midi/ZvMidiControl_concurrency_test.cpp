@@ -1,5 +1,5 @@
 // MIDI streaming on the driver's thread while the message thread restores assignments, deletes the plug-in and
-// closes the inputs.
+// closes the inputs; hosts making instances on two threads at once.
 #include "core/framework/ZvPluginParameterTarget.h"
 #include "presets/midi/ZvMidiControl.h"
 #include "presets/midi/ZvMidiInputManager.h"
@@ -7,7 +7,9 @@
 #include "tests/presets/midi/ScriptedMidiBackend.h"
 #include "tests/support/MessageThreadFixture.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,29 @@ nlohmann::json mapFor(int controller)
               {"transformer", {{"min", -24.0}, {"max", 24.0}, {"scaler", 1.0}, {"step", 0.0}, {"mode", 0}}},
               {"fields", {{"Port", ""}, {"Channel", -1}, {"Type", 2}, {"Index", controller}, {"Mode", 0}}}}}};
 }
+}
+
+// What a shell's entry does on each host thread: switch MIDI control on, then make a plug-in.
+TEST(MidiControlConcurrency, TwoThreadsMakingInstancesSwitchItOnOnce)
+{
+    std::atomic<int> ready{0};
+    const auto makeInstances = [&] {
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        for (int i = 0; i < 200; ++i)
+        {
+            registerMidiControl();
+            grolttest::PlugInRig rig(2);
+            ASSERT_NE(rig.plugIn, nullptr);
+        }
+    };
+    std::thread first(makeInstances), second(makeInstances);
+    first.join();
+    second.join();
+    EXPECT_TRUE(eventSourceMaker());
+    EXPECT_NE(parameterTargetRegistryHooks().registerTarget, nullptr);
+    EXPECT_NE(parameterTargetRegistryHooks().targetGoingAway, nullptr);
 }
 
 TEST(MidiControlConcurrency, RestoresDeletionAndCloseWhileMessagesFly)

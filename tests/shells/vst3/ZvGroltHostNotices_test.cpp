@@ -8,12 +8,15 @@
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
 #include "tests/presets/midi/ScriptedMidiBackend.h"
+#include "tests/support/RefusedPresetRecord.h"
+#include "tests/support/Vst2WrapperState.h"
 #include "tools/render/ZvVst2Host.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include <dlfcn.h>
 
@@ -132,28 +135,27 @@ std::unique_ptr<ZvVst2Host> startVst2()
     return host;
 }
 
-// The host's view of the values, kept from what the plug-in told it.
+// The host's view of the values, kept from the automate calls alone: a host may answer a refresh without
+// reading any value again.
 struct Vst2View
 {
     std::vector<float> values;
-    int automates = 0;
+    std::vector<int> automated;
     int refreshes = 0;
 
     void follow(const std::vector<ZvVst2Host::HostNotice>& notices)
     {
-        automates = refreshes = 0;
+        automated.clear();
+        refreshes = 0;
         for (const auto& notice : notices)
             if (notice.opcode == Zv::Vst2::HostOpcode::automate)
             {
-                ++automates;
+                automated.push_back(notice.index);
                 if (notice.index >= 0 && std::size_t(notice.index) < values.size())
                     values[std::size_t(notice.index)] = notice.value;
             }
             else
-            {
                 ++refreshes;
-                values = notice.shown;
-            }
     }
 };
 }
@@ -266,11 +268,17 @@ TEST(ZvGroltHostNotices, EveryChangeTheVst2PlugInMakesReachesTheHost)
             EXPECT_NEAR(host->getParameter(i), after[std::size_t(i)], 1e-6) << "getParameter " << i;
         if (change.expect == Expect::single)
         {
-            EXPECT_EQ(view.automates, 1);
+            EXPECT_EQ(view.automated, std::vector<int>{wetDry});
             EXPECT_EQ(view.refreshes, 0);
         }
         else
         {
+            // Each value that moved, once.
+            std::vector<int> moved;
+            for (std::size_t i = 0; i < after.size(); ++i)
+                if (after[i] != before[i])
+                    moved.push_back(int(i));
+            EXPECT_EQ(view.automated, moved);
             EXPECT_GE(view.refreshes, 1) << "no audioMasterUpdateDisplay";
         }
     }
@@ -279,8 +287,32 @@ TEST(ZvGroltHostNotices, EveryChangeTheVst2PlugInMakesReachesTheHost)
     host->setParameter(wetDry, 0.42f);
     host->setParameterOnAudioThread(wetDry, 0.43f);
     host->dispatch(Zv::Vst2::EffectOpcode::getProgram);
-    const auto notices = host->takeHostNotices();
+    auto notices = host->takeHostNotices();
     EXPECT_TRUE(notices.empty()) << notices.size() << " notices, the first opcode " << notices.front().opcode;
+
+    // What a host value moves besides is told; the host's value is not.
+    int blend = -1;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) {
+        blend = indexOf(p, "abBl");
+        p.storeSnapshot(0, presetWith(p, "A", {{"wetd", 10.0}}));
+        p.storeSnapshot(1, presetWith(p, "B", {{"wetd", 90.0}}));
+    });
+    view.follow(host->takeHostNotices());
+    host->setParameter(blend, 0.25f);
+    view.values[std::size_t(blend)] = 0.25f;
+    view.follow(host->takeHostNotices());
+    EXPECT_EQ(std::count(view.automated.begin(), view.automated.end(), blend), 0) << "the host's own value came back";
+    EXPECT_NE(std::count(view.automated.begin(), view.automated.end(), wetDry), 0) << "the blended Wet/Dry was not told";
+    expectSameValues(view.values, plugInValues(plugIn), "host blend");
+
+    // A chunk the host restores is its own state: a refresh, no values to record.
+    const std::vector<std::uint8_t> saved = host->chunk();
+    onMessageThread(plugIn, [](IVekPlugIn& p) { loadPreset(p, p.getDefaultPreset()); });
+    host->takeHostNotices();
+    ASSERT_EQ(host->setChunk(saved.data(), saved.size()), 1);
+    view.follow(host->takeHostNotices());
+    EXPECT_TRUE(view.automated.empty()) << view.automated.size() << " values of the host's own state came back";
+    EXPECT_GE(view.refreshes, 1) << "no audioMasterUpdateDisplay after the restore";
 }
 
 TEST(ZvGroltHostNotices, NoHostTextEndsInABlank)
@@ -314,16 +346,37 @@ TEST(ZvGroltHostNotices, NoHostTextEndsInABlank)
 
 namespace
 {
-// `chunk` with its record replaced by `record`.
-std::vector<std::uint8_t> withRecord(const std::vector<std::uint8_t>& chunk, const ZvGenericPreset& record)
+// `chunk` with its trailer replaced by `bytes`.
+std::vector<std::uint8_t> withTrailer(const std::vector<std::uint8_t>& chunk, const std::vector<std::uint8_t>& bytes)
 {
     ZvVst2Chunk parsed;
     EXPECT_EQ(ZvVst2Chunk::tryParse(chunk.data(), chunk.size(), parsed), ZvVst2Chunk::Status::ok);
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(ZvVst2Chunk::write(out, parsed.header, parsed.records, bytes.data(), bytes.size()));
+    return out;
+}
+
+// `chunk` with its record replaced by `record`.
+std::vector<std::uint8_t> withRecord(const std::vector<std::uint8_t>& chunk, const ZvGenericPreset& record)
+{
     ::MemoryStream bytes(1024);
     EXPECT_TRUE(record.writeToStream(bytes));
-    std::vector<std::uint8_t> out;
-    EXPECT_TRUE(ZvVst2Chunk::write(out, parsed.header, parsed.records, bytes.getBuffer(), bytes.length()));
-    return out;
+    return withTrailer(chunk, std::vector<std::uint8_t>(bytes.getBuffer(), bytes.getBuffer() + bytes.length()));
+}
+
+ZV_ACROSS_MODULE Steinberg::tresult setComponentState(juce::AudioPluginInstance& instance,
+                                                      const juce::MemoryBlock& bytes)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { found = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* found = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    if (visitor.found == nullptr)
+        return Steinberg::kNoInterface;
+    Steinberg::MemoryStream stream(const_cast<void*>(bytes.getData()), Steinberg::TSize(bytes.getSize()));
+    return visitor.found->setState(&stream);
 }
 }
 
@@ -377,4 +430,62 @@ TEST(ZvGroltHostNotices, AVst3StateWithoutAssignmentsReplacesTheCurrentOnes)
     instance->getStateInformation(again);
     EXPECT_EQ(again, plain);
     expectSameValues(hostValues(*instance), plugInValues(plugIn), "restored state");
+}
+
+// A state the VST2 build saved, restored by the VST3 build from a host's VST2 wrapper state, restores as a host
+// state does: the assignments become the chunk's own, and a chunk refused changes neither values nor assignments.
+TEST(ZvGroltHostNotices, AVst2StateInTheVst3BuildReplacesTheAssignments)
+{
+    ScriptedMidi midi;
+    const ZvGenericPreset assigned = recordWithAnAssignment();
+    std::vector<std::uint8_t> plain;
+    std::vector<float> plainValues;
+    {
+        auto vst2 = startVst2();
+        ASSERT_NE(vst2, nullptr);
+        vst2->setParameter(1, 0.3f);
+        plain = vst2->chunk();
+        for (int i = 0; i < vst2->effect()->numParams; ++i)
+            plainValues.push_back(vst2->getParameter(i));
+    }
+    auto wrapped = [](const std::vector<std::uint8_t>& chunk) {
+        return zvtest::vst2WrapperState(0x5A766774, chunk.data(), chunk.size(), std::uint32_t(chunk.size()));
+    };
+    auto instance = createVst3();
+    ASSERT_NE(instance, nullptr);
+    IVekPlugIn* plugIn = plugInOf(*instance);
+    ASSERT_NE(plugIn, nullptr);
+    auto assignments = [&] {
+        int count = -1;
+        onMessageThread(plugIn, [&](IVekPlugIn& p) { count = assignedParameters(p); });
+        return count;
+    };
+
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { p.applyPreset(assigned); });
+    ASSERT_EQ(assignments(), 1);
+    ASSERT_EQ(setComponentState(*instance, wrapped(plain)), Steinberg::kResultOk);
+    EXPECT_EQ(assignments(), 0) << "the assignment made before the chunk stayed";
+    expectSameValues(plugInValues(plugIn), plainValues, "chunk without assignments");
+
+    ASSERT_EQ(setComponentState(*instance, wrapped(withRecord(plain, assigned))), Steinberg::kResultOk);
+    EXPECT_EQ(assignments(), 1) << "the chunk's assignment was not restored";
+    runHostLoop();
+    expectSameValues(hostValues(*instance), plugInValues(plugIn), "chunk with an assignment");
+
+    const std::vector<float> before = plugInValues(plugIn);
+    const struct
+    {
+        const char* name;
+        std::vector<std::uint8_t> trailer;
+    } refused[] = {
+        {"a record the plug-in refuses", zvtest::refusedPresetRecord()},
+        {"a record that cannot be read", {'j', 'u', 'n', 'k'}},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_EQ(setComponentState(*instance, wrapped(withTrailer(plain, c.trailer))), Steinberg::kResultFalse)
+            << c.name;
+        EXPECT_EQ(assignments(), 1) << c.name;
+        EXPECT_EQ(plugInValues(plugIn), before) << c.name;
+    }
 }

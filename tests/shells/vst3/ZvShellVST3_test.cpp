@@ -364,6 +364,9 @@ TEST(ZvShellVST3, DamagedStatesAreRefusedAndTheValuesKept)
     std::memcpy(nanChunk.data() + 96, &nan, 8);
     auto foreignChunk = chunk;
     foreignChunk[64] = 'x';
+    std::vector<std::uint8_t> junkRecordChunk;
+    ASSERT_TRUE(ZvVst2Chunk::write(junkRecordChunk, header, {{shell->getPlugIn()->getParameterId(gain), 0.9}},
+                                   reinterpret_cast<const std::uint8_t*>("junk"), 4));
 
     struct Case
     {
@@ -381,6 +384,7 @@ TEST(ZvShellVST3, DamagedStatesAreRefusedAndTheValuesKept)
         {"vst2 chunk cut", vst2State(cutChunk)},
         {"vst2 chunk with a value that is not a number", vst2State(nanChunk)},
         {"vst2 chunk of another format", vst2State(foreignChunk)},
+        {"vst2 chunk whose preset record cannot be read", vst2State(junkRecordChunk)},
         {"vst2 header only", std::vector<std::uint8_t>{'V', 's', 't', 'W', 0, 0, 0, 8}},
     };
     for (const auto& c : cases)
@@ -455,8 +459,8 @@ TEST(ZvShellVST3, Vst2StateAppliesItsNormalizedRecords)
     {
         ASSERT_EQ(shell->setParamNormalized(ParamID(gain), 0.1), kResultOk);
         std::vector<std::uint8_t> chunk;
-        // The trailer is not read on this path: a damaged one does not matter.
-        ASSERT_TRUE(ZvVst2Chunk::write(chunk, {}, records, reinterpret_cast<const std::uint8_t*>("junk"), 4));
+        // Without a preset record the parameter records are the state.
+        ASSERT_TRUE(ZvVst2Chunk::write(chunk, {}, records, nullptr, 0));
         if (swapped)
         {
             auto b = chunk;
