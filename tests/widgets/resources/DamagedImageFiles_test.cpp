@@ -7,6 +7,7 @@
 
 #include "core/framework/ZvModuleResources.h"
 
+#include "tests/support/DamagedImageBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -151,20 +152,6 @@ Bytes webpImage(int width, int height)
     return out;
 }
 
-// A valid one-pixel GIF, and one whose LZW code size (13) is more than the format allows.
-const Bytes kGif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
-                    0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3b};
-Bytes gifWithCodeSize(unsigned char codeSize)
-{
-    Bytes out(kGif.begin(), kGif.begin() + 29);
-    out.push_back(codeSize);
-    out.push_back(40);
-    for (int i = 0; i < 40; ++i)
-        out.push_back(static_cast<unsigned char>(0x5a + i * 7));
-    out.insert(out.end(), {0, 0x3b});
-    return out;
-}
-
 Bytes jpegImage()
 {
     juce::Image image(juce::Image::RGB, 16, 16, true);
@@ -224,9 +211,9 @@ TEST_F(DamagedImageFiles, GiveNullImagesThroughTheStoreAndAreNoted)
         {"cut in half.png", cut(background.size() / 2)},
         {"cut before its end chunk.png", cut(background.size() - 12)},
         {"bad crc.png", badCrc},
-        {"gif.png", kGif},
-        {"gif code size 13.png", gifWithCodeSize(13)},
-        {"gif code size 20.png", gifWithCodeSize(20)},
+        {"gif.png", zvtest::kOnePixelGif},
+        {"gif code size 13.png", zvtest::gifWithCodeSize(13)},
+        {"gif code size 20.png", zvtest::gifWithCodeSize(20)},
         {"jpeg.png", jpegImage()},
         {"text.png", Bytes(3000, 'x')},
         {"wider than the limit.png", greyPng(zvimage::kMaxSide + 1, 1)},
