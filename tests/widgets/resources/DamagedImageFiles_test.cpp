@@ -198,6 +198,11 @@ TEST_F(DamagedImageFiles, GiveNullImagesThroughTheStoreAndAreNoted)
     Bytes badCrc = background;
     badCrc[background.size() / 2] ^= 0x55;
     const Bytes webp = webpImage(64, 64);
+    // A shipped knob strip with bytes changed all through its picture data.
+    Bytes strip = readAll(kShipped.getChildFile("knobs_alpha_128.webp"));
+    ASSERT_GT(strip.size(), 10000u);
+    for (std::size_t i = 40; i < strip.size(); i += 97)
+        strip[i] ^= 0xa5;
     struct Case
     {
         const char* name;
@@ -221,6 +226,7 @@ TEST_F(DamagedImageFiles, GiveNullImagesThroughTheStoreAndAreNoted)
         {"30000 x 30000, header only.png", greyPng(30000, 30000, false)},
         {"wide webp.webp", webpImage(zvimage::kMaxSide + 8, 1)},
         {"cut webp.webp", Bytes(webp.begin(), webp.begin() + long(webp.size() / 2))},
+        {"damaged webp.webp", strip},
         {"empty.png", {}},
     };
     std::vector<juce::File> files;
