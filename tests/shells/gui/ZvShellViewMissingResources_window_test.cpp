@@ -28,6 +28,22 @@ struct ResourceFolderScope
         ZvMissingResourcesNotice::setResourcesRequired(false);
     }
 };
+
+// The view's notice, checked to show along its lower edge with a text that holds `named`; null when none shows.
+ZvMissingResourcesNotice* noticeAlongTheLowerEdge(ZvShell_ViewComponent& view, const char* named)
+{
+    ZvMissingResourcesNotice* notice = view.getMissingResourcesNotice();
+    if (notice == nullptr)
+    {
+        ADD_FAILURE() << "no notice naming " << named;
+        return nullptr;
+    }
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->getText().contains(named)) << notice->getText();
+    EXPECT_EQ(notice->getBounds(), juce::Rectangle<int>(0, view.getHeight() - ZvMissingResourcesNotice::kHeight,
+                                                        view.getWidth(), ZvMissingResourcesNotice::kHeight));
+    return notice;
+}
 }
 
 TEST(ShellViewResources, AMissingImageFolderIsNamedAlongTheLowerEdgeAndOnlyThen)
@@ -42,12 +58,8 @@ TEST(ShellViewResources, AMissingImageFolderIsNamedAlongTheLowerEdgeAndOnlyThen)
         shellgui::RecordingGlue glue;
         glue.plugIn = rig.plugIn;
         ZvShell_ViewComponent* view = glue.createViewComponent();
-        ZvMissingResourcesNotice* notice = view->getMissingResourcesNotice();
+        ZvMissingResourcesNotice* notice = noticeAlongTheLowerEdge(*view, "ZvGrolt_v4_VST2.resources");
         ASSERT_NE(notice, nullptr);
-        EXPECT_TRUE(notice->isVisible());
-        EXPECT_TRUE(notice->getText().contains("ZvGrolt_v4_VST2.resources")) << notice->getText();
-        EXPECT_EQ(notice->getBounds(), juce::Rectangle<int>(0, view->getHeight() - ZvMissingResourcesNotice::kHeight,
-                                                            view->getWidth(), ZvMissingResourcesNotice::kHeight));
         // It stays on the lower edge when the editor changes its size, above the editor.
         view->setUIBounds({0, 0, 500, 300});
         EXPECT_EQ(notice->getBottom(), view->getHeight());
@@ -100,13 +112,7 @@ TEST(ShellViewResources, ADamagedImageOfTheFolderIsNamedAlongTheLowerEdge)
         EXPECT_FALSE(loadImageFile(cut).isValid());
         shellgui::RecordingGlue glue;
         glue.plugIn = rig.plugIn;
-        ZvShell_ViewComponent* view = glue.createViewComponent();
-        ZvMissingResourcesNotice* notice = view->getMissingResourcesNotice();
-        ASSERT_NE(notice, nullptr);
-        EXPECT_TRUE(notice->isVisible());
-        EXPECT_TRUE(notice->getText().startsWith("Images missing or damaged")) << notice->getText();
-        EXPECT_TRUE(notice->getText().contains(c.named)) << notice->getText();
-        EXPECT_EQ(notice->getBounds(), juce::Rectangle<int>(0, view->getHeight() - ZvMissingResourcesNotice::kHeight,
-                                                            view->getWidth(), ZvMissingResourcesNotice::kHeight));
+        if (ZvMissingResourcesNotice* notice = noticeAlongTheLowerEdge(*glue.createViewComponent(), c.named))
+            EXPECT_TRUE(notice->getText().startsWith("Images missing or damaged")) << notice->getText();
     }
 }
