@@ -2,6 +2,7 @@
 
 #include "core/log/ZvDebugLog.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 namespace
 {
 constinit std::mutex resourceFolderMutex;
+constinit std::atomic<bool> damagedResourceNoted{false};
 // Guarded by resourceFolderMutex.
 std::string& testResourceFolder()
 {
@@ -86,7 +88,21 @@ void setResourceFolderForTesting(const char* folder)
 {
     std::lock_guard<std::mutex> lock(resourceFolderMutex);
     testResourceFolder() = folder != nullptr ? folder : "";
+    damagedResourceNoted.store(false);
 }
+
+void noteDamagedResource(const std::string& path, const char* why)
+{
+    std::string folder = moduleResourceFolder();
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty() || path.compare(0, folder.size() + 1, folder + "/") != 0)
+        return;
+    logMessage(1, "Resource file %s refused: %s\n", path.c_str(), why);
+    damagedResourceNoted.store(true);
+}
+
+bool resourcesDamaged() { return damagedResourceNoted.load(); }
 
 std::string GetPathForResource(const char* name)
 {

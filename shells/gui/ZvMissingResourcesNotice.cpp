@@ -16,10 +16,18 @@ std::unique_ptr<ZvMissingResourcesNotice> ZvMissingResourcesNotice::createIfMiss
 {
     const std::string folder = moduleResourceFolder();
     const juce::File place(juce::String::fromUTF8(folder.c_str()));
-    if (!required.load() || folder.empty() || place.isDirectory())
+    if (folder.empty())
+        return nullptr;
+    const bool inBundle = place.getParentDirectory().getFileName() == "Contents";
+    if (resourcesDamaged() && place.isDirectory())
+        return std::unique_ptr<ZvMissingResourcesNotice>(new ZvMissingResourcesNotice(
+            inBundle ? juce::String("Images missing or damaged in the bundle's Contents/Resources folder; install the "
+                                    "whole bundle again")
+                     : "Images missing or damaged in the folder " + place.getFileName()
+                           + "; copy it again beside the plug-in's .so file"));
+    if (!required.load() || place.isDirectory())
         return nullptr;
     logMessage(1, "ZvMissingResourcesNotice: the resource folder %s is missing\n", folder.c_str());
-    const bool inBundle = place.getParentDirectory().getFileName() == "Contents";
     return std::unique_ptr<ZvMissingResourcesNotice>(new ZvMissingResourcesNotice(
         inBundle ? juce::String("Images missing: the bundle has no Contents/Resources folder; install the whole bundle")
                  : "Images missing: copy the folder " + place.getFileName() + " beside the plug-in's .so file"));

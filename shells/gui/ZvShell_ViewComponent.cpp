@@ -55,16 +55,18 @@ ZvShell_ViewComponent::ZvShell_ViewComponent(ZvShell_GUI* owner) : header(makeHe
     addAndMakeVisible(holder);
     addAndMakeVisible(*header);
     addAndMakeVisible(shadower);
-    if ((missingResources = ZvMissingResourcesNotice::createIfMissing()) != nullptr)
-        addAndMakeVisible(*missingResources);
     resizeHostContainer = [this] {
         return glue->setViewContainerSize(header->getHeight() + holder.getHeight(), holder.getWidth() + leftInset);
     };
     tooltipSwitch = [this](bool on) { glue->setTooltipsEnabled(on); };
 
     createPlugInUI();
+    // After the editor, which has asked for its images by now; placed even when the size stays.
+    if ((missingResources = ZvMissingResourcesNotice::createIfMissing()) != nullptr)
+        addAndMakeVisible(*missingResources);
     resizeHostContainer();
     setSize(std::max(header->getWidth(), holder.getWidth()), header->getHeight() + holder.getHeight());
+    resized();
     startTimerHz(30);
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/resources/WebPImageFormat.h"
 
+#include "widgets/resources/ZvImageDecoding.h"
+
 #include <webp/decode.h>
 
 #include <cstring>
@@ -16,23 +18,31 @@ bool WebPImageFormat::canUnderstand(InputStream& input)
 Image WebPImageFormat::decodeImage(InputStream& input)
 {
     MemoryBlock data;
-    input.readIntoMemoryBlock(data);
-    const auto* bytes = static_cast<const uint8_t*>(data.getData());
+    input.readIntoMemoryBlock(data, static_cast<ssize_t>(zvimage::kMaxFileBytes + 1));
+    if (data.getSize() > zvimage::kMaxFileBytes)
+        return {};
+    return decodeBytes(data.getData(), data.getSize());
+}
+
+Image WebPImageFormat::decodeBytes(const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
     int width = 0;
     int height = 0;
-    if (data.getSize() == 0 || !WebPGetInfo(bytes, data.getSize(), &width, &height) || width <= 0 || height <= 0)
+    if (bytes == nullptr || size == 0 || !WebPGetInfo(bytes, size, &width, &height)
+        || !zvimage::dimensionsAllowed(width, height))
+        return {};
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config) || WebPGetFeatures(bytes, size, &config.input) != VP8_STATUS_OK)
         return {};
     Image image(Image::ARGB, width, height, false);
     Image::BitmapData bitmap(image, Image::BitmapData::writeOnly);
-    WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config) || WebPGetFeatures(bytes, data.getSize(), &config.input) != VP8_STATUS_OK)
-        return {};
     config.output.colorspace = MODE_bgrA;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = bitmap.data;
     config.output.u.RGBA.stride = bitmap.lineStride;
     config.output.u.RGBA.size = static_cast<size_t>(bitmap.lineStride) * static_cast<size_t>(height);
-    const auto status = WebPDecode(bytes, data.getSize(), &config);
+    const auto status = WebPDecode(bytes, size, &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK)
         return {};

@@ -7,6 +7,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstddef>
+
 namespace juce
 {
 class WebPImageFormat : public ImageFileFormat
@@ -16,8 +18,11 @@ public:
     // "RIFF" at 0..3 and "WEBP" at 8..11 of the first 12 bytes.
     bool canUnderstand(InputStream& input) override;
     bool usesFileExtension(const File& file) override { return file.hasFileExtension("webp"); }
-    // A null image for anything libwebp refuses.
+    // A null image for anything libwebp refuses, a stream longer than an image file may be, or dimensions over
+    // the image limits (widgets/resources/ZvImageDecoding.h).
     Image decodeImage(InputStream& input) override;
     bool writeImageToStream(const Image&, OutputStream&) override { return false; }
+    // The same for bytes in memory.
+    static Image decodeBytes(const void* data, std::size_t size);
 };
 } // namespace juce

@@ -1,12 +1,18 @@
 #include "widgets/resources/ZvResources.h"
 
-#include "widgets/resources/WebPImageFormat.h"
+#include "widgets/resources/ZvImageDecoding.h"
 #include "widgets/resources/ZvImageStore.h"
 
 #include "core/framework/ZvModuleResources.h"
+#include "presets/record/ZvGenericPreset.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 juce::File resourceFolderForModule(const juce::File& moduleFile)
@@ -34,20 +40,59 @@ juce::File getResourceFile(const juce::String& name)
 
 juce::Image decodeImageStream(juce::InputStream& stream)
 {
-    juce::WebPImageFormat webp;
-    if (webp.canUnderstand(stream))
-    {
-        stream.setPosition(0);
-        return webp.decodeImage(stream);
-    }
-    stream.setPosition(0);
-    return juce::ImageFileFormat::loadFrom(stream);
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock(bytes, static_cast<ssize_t>(zvimage::kMaxFileBytes + 1));
+    if (bytes.getSize() > zvimage::kMaxFileBytes)
+        return {};
+    return zvimage::decodeImageData(bytes.getData(), bytes.getSize());
 }
+
+namespace
+{
+// The bytes of a regular file of at most kMaxFileBytes, opened without blocking (a FIFO or a device is refused
+// before anything is read); an empty text when read, else why not.
+std::string readImageFile(const std::string& path, juce::MemoryBlock& bytes)
+{
+    std::FILE* file = ZvGenericPreset::openRegularFile(path);
+    if (file == nullptr)
+        return "not a regular file";
+    struct stat info {};
+    std::string problem;
+    if (::fstat(::fileno(file), &info) != 0 || info.st_size < 0
+        || static_cast<std::uint64_t>(info.st_size) > zvimage::kMaxFileBytes)
+        problem = "too large";
+    else
+    {
+        // One byte more than the limit tells a file that grew meanwhile.
+        bytes.setSize(static_cast<std::size_t>(info.st_size) + 1);
+        const std::size_t read = std::fread(bytes.getData(), 1, bytes.getSize(), file);
+        bytes.setSize(read);
+        if (std::ferror(file) != 0)
+            problem = "unreadable";
+        else if (read > zvimage::kMaxFileBytes)
+            problem = "too large";
+    }
+    std::fclose(file);
+    return problem;
+}
+} // namespace
 
 juce::Image loadImageFile(const juce::File& file)
 {
-    juce::FileInputStream stream(file);
-    return stream.openedOk() ? decodeImageStream(stream) : juce::Image();
+    const std::string path = file.getFullPathName().toStdString();
+    struct stat entry {};
+    if (path.empty() || ::stat(path.c_str(), &entry) != 0)
+        return {};
+    juce::MemoryBlock bytes;
+    std::string problem = readImageFile(path, bytes);
+    juce::Image image;
+    if (problem.empty() && !(image = zvimage::decodeImageData(bytes.getData(), bytes.getSize())).isValid())
+        problem = zvimage::formatOf(bytes.getData(), bytes.getSize()) == zvimage::Format::unknown
+                      ? "not a PNG or WebP image"
+                      : "damaged or too large an image";
+    if (!problem.empty())
+        noteDamagedResource(path, problem.c_str());
+    return image;
 }
 
 juce::Image loadResourceImage(const juce::String& name) { return ZvImageStore::instance().file(getResourceFile(name)); }

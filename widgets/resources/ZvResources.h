@@ -1,6 +1,6 @@
 #pragma once
 
-// Images from the plug-in bundle's resource folder (WebP first, then the toolkit's formats), decoded once per
+// Images from the plug-in bundle's resource folder (PNG and WebP only, ZvImageDecoding), decoded once per
 // process and kept by the file's full path (ZvImageStore); the box-filter down-scaler.
 //
 // Threads: message thread only, but where an operation names the image store's worker too.
@@ -21,10 +21,13 @@ juce::File getResourceFile(const juce::String& name);
 // Message thread: the decoded image, kept for the module's life by full path; a missing or undecodable file
 // gives a null image.
 juce::Image loadResourceImage(const juce::String& name);
-// Message thread or the image store's worker: decodes any file this library understands (WebP, PNG, JPEG,
-// GIF); null when none does. Every call decodes: use loadResourceImage or ZvImageStore to decode once.
+// Message thread or the image store's worker: decodes a PNG or WebP file; null for a missing file, anything
+// but a regular file (opened without blocking), a file over zvimage::kMaxFileBytes, another format or damaged
+// data. A refused file of the resource folder is noted (noteDamagedResource). Every call reads and decodes:
+// use loadResourceImage or ZvImageStore to decode once.
 juce::Image loadImageFile(const juce::File& file);
-// Message thread or the image store's worker: the same for a stream that reads from its start.
+// Message thread or the image store's worker: the same for a stream that reads from its start (at most
+// kMaxFileBytes of it).
 juce::Image decodeImageStream(juce::InputStream& stream);
 // Message thread: compiled-in resources by name; null and size 0 when not found.
 const void* getEmbeddedResource(const char* name, std::size_t& size);

@@ -1,13 +1,17 @@
 // A module whose editor needs its image folder while the folder is missing (a VST2 module copied without
 // <name>.resources beside it) tells the user so along the editor's lower edge; with the folder there, no
-// folder named, or a module whose editor needs none, nothing shows.
+// folder named, or a module whose editor needs none, nothing shows. A damaged image of the folder is named
+// there too.
 #include "core/framework/ZvModuleResources.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "tests/core/product/GroltPlugInRig.h"
 #include "tests/shells/gui/ShellGuiTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "widgets/resources/ZvResources.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -24,6 +28,22 @@ struct ResourceFolderScope
         ZvMissingResourcesNotice::setResourcesRequired(false);
     }
 };
+
+// The view's notice, checked to show along its lower edge with a text that holds `named`; null when none shows.
+ZvMissingResourcesNotice* noticeAlongTheLowerEdge(ZvShell_ViewComponent& view, const char* named)
+{
+    ZvMissingResourcesNotice* notice = view.getMissingResourcesNotice();
+    if (notice == nullptr)
+    {
+        ADD_FAILURE() << "no notice naming " << named;
+        return nullptr;
+    }
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->getText().contains(named)) << notice->getText();
+    EXPECT_EQ(notice->getBounds(), juce::Rectangle<int>(0, view.getHeight() - ZvMissingResourcesNotice::kHeight,
+                                                        view.getWidth(), ZvMissingResourcesNotice::kHeight));
+    return notice;
+}
 }
 
 TEST(ShellViewResources, AMissingImageFolderIsNamedAlongTheLowerEdgeAndOnlyThen)
@@ -38,12 +58,8 @@ TEST(ShellViewResources, AMissingImageFolderIsNamedAlongTheLowerEdgeAndOnlyThen)
         shellgui::RecordingGlue glue;
         glue.plugIn = rig.plugIn;
         ZvShell_ViewComponent* view = glue.createViewComponent();
-        ZvMissingResourcesNotice* notice = view->getMissingResourcesNotice();
+        ZvMissingResourcesNotice* notice = noticeAlongTheLowerEdge(*view, "ZvGrolt_v4_VST2.resources");
         ASSERT_NE(notice, nullptr);
-        EXPECT_TRUE(notice->isVisible());
-        EXPECT_TRUE(notice->getText().contains("ZvGrolt_v4_VST2.resources")) << notice->getText();
-        EXPECT_EQ(notice->getBounds(), juce::Rectangle<int>(0, view->getHeight() - ZvMissingResourcesNotice::kHeight,
-                                                            view->getWidth(), ZvMissingResourcesNotice::kHeight));
         // It stays on the lower edge when the editor changes its size, above the editor.
         view->setUIBounds({0, 0, 500, 300});
         EXPECT_EQ(notice->getBottom(), view->getHeight());
@@ -64,5 +80,39 @@ TEST(ShellViewResources, AMissingImageFolderIsNamedAlongTheLowerEdgeAndOnlyThen)
         shellgui::RecordingGlue glue;
         glue.plugIn = rig.plugIn;
         EXPECT_EQ(glue.createViewComponent()->getMissingResourcesNotice(), nullptr);
+    }
+}
+
+TEST(ShellViewResources, ADamagedImageOfTheFolderIsNamedAlongTheLowerEdge)
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    shellgui::TestEditorScope editors;
+    grolttest::PlugInRig rig{2};
+    zvtest::TempFolder folder;
+    struct Case
+    {
+        const char* place;
+        const char* named;
+    };
+    for (const Case& c : {Case{"ZvGrolt_v4.vst3/Contents/Resources", "Contents/Resources"},
+                          Case{"ZvGrolt_v4_VST2.resources", "ZvGrolt_v4_VST2.resources"}})
+    {
+        SCOPED_TRACE(c.place);
+        const auto place = folder.path() / c.place;
+        std::filesystem::create_directories(place);
+        // The first bytes of a PNG, the rest cut off; a module that does not need its folder says so too.
+        ResourceFolderScope scope(place.string(), false);
+        const juce::File cut(juce::String((place / "cut.png").string()));
+        cut.replaceWithData("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        {
+            shellgui::RecordingGlue glue;
+            glue.plugIn = rig.plugIn;
+            EXPECT_EQ(glue.createViewComponent()->getMissingResourcesNotice(), nullptr);
+        }
+        EXPECT_FALSE(loadImageFile(cut).isValid());
+        shellgui::RecordingGlue glue;
+        glue.plugIn = rig.plugIn;
+        if (ZvMissingResourcesNotice* notice = noticeAlongTheLowerEdge(*glue.createViewComponent(), c.named))
+            EXPECT_TRUE(notice->getText().startsWith("Images missing or damaged")) << notice->getText();
     }
 }

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -211,8 +212,68 @@ Instance::~Instance() { unload(); }
 
 IPlugView* Instance::createView() { return controller == nullptr ? nullptr : controller->createView("editor"); }
 
+bool Instance::activate(bool on)
+{
+    if (component == nullptr)
+        return false;
+    if (on && processor == nullptr)
+    {
+        if (component->queryInterface(Vst::IAudioProcessor_iid, reinterpret_cast<void**>(&processor)) != kResultOk)
+            return false;
+        const bool ok = component->setActive(true) == kResultOk;
+        processor->setProcessing(true);
+        return ok;
+    }
+    if (!on && processor != nullptr)
+    {
+        processor->setProcessing(false);
+        component->setActive(false);
+        processor->release();
+        processor = nullptr;
+    }
+    return true;
+}
+
+bool Instance::play(int blocks)
+{
+    if (processor == nullptr)
+        return false;
+    constexpr int kFrames = 512;
+    std::vector<float> in[2], out[2];
+    float* inputs[2];
+    float* outputs[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        in[c].resize(kFrames);
+        out[c].resize(kFrames);
+        inputs[c] = in[c].data();
+        outputs[c] = out[c].data();
+    }
+    Vst::AudioBusBuffers input{}, output{};
+    input.numChannels = output.numChannels = 2;
+    input.channelBuffers32 = inputs;
+    output.channelBuffers32 = outputs;
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = kFrames;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    for (int block = 0; block < blocks; ++block, ++played)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kFrames; ++i)
+                in[c][std::size_t(i)] = 0.5f * std::sin(0.05f * float(played * kFrames + i));
+        if (processor->process(data) != kResultOk)
+            return false;
+    }
+    return true;
+}
+
 void Instance::close()
 {
+    activate(false);
     if (controller != nullptr)
     {
         controller->release();

@@ -102,6 +102,11 @@ public:
 
     // The controller's editor view (a reference for the caller), or null.
     Steinberg::IPlugView* createView();
+    // Message thread: activates the component and starts processing, or stops and deactivates it.
+    bool activate(bool on);
+    // Audio thread, while active: processes `blocks` blocks of 512 stereo samples of a sine; false when a call
+    // fails.
+    bool play(int blocks);
     // Terminates and releases the instance; idempotent.
     void close();
     // close, then the module's exit and dlclose; idempotent.
@@ -111,6 +116,8 @@ private:
     void* module = nullptr;
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    long long played = 0;
     std::string failure;
 };
 

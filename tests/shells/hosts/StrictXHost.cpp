@@ -2,8 +2,10 @@
 // connection of the process ends it with status 1. It opens and closes a module's editor in a window of
 // its own, checks the editor's pixels each time, moves the keyboard focus into the editor and out, and
 // either closes politely or destroys its window before it closes the editor.
-// Usage: zv_strict_x_host vst2|vst3 <module .so> <cycles> polite|destroy-first [wm-atoms]; with wm-atoms the
-// host first makes the atoms a window manager makes, as in a desktop session. Status 0 when all went.
+// Usage: zv_strict_x_host vst2|vst3 <module .so> <cycles> polite|destroy-first [wm-atoms] [play]; with wm-atoms
+// the host first makes the atoms a window manager makes, as in a desktop session; with play it processes audio
+// before each open and, on a thread of its own at the pace of a device, while the editor is open. Status 0 when
+// all went.
 // ZV_HOST_SCREENSHOT=<file.ppm> keeps a picture of the first cycle's editor (for a look by hand).
 #include "platform/vst2/ZvVst2Abi.h"
 #include "tests/shells/hosts/RawVst3Host.h"
@@ -11,11 +13,16 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -31,6 +38,9 @@ public:
     virtual bool open(Window parent) = 0;
     virtual void idle() {}
     virtual void close() = 0;
+    // Processes `blocks` blocks of a sine (the instance resumed on the first call, on the host's thread); false
+    // when it cannot.
+    virtual bool play(int blocks) = 0;
 };
 
 std::intptr_t vst2HostCallback(Zv::Vst2::Effect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
@@ -81,6 +91,22 @@ public:
     }
     void idle() override { call(Zv::Vst2::EffectOpcode::editIdle); }
     void close() override { call(Zv::Vst2::EffectOpcode::editClose); }
+    bool play(int blocks) override
+    {
+        if (fx->processReplacing == nullptr)
+            return false;
+        constexpr int kFrames = 512;
+        std::vector<float> in(2 * kFrames), out(2 * kFrames);
+        float* inputs[2] = {in.data(), in.data() + kFrames};
+        float* outputs[2] = {out.data(), out.data() + kFrames};
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < kFrames; ++i)
+                in[std::size_t(i)] = in[std::size_t(i + kFrames)] = 0.5f * std::sin(0.05f * float(block * kFrames + i));
+            fx->processReplacing(fx, inputs, outputs, kFrames);
+        }
+        return true;
+    }
 
 private:
     std::intptr_t call(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
@@ -125,6 +151,7 @@ public:
         view->release();
         view = nullptr;
     }
+    bool play(int blocks) override { return (active || (active = instance.activate(true))) && instance.play(blocks); }
 
 private:
     bool makeView()
@@ -137,6 +164,7 @@ private:
     rawhost::Frame frame;
     rawhost::Instance instance;
     IPlugView* view = nullptr;
+    bool active = false;
 };
 
 // One round of the host's loop: the editor's idle, the host's own events, a wait of at most 10 ms.
@@ -160,18 +188,60 @@ bool pumpUntil(rawhost::XHost& x, Editor& editor, const std::function<bool()>& d
 }
 }
 
+// Blocks on a thread of its own, one every 10 ms as a device would ask for them, until the object goes.
+class AudioThread
+{
+public:
+    explicit AudioThread(Editor& editor)
+        : thread([this, &editor] {
+              while (!stop.load())
+              {
+                  failed = failed || !editor.play(1);
+                  ++blocks;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+    ~AudioThread() { finish(); }
+    int played() const { return blocks.load(); }
+    // Stops and joins the thread; false when a block failed.
+    bool finish()
+    {
+        stop.store(true);
+        if (thread.joinable())
+            thread.join();
+        return !failed;
+    }
+
+private:
+    bool failed = false;
+    std::atomic<int> blocks{0};
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+bool hasOption(int argc, char** argv, const char* option)
+{
+    for (int i = 5; i < argc; ++i)
+        if (std::strcmp(argv[i], option) == 0)
+            return true;
+    return false;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 5 && argc != 6)
+    if (argc < 5 || argc > 7)
         return 64;
     const bool destroyFirst = std::strcmp(argv[4], "destroy-first") == 0;
+    const bool playing = hasOption(argc, argv, "play");
     const int cycles = std::atoi(argv[3]);
     // As the toolkits of real hosts do, before any connection.
     XInitThreads();
     rawhost::XHost x;
     if (!x.isOpen())
         return 2;
-    if (argc == 6 && std::strcmp(argv[5], "wm-atoms") == 0)
+    if (hasOption(argc, argv, "wm-atoms"))
         for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
             XInternAtom(x.get(), name, False);
@@ -193,6 +263,12 @@ int main(int argc, char** argv)
     }
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
+        if (playing && !editor->play(20))
+        {
+            std::fprintf(stderr, "cycle %d: the instance did not play\n", cycle);
+            return 5;
+        }
+        std::unique_ptr<AudioThread> audio;
         const Window parent = x.createTopLevel(size.width, size.height);
         if (!editor->open(parent))
         {
@@ -207,6 +283,15 @@ int main(int argc, char** argv)
         {
             std::fprintf(stderr, "cycle %d: the editor's pixels did not arrive\n", cycle);
             return 4;
+        }
+        if (playing)
+        {
+            audio = std::make_unique<AudioThread>(*editor);
+            if (!pumpUntil(x, *editor, [&] { return audio->played() >= 20; }))
+            {
+                std::fprintf(stderr, "cycle %d: the audio thread did not play 20 blocks\n", cycle);
+                return 5;
+            }
         }
         if (const char* shot = std::getenv("ZV_HOST_SCREENSHOT"); shot != nullptr && cycle == 0)
             x.saveScreenshot(parent, size.width, size.height, shot);
@@ -237,6 +322,11 @@ int main(int argc, char** argv)
         }
         for (int i = 0; i < 3; ++i)
             round(x, *editor);
+        if (audio != nullptr && !audio->finish())
+        {
+            std::fprintf(stderr, "cycle %d: the instance did not play while its editor was open\n", cycle);
+            return 5;
+        }
     }
     editor.reset();
     return 0;
