@@ -30,16 +30,19 @@ void ZvShellResetGate::requestReset() noexcept
 
 void ZvShellResetGate::beginBlock(IVekPlugIn& plugIn, std::int64_t nowTicks, BlockPosition position) noexcept
 {
-    // Nothing but time passed when the timeline moves on where the last block ended, or stands where it stood
-    // for the last two blocks (a stopped transport, a host's pre-roll).
+    // Nothing but time passed when a running timeline goes on where the last block ended and still plays if it
+    // played, or when the timeline did not run: a stopped transport or a pre-roll may stand, locate or start
+    // playing anywhere.
     const bool known = position.valid && lastPositionKnown;
     const bool movesOn = known && position.samplePosition == lastPosition + double(lastFrames);
-    const bool staysPut = known && position.samplePosition == lastPosition;
-    const bool continues = movesOn || (staysPut && stoodStill);
+    const bool ran = lastPlaying || lastMovedOn;
+    const bool stops = lastPlaying && !position.playing;
+    const bool continues = known && (!ran || (movesOn && !stops));
     const bool stalled = stallOwed.exchange(false, std::memory_order_acq_rel);
     if (dspOwed.exchange(false, std::memory_order_acq_rel) || (stalled && !continues))
         runDspPart(plugIn);
-    stoodStill = staysPut;
+    lastPlaying = position.valid && position.playing;
+    lastMovedOn = movesOn;
     lastPositionKnown = position.valid;
     lastPosition = position.samplePosition;
     lastFrames = position.frames;

@@ -10,9 +10,11 @@
 //
 // The watchdog: while processing runs in real time and the audio thread has not started a block for longer
 // than the limit, the message tick runs the message part and owes the DSP part to the next block. That block
-// drops it when its timeline position continues exactly where the last block ended, or stays where the last
-// two blocks stood (a stopped transport): the host was slow, it did not stop or jump. In offline mode
-// the watchdog never acts.
+// drops it when the host was slow and its timeline went on: the timeline ran at the last block (the host said
+// it played, or that block began where the one before it ended) and the late block begins where the last one
+// ended, still playing if it played; or the timeline did not run (a stopped transport, a pre-roll, a locate
+// while stopped), wherever the late block stands. A stop, a jump while running or a missing position resets.
+// In offline mode the watchdog never acts.
 
 #include <atomic>
 #include <cstdint>
@@ -22,12 +24,14 @@ class IVekPlugIn;
 class ZvShellResetGate
 {
 public:
-    // A block's place on the host's timeline: its first sample, when the host gives it, and its length.
+    // A block's place on the host's timeline, when the host gives it: its first sample, its length, and
+    // whether the host's transport plays.
     struct BlockPosition
     {
         bool valid = false;
         double samplePosition = 0.0;
         std::int32_t frames = 0;
+        bool playing = false;
     };
 
     // Message thread: the whole reset with the host not processing (setActive, bus changes, setProcessing(false)
@@ -66,11 +70,13 @@ public:
 private:
     std::atomic<bool> dspOwed{false};
     std::atomic<bool> stallOwed{false};
-    // Audio thread only: the last block's place, and whether it stood where the block before it stood.
+    // Audio thread only: the last block's place, whether the host played there, and whether that block began
+    // where the one before it ended.
     bool lastPositionKnown = false;
     double lastPosition = 0.0;
     std::int32_t lastFrames = 0;
-    bool stoodStill = false;
+    bool lastPlaying = false;
+    bool lastMovedOn = false;
     std::atomic<bool> messageOwed{false};
     std::atomic<bool> running{false};
     std::atomic<bool> offline{false};

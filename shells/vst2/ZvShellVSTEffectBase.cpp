@@ -302,7 +302,7 @@ void ZvShellVSTEffectBase::processReplacing(float** inputs, float** outputs, std
         newTempo = time->tempo;
     tempo.store(newTempo, std::memory_order_relaxed);
     blockPosition = {time != nullptr && std::isfinite(time->samplePos), time != nullptr ? time->samplePos : 0.0,
-                     frames};
+                     frames, time != nullptr && (time->flags & TimeFlags::playing) != 0};
     offline.store(getCurrentProcessLevel() == ProcessLevel::offline, std::memory_order_relaxed);
 
     if (anyPending.load() && tryLockBriefly(stateLock))

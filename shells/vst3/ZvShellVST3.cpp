@@ -512,7 +512,8 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
     resetGate.setOffline(offlineBlock);
     ZvShellResetGate::BlockPosition position;
     if (data.processContext != nullptr)
-        position = {true, double(data.processContext->projectTimeSamples), data.numSamples};
+        position = {true, double(data.processContext->projectTimeSamples), data.numSamples,
+                    (data.processContext->state & ProcessContext::kPlaying) != 0};
     resetGate.beginBlock(*plugIn, juce::Time::getHighResolutionTicks(), position);
 
     if (data.inputParameterChanges != nullptr)

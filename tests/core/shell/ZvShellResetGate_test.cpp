@@ -134,24 +134,35 @@ TEST(ZvShellResetGate, ALateBlockThatContinuesTheTimelineIsASlowHostNotAStop)
         bool requested; // a reset asked for besides the watchdog's
         bool resets;
     };
-    const Position p4096{true, 4096.0, 512};
+    // Playing, stopped (a stopped transport or a pre-roll), and a host that gives positions but no flags.
+    const Position p4096{true, 4096.0, 512, true};
+    const Position s4096{true, 4096.0, 512, false};
+    const Position s256{true, 256.0, 1024, false};
+    const Position locate{true, 0.0, 768, false};
+    const Position start{true, 0.0, 256, true};
+    const Position n3584{true, 3584.0, 512, false};
     const Case cases[] = {
-        {"continues exactly", {p4096}, {true, 4608.0, 512}, false, false},
-        {"continues, a reset asked for too", {p4096}, {true, 4608.0, 512}, true, true},
-        {"jumps ahead", {p4096}, {true, 9000.0, 512}, false, true},
-        {"jumps back", {p4096}, {true, 0.0, 512}, false, true},
-        {"stands still after one block (a stop)", {p4096}, {true, 4096.0, 512}, false, true},
-        {"stops after moving", {{true, 3584.0, 512}, p4096}, {true, 4096.0, 512}, false, true},
-        {"stands where it stood (a stopped transport)", {p4096, p4096}, {true, 4096.0, 512}, false, false},
-        {"stands where it stood at 0 (a pre-roll)", {{true, 0.0, 512}, {true, 0.0, 1024}}, {true, 0.0, 512}, false,
-         false},
-        {"stood, then moves on", {p4096, p4096}, {true, 4608.0, 512}, false, false},
-        {"stood, then jumps", {p4096, p4096}, {true, 9000.0, 512}, false, true},
-        {"stood, a reset asked for too", {p4096, p4096}, {true, 4096.0, 512}, true, true},
-        {"stood, then no position", {p4096, p4096}, {}, false, true},
-        {"one sample off", {p4096}, {true, 4609.0, 512}, false, true},
-        {"no position on the late block", {p4096}, {}, false, true},
-        {"no position before", {{}}, {true, 4608.0, 512}, false, true},
+        {"plays on exactly", {p4096}, {true, 4608.0, 512, true}, false, false},
+        {"plays on, a reset asked for too", {p4096}, {true, 4608.0, 512, true}, true, true},
+        {"plays, jumps ahead", {p4096}, {true, 9000.0, 512, true}, false, true},
+        {"plays, jumps back", {p4096}, {true, 0.0, 512, true}, false, true},
+        {"plays, one sample off", {p4096}, {true, 4609.0, 512, true}, false, true},
+        {"plays, stands still", {p4096, p4096}, p4096, false, true},
+        {"plays, stops where the last block ended", {p4096}, {true, 4608.0, 512, false}, false, true},
+        {"plays, no position on the late block", {p4096}, {}, false, true},
+        {"moves on without flags", {n3584, s4096}, {true, 4608.0, 512, false}, false, false},
+        {"moves without flags, then stands (a stop)", {n3584, s4096}, s4096, false, true},
+        {"moves without flags, then jumps", {n3584, s4096}, {true, 9000.0, 512, false}, false, true},
+        {"stopped, stands after one block", {s256}, s256, false, false},
+        {"stopped, stands where it stood", {s4096, s4096}, s4096, false, false},
+        {"stopped, a reset asked for too", {s4096, s4096}, s4096, true, true},
+        {"stopped, locates", {s256, s256}, locate, false, false},
+        {"stopped, starts playing where it stands", {s256, locate}, start, false, false},
+        {"stopped, starts playing elsewhere", {s4096, s4096}, {true, 9000.0, 512, true}, false, false},
+        {"stopped, then no position", {s4096, s4096}, {}, false, true},
+        {"the first playing block, then plays on", {locate, start}, {true, 256.0, 1024, true}, false, false},
+        {"the first playing block, then jumps", {locate, start}, {true, 9000.0, 1024, true}, false, true},
+        {"no position before", {{}}, {true, 4608.0, 512, true}, false, true},
         {"no position at all", {{}, {}}, {}, false, true},
     };
     for (const Case& c : cases)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -218,6 +219,154 @@ TEST(ZvShellVST, ALateBlockKeepsTheStateUnlessTheTimelineStoppedOrJumped)
             auto in = zvtest::testSignal(2, kFrames, b, kRate);
             auto lateBlock = late[std::size_t(b)];
             EXPECT_LT(zvtest::maxDifference(lateBlock, fresh.process(in), 2), 1e-6) << "block " << b;
+        }
+    }
+}
+
+namespace
+{
+// One block as the host hands it over: the time record's position and flags, and the block's length.
+struct HostBlock
+{
+    double position;
+    std::int32_t frames;
+    std::int32_t flags;
+};
+
+// Ardour 7.3's export (48 kHz, blocks of 1024, no offline level, a time record on every block), as its calls
+// were traced: a pre-roll of 99 blocks standing at 256 with the transport stopped, a block of 768 at 0 (the
+// locate), a block of 256 at 0 that starts the transport, then blocks of 1024 from 256 on, playing.
+std::vector<HostBlock> exportBlocks(int playingBlocks)
+{
+    // Tempo, quarter position and nanoseconds valid; automation read and write.
+    constexpr std::int32_t kStopped = 0x7c0;
+    constexpr std::int32_t kPlaying = kStopped | TimeFlags::playing;
+    std::vector<HostBlock> blocks(99, HostBlock{256.0, 1024, kStopped});
+    blocks.push_back({0.0, 768, kStopped});
+    blocks.push_back({0.0, 256, kPlaying | TimeFlags::transportChanged});
+    for (int b = 0; b < playingBlocks; ++b)
+        blocks.push_back({256.0 + 1024.0 * b, 1024, kPlaying});
+    return blocks;
+}
+
+// Silence while the transport stands, a tone once it plays.
+zvtest::Block exportInput(const HostBlock& block, std::int64_t& playedFrames)
+{
+    zvtest::Block in(2, block.frames);
+    if ((block.flags & TimeFlags::playing) == 0)
+        return in;
+    for (int i = 0; i < block.frames; ++i, ++playedFrames)
+        for (int c = 0; c < 2; ++c)
+            in[c][i] = float(0.5 * std::sin(2.0 * M_PI * 110.0 * double(playedFrames) / kRate + c));
+    return in;
+}
+
+zvtest::Block runFrames(ZvShellVST& shell, zvtest::Block in)
+{
+    const int frames = int(in.channels[0].size());
+    zvtest::Block out(2, frames);
+    float* ins[2] = {in[0], in[1]};
+    float* outs[2] = {out[0], out[1]};
+    Effect* e = shell.getEffect();
+    e->processReplacing(e, ins, outs, frames);
+    return out;
+}
+
+// The module's 100 ms timer on the injected clock: `pass` moves the clock on and runs each tick that falls due.
+struct TimerOnTestClock
+{
+    std::int64_t period = TestClock::ticksOf(0.1);
+    std::int64_t nextTick = period;
+
+    void pass(ZvShellVST& shell, std::int64_t ticks)
+    {
+        const std::int64_t end = testTicks.load() + ticks;
+        for (; nextTick <= end; nextTick += period)
+        {
+            testTicks = nextTick;
+            Zv::Vst3::ZvVst3MessageThread::ScopedUiLock uiLock;
+            shell.serviceMessageTick();
+        }
+        testTicks = end;
+    }
+};
+}
+
+// An export's render is the same whichever block of its pre-roll or playback comes late: the timer's tick that
+// falls just before the late block finds the host silent past the 100 ms limit, and the block goes on as the
+// host's timeline went. The control: the same late block without a time record starts from a reset state.
+TEST(ZvShellVST, ALateBlockInAnExportsPreRollOrPlaybackChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        int lateBlock;
+        double lateSeconds;
+        bool withoutTime;
+    };
+    const Case cases[] = {
+        {"block 1, the pre-roll's second, 300 ms", 1, 0.3, false},
+        {"block 50, standing, 250 ms", 50, 0.25, false},
+        {"block 99, the locate, 250 ms", 99, 0.25, false},
+        {"block 100, the transport starts, 150 ms", 100, 0.15, false},
+        {"block 100, the transport starts, 250 ms", 100, 0.25, false},
+        {"block 101, the first of 1024 playing, 250 ms", 101, 0.25, false},
+        {"block 120, playing, 250 ms", 120, 0.25, false},
+        {"block 100 without a time record (the control)", 100, 0.25, true},
+    };
+    const std::vector<HostBlock> blocks = exportBlocks(40);
+    const TestClock clock;
+    auto render = [&](const Case* late) {
+        std::vector<zvtest::Block> rendered;
+        testTicks = 0;
+        TimerOnTestClock timer;
+        auto shell = started(2, 1024);
+        std::int64_t played = 0;
+        for (int b = 0; b < int(blocks.size()); ++b)
+        {
+            const HostBlock& block = blocks[std::size_t(b)];
+            hostTime = TimeInfo{};
+            hostTime.samplePos = block.position;
+            hostTime.sampleRate = kRate;
+            hostTime.tempo = 120.0;
+            hostTime.ppqPos = block.position / kRate * 2.0;
+            hostTime.flags = block.flags;
+            giveTime = !(late != nullptr && b == late->lateBlock && late->withoutTime);
+            if (late != nullptr && b == late->lateBlock)
+            {
+                // The worst phase: the timer ticks 1 ms before the late block arrives.
+                const std::int64_t lateTicks = TestClock::ticksOf(late->lateSeconds);
+                timer.nextTick = testTicks.load() + lateTicks - TestClock::ticksOf(0.001);
+                timer.pass(*shell, lateTicks);
+            }
+            else
+                timer.pass(*shell, TestClock::ticksOf(0.001));
+            rendered.push_back(runFrames(*shell, exportInput(block, played)));
+        }
+        giveTime = false;
+        return rendered;
+    };
+    const auto onTime = render(nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto late = render(&c);
+        ASSERT_EQ(late.size(), onTime.size());
+        if (!c.withoutTime)
+        {
+            std::size_t same = 0;
+            while (same < late.size() && late[same].channels == onTime[same].channels)
+                ++same;
+            EXPECT_EQ(same, late.size()) << "the render differs from the on-time one from this block on";
+            continue;
+        }
+        zvtest::GroltReference fresh(2, kRate);
+        std::int64_t played = 0;
+        for (int b = 0; b < int(blocks.size()); ++b)
+        {
+            auto in = exportInput(blocks[std::size_t(b)], played);
+            if (b >= c.lateBlock)
+                EXPECT_LT(zvtest::maxDifference(late[std::size_t(b)], fresh.process(in), 2), 1e-6) << "block " << b;
         }
     }
 }
