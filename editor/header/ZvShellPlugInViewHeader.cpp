@@ -24,6 +24,13 @@ const juce::Colour kEmpty(211, 211, 211);
 const juce::Colour kBypassOn(255, 217, 62);
 const juce::Colour kUpdateAvailable(255, 0, 0);
 
+// The snapshot buttons' store chords (ZvRadioSelector::isKeepChord).
+#if JUCE_LINUX
+const char* const kStoreHint = " - Alt-click or Ctrl+Shift-click to copy current settings to snapshot.";
+#else
+const char* const kStoreHint = " - Alt-click to copy current settings to snapshot.";
+#endif
+
 // The logo call-out, in the view that holds the editor; nothing when the editor stands in no such view.
 std::unique_ptr<juce::Component> openLogoView(IZvPlugInUI& editor, std::function<void()> close, int& inset)
 {
@@ -152,10 +159,12 @@ ZvShellPlugInViewHeader::ZvShellPlugInViewHeader()
     snapshotSelector.SetMaxValue(1);
     snapshotSelector.SetOnColor(kSnapshotHighlight);
     snapshotSelector.SetLabels(juce::StringArray{
-        "Select parameter snapshot A.\n - Click to assert settings (when not active, or assert register B when "
-        "already active).\n - Alt-click to copy current settings to snapshot.",
-        "Select parameter snapshot B.\n - Click to assert settings (when not active, or assert register A when "
-        "already active).\n - Alt-click to copy current settings to snapshot." });
+        juce::String("Select parameter snapshot A.\n - Click to assert settings (when not active, or assert register "
+                     "B when already active).\n")
+            + kStoreHint,
+        juce::String("Select parameter snapshot B.\n - Click to assert settings (when not active, or assert register "
+                     "A when already active).\n")
+            + kStoreHint });
     snapshotSelector.AddValueChangedHandler([this](ZvWidget*) { snapshotSelected(); });
     addAndMakeVisible(snapshotSelector);
 
@@ -467,7 +476,7 @@ void ZvShellPlugInViewHeader::snapshotSelected()
     if (v >= 0.0 && v < n)
     {
         const juce::ModifierKeys keys = modifiers ? modifiers() : juce::ModifierKeys::getCurrentModifiersRealtime();
-        p->selectSnapshot(static_cast<int>(v), keys.isAltDown() ? 2 : 1);
+        p->selectSnapshot(static_cast<int>(v), ZvRadioSelector::isKeepChord(keys) ? 2 : 1);
         if (parameterController != nullptr)
             parameterController->updateCoefficients();
     }
