@@ -390,13 +390,7 @@ bool ZvShellPlugInViewHeader::setPlugInUI(IZvPlugInUI* editor, void* ctx, int in
             presetServer->rescan();
         }
     }
-    presetReadout.setName(getCurrentPresetName());
-    presetReadout.SetModified(isModified());
-    presetReadout.repaint();
-    refreshSnapshotColours();
-    const bool modified = isModified();
-    compareButton.setEnabled(modified);
-    compareButton.setToggleState(modified, juce::dontSendNotification);
+    refreshPresetReadout();
     refreshUndoAndSnapshots();
     layoutWidgetsTwoLines();
     return accepted;
@@ -493,6 +487,8 @@ bool ZvShellPlugInViewHeader::blendPressed()
     p->selectSnapshot(-2, 1);
     if (parameterController != nullptr)
         parameterController->updateCoefficients();
+    // Lit also when A and B hold the same settings (no value moves, so no notice comes).
+    refreshUndoAndSnapshots();
     auto proxy = std::make_unique<ZvSnapshotBlendParameterProxy>(*this);
     blendProxy = proxy.get();
     // Inside the window's whole area: the header's own parent may be a slot no taller than the header.
