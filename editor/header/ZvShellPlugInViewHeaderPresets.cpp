@@ -258,7 +258,8 @@ IPresetHolder* ZvShellPlugInViewHeader::captureState()
     IVekPlugIn* p = plugIn();
     if (p == nullptr)
         return nullptr;
-    return new ZvPresetHolder<VekPlugInSnapshot>(std::unique_ptr<VekPlugInSnapshot>(p->createSnapshot(0)));
+    // With the snapshot state, so that a cancelled audition also brings back A, B and the blend.
+    return new ZvPresetHolder<VekPlugInSnapshot>(std::unique_ptr<VekPlugInSnapshot>(p->createSnapshot(1)));
 }
 
 void ZvShellPlugInViewHeader::restoreState(IPresetHolder* holder)

@@ -447,5 +447,16 @@ TEST_F(HeaderTest, BlendButtonPaneAndParameterAgree)
     EXPECT_NEAR(i.get("wetd"), 42.5, 1e-9);
     EXPECT_EQ(i.header.getBlendButton().GetCurrentValue(), 1.0);
     dismissPane(pane);
+
+    // A browser audition that is cancelled brings the blend back as it was.
+    std::unique_ptr<IPresetHolder> saved(i.header.captureState());
+    i.header.applyPreset(i.header.getPresetManager()->getPresetLocator(0));
+    EXPECT_EQ(i.header.getBlendButton().GetCurrentValue(), 0.0);
+    i.header.restoreState(saved.get());
+    i.header.parameterChanged(-1, 0.0);
+    EXPECT_EQ(i.plugIn().getActiveSnapshot(), -2);
+    EXPECT_EQ(i.header.getBlendButton().GetCurrentValue(), 1.0);
+    EXPECT_DOUBLE_EQ(i.plugIn().getParameterValue(blend), 0.25);
+    EXPECT_NEAR(i.get("wetd"), 42.5, 1e-9);
 }
 }
