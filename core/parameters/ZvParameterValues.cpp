@@ -619,6 +619,11 @@ void ZvParameterValues::reapplyBlendState(int active, float x, float y, const st
     blendX = x;
     blendY = y;
     activeSnapshot = (active == -2 && !isSnapshotPopulated(-2)) || active >= getNumSnapshots() ? -1 : active;
+    // "AB Blend" as it was: the position while blended, else its value then.
+    if (activeSnapshot == -2)
+        setBlendParameter(double(x), currentChanges);
+    else if (validIndex(blendIndex) && std::size_t(blendIndex) < values.size())
+        setBlendParameter(values[std::size_t(blendIndex)], currentChanges);
     // The next move after this one starts a step of its own.
     recordNextBlend = true;
 }
@@ -694,6 +699,7 @@ void ZvParameterValues::applyPreset(const ZvGenericPreset& preset, ParameterChan
                 if (changes)
                     changes->append(index, currentValues[std::size_t(index)]);
             }
+        settleBlendAfterState(state, changes);
         accumulation.end();
     }
     setCurrentPresetId(preset.getUID());

@@ -312,6 +312,11 @@ private:
     // Checks and normalises the snapshot keys of an object; throws type error 302 for a wrong kind.
     SnapshotState parseSnapshotState(const nlohmann::json& object) const;
     void commitSnapshotState(SnapshotState& state);
+    // After a state was read: a state that names no active snapshot leaves the blend (its values are no
+    // mix of A and B), and "AB Blend" shows the blend position while blended.
+    void settleBlendAfterState(const SnapshotState& state, ParameterChangeList* changes);
+    // "AB Blend" takes `value` (the change list hears of it when it moved).
+    void setBlendParameter(double value, ParameterChangeList* changes);
     static void eraseSnapshotKeys(nlohmann::json& object);
     void addPresetUndoCommand();
     int lookupBypassIndex() const;

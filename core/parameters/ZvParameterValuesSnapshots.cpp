@@ -210,6 +210,7 @@ void ZvParameterValues::setSnapshotBlend(float x, float y, ParameterChangeList* 
     activeSnapshot = -2;
     blendX = x;
     blendY = y;
+    setBlendParameter(double(x), changes);
 
     const std::vector<double>& a = snapshots[0];
     const std::vector<double>& b = snapshots[1];
@@ -236,6 +237,27 @@ void ZvParameterValues::setSnapshotBlend(float x, float y, ParameterChangeList* 
     }
     FlagScope blendingScope(blending);
     applyValueVector(mixed, changes);
+}
+
+void ZvParameterValues::setBlendParameter(double value, ParameterChangeList* changes)
+{
+    if (!validIndex(blendIndex))
+        return;
+    double& current = currentValues[std::size_t(blendIndex)];
+    // The position is single precision: a host's double that rounds to it already shows it.
+    if (float(current) == float(value))
+        return;
+    current = value;
+    if (changes)
+        changes->append(blendIndex, value);
+}
+
+void ZvParameterValues::settleBlendAfterState(const SnapshotState& state, ParameterChangeList* changes)
+{
+    if (activeSnapshot == -2 && (!state.hasActive || !isSnapshotPopulated(-2)))
+        activeSnapshot = -1;
+    if (activeSnapshot == -2)
+        setBlendParameter(double(blendX), changes);
 }
 
 void ZvParameterValues::setCurrentPresetId(std::uint64_t id)
@@ -465,6 +487,7 @@ void ZvParameterValues::applySnapshot(const VekPlugInSnapshot* record, Parameter
     currentPresetId = VekPlugInSnapshot::getTimestamp(copy.get());
     propertyStore = std::move(store);
     commitSnapshotState(state);
+    settleBlendAfterState(state, changes);
     didReadState();
     accumulation.end();
 }

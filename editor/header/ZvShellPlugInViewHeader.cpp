@@ -24,6 +24,13 @@ const juce::Colour kEmpty(211, 211, 211);
 const juce::Colour kBypassOn(255, 217, 62);
 const juce::Colour kUpdateAvailable(255, 0, 0);
 
+// The snapshot buttons' store chords (ZvRadioSelector::isKeepChord).
+#if JUCE_LINUX
+const char* const kStoreHint = " - Alt-click or Ctrl+Shift-click to copy current settings to snapshot.";
+#else
+const char* const kStoreHint = " - Alt-click to copy current settings to snapshot.";
+#endif
+
 // The logo call-out, in the view that holds the editor; nothing when the editor stands in no such view.
 std::unique_ptr<juce::Component> openLogoView(IZvPlugInUI& editor, std::function<void()> close, int& inset)
 {
@@ -152,10 +159,12 @@ ZvShellPlugInViewHeader::ZvShellPlugInViewHeader()
     snapshotSelector.SetMaxValue(1);
     snapshotSelector.SetOnColor(kSnapshotHighlight);
     snapshotSelector.SetLabels(juce::StringArray{
-        "Select parameter snapshot A.\n - Click to assert settings (when not active, or assert register B when "
-        "already active).\n - Alt-click to copy current settings to snapshot.",
-        "Select parameter snapshot B.\n - Click to assert settings (when not active, or assert register A when "
-        "already active).\n - Alt-click to copy current settings to snapshot." });
+        juce::String("Select parameter snapshot A.\n - Click to assert settings (when not active, or assert register "
+                     "B when already active).\n")
+            + kStoreHint,
+        juce::String("Select parameter snapshot B.\n - Click to assert settings (when not active, or assert register "
+                     "A when already active).\n")
+            + kStoreHint });
     snapshotSelector.AddValueChangedHandler([this](ZvWidget*) { snapshotSelected(); });
     addAndMakeVisible(snapshotSelector);
 
@@ -381,13 +390,7 @@ bool ZvShellPlugInViewHeader::setPlugInUI(IZvPlugInUI* editor, void* ctx, int in
             presetServer->rescan();
         }
     }
-    presetReadout.setName(getCurrentPresetName());
-    presetReadout.SetModified(isModified());
-    presetReadout.repaint();
-    refreshSnapshotColours();
-    const bool modified = isModified();
-    compareButton.setEnabled(modified);
-    compareButton.setToggleState(modified, juce::dontSendNotification);
+    refreshPresetReadout();
     refreshUndoAndSnapshots();
     layoutWidgetsTwoLines();
     return accepted;
@@ -467,7 +470,7 @@ void ZvShellPlugInViewHeader::snapshotSelected()
     if (v >= 0.0 && v < n)
     {
         const juce::ModifierKeys keys = modifiers ? modifiers() : juce::ModifierKeys::getCurrentModifiersRealtime();
-        p->selectSnapshot(static_cast<int>(v), keys.isAltDown() ? 2 : 1);
+        p->selectSnapshot(static_cast<int>(v), ZvRadioSelector::isKeepChord(keys) ? 2 : 1);
         if (parameterController != nullptr)
             parameterController->updateCoefficients();
     }
@@ -484,6 +487,8 @@ bool ZvShellPlugInViewHeader::blendPressed()
     p->selectSnapshot(-2, 1);
     if (parameterController != nullptr)
         parameterController->updateCoefficients();
+    // Lit also when A and B hold the same settings (no value moves, so no notice comes).
+    refreshUndoAndSnapshots();
     auto proxy = std::make_unique<ZvSnapshotBlendParameterProxy>(*this);
     blendProxy = proxy.get();
     // Inside the window's whole area: the header's own parent may be a slot no taller than the header.

@@ -128,6 +128,7 @@ private:
     void buildBypass();
     void refreshUndoAndSnapshots();
     void refreshSnapshotColours();
+    void showCompare(bool modified);
     void snapshotSelected();
     bool blendPressed();
     void logoClicked();

@@ -196,16 +196,23 @@ bool ZvShellPlugInViewHeader::isModified()
 void ZvShellPlugInViewHeader::refreshPresetReadout()
 {
     presetReadout.setName(getCurrentPresetName());
-    presetReadout.SetModified(isModified());
+    const bool modified = isModified();
+    presetReadout.SetModified(modified);
     presetReadout.repaint();
     refreshSnapshotColours();
+    // Compare follows the same test, whichever command or notice brought the state.
+    showCompare(modified);
+}
+
+void ZvShellPlugInViewHeader::showCompare(bool modified)
+{
+    compareButton.setEnabled(modified);
+    compareButton.setToggleState(modified, juce::dontSendNotification);
 }
 
 void ZvShellPlugInViewHeader::refreshCompareButton()
 {
-    const bool m = isModified();
-    compareButton.setEnabled(m);
-    compareButton.setToggleState(m, juce::dontSendNotification);
+    showCompare(isModified());
     refreshUndoAndSnapshots();
 }
 
@@ -223,6 +230,7 @@ void ZvShellPlugInViewHeader::toggleCompare()
     comparisonPreset = getComparisonPreset();
     if (comparisonPreset)
         plugInUI->ApplyPreset(ZvGenericPreset(*comparisonPreset));
+    // The preset is heard: Compare stays enabled to bring the settings back.
     compareButton.setEnabled(true);
 }
 
@@ -250,7 +258,8 @@ IPresetHolder* ZvShellPlugInViewHeader::captureState()
     IVekPlugIn* p = plugIn();
     if (p == nullptr)
         return nullptr;
-    return new ZvPresetHolder<VekPlugInSnapshot>(std::unique_ptr<VekPlugInSnapshot>(p->createSnapshot(0)));
+    // With the snapshot state, so that a cancelled audition also brings back A, B and the blend.
+    return new ZvPresetHolder<VekPlugInSnapshot>(std::unique_ptr<VekPlugInSnapshot>(p->createSnapshot(1)));
 }
 
 void ZvShellPlugInViewHeader::restoreState(IPresetHolder* holder)
@@ -274,9 +283,6 @@ void ZvShellPlugInViewHeader::applyPreset(const SettingLocator& locator)
     else
         plugInUI->SetCurrentPresetLocator(locator);
     refreshPresetReadout();
-    const bool m = isModified();
-    compareButton.setEnabled(m);
-    compareButton.setToggleState(m, juce::dontSendNotification);
     refreshUndoAndSnapshots();
 }
 

@@ -143,6 +143,12 @@ std::vector<Change> changes()
         {"copy onto the active row", Expect::all, false, [=](IVekPlugIn& p) { p.copySnapshot(1, 0); }},
         {"compare", Expect::all, false, [=](IVekPlugIn& p) { loadPreset(p, p.getDefaultPreset()); }},
         {"paste", Expect::all, false, [=](IVekPlugIn& p) { loadPreset(p, *first); }},
+        {"Blend press", Expect::all, false,
+         [=](IVekPlugIn& p) {
+             p.beginUndoGroup();
+             p.selectSnapshot(-2, 1);
+             p.endUndoGroup();
+         }},
         {"MIDI-controlled value", Expect::single, true, {}},
     };
 }
@@ -208,6 +214,16 @@ std::vector<float> plugInValues(IVekPlugIn* plugIn)
     onMessageThread(plugIn, [&](IVekPlugIn& p) { values = normalizedValues(p); });
     return values;
 }
+// While the values are blended, "AB Blend" holds the blend position (and the host then holds it too).
+ZV_ACROSS_MODULE void expectBlendShown(IVekPlugIn* plugIn, const char* what)
+{
+    onMessageThread(plugIn, [&](IVekPlugIn& p) {
+        if (p.getActiveSnapshot() == -2)
+            EXPECT_NEAR(p.getParameterValue(indexOf(p, "abBl")), p.getSnapshotBlend(0), 1e-6)
+                << what << ": blended, and \"AB Blend\" is not the position";
+    });
+}
+
 ZV_ACROSS_MODULE int assignedParameters(IVekPlugIn& p)
 {
     int assigned = 0;

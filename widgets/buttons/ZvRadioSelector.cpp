@@ -149,13 +149,22 @@ void ZvRadioSelector::resized()
     }
 }
 
+bool ZvRadioSelector::isKeepChord(const juce::ModifierKeys& mods)
+{
+#if JUCE_LINUX
+    if (mods.isCtrlDown() && mods.isShiftDown())
+        return true;
+#endif
+    return mods.isAltDown();
+}
+
 bool ZvRadioSelector::segmentPressed(ZvTrackedMultistateButtonWidget* button)
 {
     int index = indexOf(button);
     if (index < 0)
         return false;
     const int n = static_cast<int>(buttons.size());
-    if (advanceOnReselect && !juce::ModifierKeys::currentModifiers.isAltDown() && index == selected)
+    if (advanceOnReselect && !isKeepChord(juce::ModifierKeys::currentModifiers) && index == selected)
         index = (index + 1) % n;
     BeginTouch(0);
     SetValue(index, 0, true);

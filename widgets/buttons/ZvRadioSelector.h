@@ -31,7 +31,11 @@ public:
     double GetCurrentValue(unsigned int slot = 0) override { return GetParameterValue(slot); }
     void SetMargin(int pixels);
     void SetFlatStyle(bool on);
+    // A click on the selected button selects the next one, unless it holds the keep chord.
     void SetAdvanceOnReselect(bool on) { advanceOnReselect = on; }
+    // The keep chord, which an owner may also give a meaning of its own: Alt, and on Linux also Ctrl+Shift,
+    // since window managers take Alt with a button for moving windows and leave Ctrl+Shift to applications.
+    static bool isKeepChord(const juce::ModifierKeys& mods);
     void SetOnColor(juce::Colour colour);
     void SetButtonOffColor(int index, juce::Colour colour);
 

@@ -403,3 +403,78 @@ TEST(ZvParameterValuesSnapshots, DefaultSnapshotHoldsDefaults)
     EXPECT_DOUBLE_EQ(record->values()[kMixGain2], -12.0);
     EXPECT_TRUE(VekPlugInSnapshot::readTail(record.get()).is_null());
 }
+
+namespace
+{
+// The change list's last value for `index`, or NaN when it names it nowhere.
+double lastChange(const ParameterChangeList& changes, int index)
+{
+    double found = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < changes.count(); ++i)
+        if (changes.indices()[i] == index)
+            found = changes.values()[i];
+    return found;
+}
+}
+
+// "AB Blend" holds the blend position whenever the values are the blend, and every way into the blend tells
+// its change list; a state that is no blend leaves the blended state.
+TEST(ZvParameterValuesSnapshots, TheBlendParameterHoldsThePositionWhileBlended)
+{
+    Fixture f;
+    storeAB(f, { { kWetDry, 30.0 } }, { { kWetDry, 80.0 } });
+    f.values->beginUndoGroup();
+    ParameterChangeList press;
+    f.values->selectSnapshot(-2, 1, &press); // Blend: the stored position, 0.5 at first
+    f.values->endUndoGroup();
+    EXPECT_EQ(f.values->getActiveSnapshot(), -2);
+    EXPECT_DOUBLE_EQ(f.values->getParameterValue(kWetDry), 55.0);
+    EXPECT_DOUBLE_EQ(f.values->getParameterValue(kBlend), 0.5);
+    EXPECT_DOUBLE_EQ(lastChange(press, kBlend), 0.5);
+
+    ParameterChangeList move;
+    f.values->setSnapshotBlend(0.25f, 0.25f, &move);
+    EXPECT_DOUBLE_EQ(f.values->getParameterValue(kBlend), 0.25);
+    EXPECT_DOUBLE_EQ(lastChange(move, kBlend), 0.25);
+    EXPECT_DOUBLE_EQ(f.values->getParameterValue(kWetDry), 42.5);
+
+    // A saved blended state comes back blended at its position, whatever its stored "AB Blend" says.
+    ZvGenericPreset blended;
+    f.values->getCurrentPreset(blended, true);
+    blended.setValue(fourCC("abBl"), 0.0);
+    Fixture other;
+    ParameterChangeList load;
+    other.values->applyPreset(blended, &load);
+    EXPECT_EQ(other.values->getActiveSnapshot(), -2);
+    EXPECT_DOUBLE_EQ(other.values->getParameterValue(kBlend), 0.25);
+    EXPECT_DOUBLE_EQ(lastChange(load, kBlend), 0.25);
+
+    // A preset without snapshot state, and the factory defaults, are no blend: Blend goes off.
+    ZvGenericPreset plain = productPreset();
+    plain.setValue(fourCC("wetd"), 64.0);
+    other.values->applyPreset(plain, nullptr);
+    EXPECT_EQ(other.values->getActiveSnapshot(), -1);
+    EXPECT_DOUBLE_EQ(other.values->getParameterValue(kWetDry), 64.0);
+    f.values->setSnapshotBlend(0.4f, 0.4f, nullptr);
+    std::unique_ptr<VekPlugInSnapshot> defaults(f.values->createDefaultSnapshot());
+    f.values->applySnapshot(defaults.get(), nullptr);
+    EXPECT_EQ(f.values->getActiveSnapshot(), -1);
+
+    // Undo of the Blend press brings B and its "AB Blend" back; redo the blend and its position.
+    Fixture g;
+    storeAB(g, { { kWetDry, 30.0 } }, { { kWetDry, 80.0 } });
+    g.values->beginUndoGroup();
+    g.values->selectSnapshot(-2, 1, nullptr);
+    g.values->endUndoGroup();
+    ParameterChangeList undo;
+    g.values->undo(&undo);
+    EXPECT_EQ(g.values->getActiveSnapshot(), 1);
+    EXPECT_DOUBLE_EQ(g.values->getParameterValue(kBlend), 0.0);
+    EXPECT_DOUBLE_EQ(lastChange(undo, kBlend), 0.0);
+    ParameterChangeList redo;
+    g.values->redo(&redo);
+    EXPECT_EQ(g.values->getActiveSnapshot(), -2);
+    EXPECT_DOUBLE_EQ(g.values->getParameterValue(kBlend), 0.5);
+    EXPECT_DOUBLE_EQ(lastChange(redo, kBlend), 0.5);
+    EXPECT_DOUBLE_EQ(g.values->getParameterValue(kWetDry), 55.0);
+}

@@ -1,6 +1,7 @@
 #include "tests/editor/header/HeaderTestSupport.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
+#include "displays/blender/ZvBlenderPane.h"
 #include "editor/browser/ZvPresetSelector.h"
 #include "presets/ZvGenericPresetManager.h"
 #include "widgets/dialogs/ZvConfirmDialog.h"
@@ -304,5 +305,158 @@ TEST_F(HeaderTest, TheReadoutOpensTheBrowserWhichGoesWithThePresetServerOrTheHea
     }
     EXPECT_TRUE(pumpUntil([&] { return gone(browser); }));
     EXPECT_TRUE(pumpUntil([] { return findOnDesktop<ZvPresetSelector>() == nullptr; }));
+}
+
+// Compare shows the modified test, lit and enabled exactly when the settings differ from the preset.
+void expectCompareShowsTheTest(Instance& i, const char* after)
+{
+    const bool modified = i.header.isModified();
+    EXPECT_EQ(i.header.getCompareButton().isEnabled(), modified) << after;
+    EXPECT_EQ(i.header.getCompareButton().getToggleState(), modified) << after;
+}
+
+ZvBlenderPane* pressBlend(Instance& i)
+{
+    auto& blend = i.header.getBlendButton();
+    blend.mouseDown(zvwidgettest::mouseAt(blend, { 5, 5 }));
+    blend.mouseUp(zvwidgettest::mouseAt(blend, { 5, 5 }));
+    ZvBlenderPane* pane = nullptr;
+    EXPECT_TRUE(pumpUntil([&] { return (pane = findOnDesktop<ZvBlenderPane>()) != nullptr; })) << "no Blend pane";
+    return pane;
+}
+
+void dismissPane(ZvBlenderPane* pane)
+{
+    if (auto* box = pane != nullptr ? pane->findParentComponentOfClass<juce::CallOutBox>() : nullptr)
+        box->dismiss();
+    EXPECT_TRUE(pumpUntil([] { return findOnDesktop<ZvBlenderPane>() == nullptr; })) << "the Blend pane stays";
+}
+
+// The same state shows the same Compare, whichever command reached it.
+TEST_F(HeaderTest, CompareShowsTheSameStateTheSameWayHoweverReached)
+{
+    Instance i;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        { "Save As", [&] { i.header.saveParametersAs("Low", 0x20000); } },
+        { "a browser load", [&] {
+             ZvGenericPresetManager& m = *i.header.getPresetManager();
+             i.header.applyPreset(m.getPresetLocator(0));
+         } },
+        { "Factory Default", [&] { run(i, "Factory Default"); } },
+        { "Paste", [&] {
+             run(i, "Copy Parameters");
+             i.set("afre", 321);
+             run(i, "Paste Parameters");
+         } },
+        { "Delete Current Preset", [&] {
+             i.header.askDeleteCurrentPreset();
+             answerConfirm(true);
+         } },
+        { "an A/B select", [&] { i.header.getSnapshotSelector().SetParameterValue(0, 0, true); } },
+    };
+    double value = 150;
+    for (const auto& [name, step] : steps)
+    {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "Delete Current Preset")
+            i.header.saveParametersAs("Doomed", 0x20000);
+        i.set("afre", value += 10);
+        step();
+        expectCompareShowsTheTest(i, name);
+    }
+    // Right after Save As nothing differs: Compare is off and a click would change nothing.
+    i.set("afre", 222);
+    i.header.saveParametersAs("Saved", 0x20000);
+    EXPECT_FALSE(i.header.getCompareButton().isEnabled());
+    EXPECT_FALSE(i.header.getCompareButton().getToggleState());
+}
+
+// The store chords: Alt-click and, on Linux, Ctrl+Shift-click copy the settings into a snapshot without
+// loading it; the tooltips name both.
+TEST_F(HeaderTest, AltOrCtrlShiftClickStoresASnapshot)
+{
+    using M = juce::ModifierKeys;
+    for (const int chord : { int(M::altModifier), int(M::ctrlModifier | M::shiftModifier) })
+    {
+        SCOPED_TRACE(chord);
+        Instance i;
+        M keys;
+        i.header.setModifierSource([&] { return keys; });
+        auto& selector = i.header.getSnapshotSelector();
+        auto click = [&](int button, int modifiers) {
+            keys = M(modifiers);
+            selector.SetParameterValue(0, button, true);
+            keys = M();
+        };
+        i.set("wetd", 30);
+        click(0, chord);
+        click(1, chord);
+        i.set("wetd", 80); // into B
+        click(0, 0); // loads A
+        EXPECT_NEAR(i.get("wetd"), 30.0, 1e-9);
+        i.set("wetd", 50); // into A
+        click(1, chord); // B takes the settings, nothing loads
+        EXPECT_EQ(i.plugIn().getActiveSnapshot(), 1);
+        EXPECT_NEAR(i.get("wetd"), 50.0, 1e-9);
+        click(0, 0);
+        click(1, 0);
+        EXPECT_NEAR(i.get("wetd"), 50.0, 1e-9) << "B holds the settings of before the chord";
+        for (int b = 0; b < 2; ++b)
+        {
+            const juce::String tip = selector.GetButton(b)->getTooltip();
+            EXPECT_TRUE(tip.contains("Alt-click") && tip.contains("Ctrl+Shift-click")) << tip;
+        }
+    }
+}
+
+// The Blend button, the pane and "AB Blend" agree after a Blend press, a pane move and a preset load.
+TEST_F(HeaderTest, BlendButtonPaneAndParameterAgree)
+{
+    Instance i;
+    const int blend = i.plugIn().getParameterIndex(fourCC("abBl"));
+    i.set("wetd", 64);
+    i.header.saveParametersAs("Plain", 0x20000);
+    // A holds Wet/Dry 30, B 80.
+    i.set("wetd", 30);
+    auto& selector = i.header.getSnapshotSelector();
+    selector.SetParameterValue(0, 0, true);
+    selector.SetParameterValue(0, 1, true);
+    i.set("wetd", 80);
+
+    ZvBlenderPane* pane = pressBlend(i);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_DOUBLE_EQ(pane->getReadout().GetCurrentValue(), 0.5);
+    EXPECT_DOUBLE_EQ(i.plugIn().getParameterValue(blend), 0.5);
+    EXPECT_NEAR(i.get("wetd"), 55.0, 1e-9);
+    EXPECT_EQ(i.header.getBlendButton().GetCurrentValue(), 1.0);
+
+    pane->getFader().SetValue(0.25, 0, true);
+    EXPECT_DOUBLE_EQ(i.plugIn().getParameterValue(blend), 0.25);
+    EXPECT_NEAR(i.get("wetd"), 42.5, 1e-9);
+    dismissPane(pane);
+
+    // A preset is no blend: Blend goes off; pressed again, the blend comes back at its position.
+    i.header.applyPreset(i.header.getPresetManager()->getPresetLocator(0));
+    EXPECT_NEAR(i.get("wetd"), 64.0, 1e-9);
+    EXPECT_EQ(i.plugIn().getActiveSnapshot(), -1);
+    EXPECT_EQ(i.header.getBlendButton().GetCurrentValue(), 0.0);
+    pane = pressBlend(i);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_DOUBLE_EQ(pane->getReadout().GetCurrentValue(), 0.25);
+    EXPECT_DOUBLE_EQ(i.plugIn().getParameterValue(blend), 0.25);
+    EXPECT_NEAR(i.get("wetd"), 42.5, 1e-9);
+    EXPECT_EQ(i.header.getBlendButton().GetCurrentValue(), 1.0);
+    dismissPane(pane);
+
+    // A browser audition that is cancelled brings the blend back as it was.
+    std::unique_ptr<IPresetHolder> saved(i.header.captureState());
+    i.header.applyPreset(i.header.getPresetManager()->getPresetLocator(0));
+    EXPECT_EQ(i.header.getBlendButton().GetCurrentValue(), 0.0);
+    i.header.restoreState(saved.get());
+    i.header.parameterChanged(-1, 0.0);
+    EXPECT_EQ(i.plugIn().getActiveSnapshot(), -2);
+    EXPECT_EQ(i.header.getBlendButton().GetCurrentValue(), 1.0);
+    EXPECT_DOUBLE_EQ(i.plugIn().getParameterValue(blend), 0.25);
+    EXPECT_NEAR(i.get("wetd"), 42.5, 1e-9);
 }
 }

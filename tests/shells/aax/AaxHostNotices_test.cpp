@@ -125,6 +125,7 @@ TEST(AaxHostNotices, EveryChangeThePlugInMakesReachesTheHost)
         ASSERT_NE(before, plugInValues(plugIn)) << "the change changed nothing";
         const int requests = follow();
         expectSame(change.kind);
+        expectBlendShown(plugIn, change.kind);
         if (change.expect == Expect::single)
             EXPECT_EQ(requests, 1);
     }

@@ -197,6 +197,7 @@ TEST(ZvGroltHostNotices, EveryChangeTheVst3PlugInMakesReachesTheHost)
         const std::vector<float> after = plugInValues(plugIn);
         ASSERT_NE(before, after) << "the change changed nothing";
         expectSameValues(hostValues(*instance), after, change.kind);
+        expectBlendShown(plugIn, change.kind);
         if (change.expect == Expect::single)
         {
             EXPECT_EQ(ear.edits, std::vector<int>{wetDry});
@@ -214,6 +215,7 @@ TEST(ZvGroltHostNotices, EveryChangeTheVst3PlugInMakesReachesTheHost)
     onMessageThread(plugIn, [](IVekPlugIn& p) {
         p.storeSnapshot(0, presetWith(p, "A", {{"wetd", 10.0}}));
         p.storeSnapshot(1, presetWith(p, "B", {{"wetd", 90.0}}));
+        p.selectSnapshot(0, 1); // from A, the blend moves Wet/Dry alone
     });
     runHostLoop();
     ear.clear();
@@ -264,6 +266,7 @@ TEST(ZvGroltHostNotices, EveryChangeTheVst2PlugInMakesReachesTheHost)
         ASSERT_NE(before, after) << "the change changed nothing";
         view.follow(host->takeHostNotices());
         expectSameValues(view.values, after, change.kind);
+        expectBlendShown(plugIn, change.kind);
         for (int i = 0; i < host->effect()->numParams; ++i)
             EXPECT_NEAR(host->getParameter(i), after[std::size_t(i)], 1e-6) << "getParameter " << i;
         if (change.expect == Expect::single)

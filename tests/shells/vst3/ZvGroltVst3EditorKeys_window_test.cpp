@@ -18,10 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,13 +40,9 @@ public:
         const char* program = std::getenv("ZV_TEST_WINDOW_MANAGER");
         if (program == nullptr || *program == '\0')
             return;
-        // openbox binds Alt-clicks on every window to moving it; the editor's Alt-clicks (storing a snapshot)
-        // need them, so it runs with its installed configuration minus the frame's bindings.
-        const std::string config = configWithoutFrameBindings();
-        std::vector<char*> argv{const_cast<char*>(program)};
-        if (!config.empty())
-            argv.insert(argv.end(), {const_cast<char*>("--config-file"), const_cast<char*>(config.c_str())});
-        argv.push_back(nullptr);
+        // Its installed configuration, which binds Alt-clicks on every window to moving it: the snapshot
+        // buttons' Ctrl+Shift-click must reach the editor all the same.
+        std::vector<char*> argv{const_cast<char*>(program), nullptr};
         ASSERT_EQ(posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ), 0)
             << "cannot start " << program;
         // It is ready once it names its check window on the root window.
@@ -92,22 +85,6 @@ public:
     }
 
 private:
-    static std::string configWithoutFrameBindings()
-    {
-        std::ifstream in("/etc/xdg/openbox/rc.xml");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string rc = text.str();
-        const auto begin = rc.find("<context name=\"Frame\">");
-        const auto end = begin == std::string::npos ? begin : rc.find("</context>", begin);
-        if (end == std::string::npos)
-            return {};
-        rc.erase(begin, end + std::strlen("</context>") - begin);
-        const std::string path = testing::TempDir() + "openbox-rc.xml";
-        std::ofstream(path) << rc;
-        return path;
-    }
-
     pid_t pid = -1;
 };
 
@@ -368,19 +345,38 @@ TEST_F(Vst3EditorKeys, ReadoutsTakeKeysAfterTheBrowserTheCallOutAndTheMagnificat
 }
 namespace
 {
+// Ctrl+Shift-click stores the settings into a snapshot (under a window manager that takes Alt-clicks too).
 // The Blend pane opens in the window's whole area, so its fader shows whole and takes the mouse at every
-// magnification: a click at 80 % of the fader moves the blend there.
-TEST_F(Vst3EditorKeys, TheBlendPaneShowsWholeAndTakesTheMouseAtEveryMagnification)
+// magnification: a click at 80 % of the fader moves the blend there; the host holds the blend the pane shows.
+TEST_F(Vst3EditorKeys, SnapshotsStoreAndTheBlendPaneTakesTheMouseAtEveryMagnification)
 {
     ASSERT_EQ(plugIn->getParameters()[15]->getName(64), "AB Blend");
-    // Both snapshots hold settings (Alt-click stores them): Blend is enabled.
-    for (const int at : {65, 89})
-    {
-        x.holdKey("Alt_L", true);
-        clickAt({at, 20});
-        x.holdKey("Alt_L", false);
+    const juce::Point<int> a{65, 20}, b{89, 20};
+    const auto store = [&](juce::Point<int> at) {
+        x.holdKey("Control_L", true);
+        x.holdKey("Shift_L", true);
+        clickAt(at);
+        x.holdKey("Shift_L", false);
+        x.holdKey("Control_L", false);
         shellgui::pumpPending();
-    }
+    };
+    juce::AudioProcessorParameter* wet = plugIn->getParameters()[kWetDry];
+    typeIntoReadout("33", 0.33f, "nothing");
+    clickAt(a); // A, and the empty B, take 33 %
+    typeIntoReadout("80", 0.80f, "selecting A"); // into A
+    store(b); // B takes 80 % and nothing loads
+    // Once a value typed after the click arrived, the click has been handled.
+    juce::AudioProcessorParameter* attack = plugIn->getParameters()[9];
+    const float attackValue = attack->getValueForText("50");
+    typeAt(readoutAt({305.0f, 47.5f}), "50");
+    ASSERT_TRUE(pumpUntil([&] { return std::abs(plugInValue(*plugIn, 9) - attackValue) < 1e-3; }));
+    EXPECT_NEAR(wet->getValue(), 0.80f, 1e-4) << "the Ctrl+Shift-click on B loaded B";
+    typeIntoReadout("20", 0.20f, "storing B"); // into B
+    clickAt(a);
+    ASSERT_TRUE(pumpUntil([&] { return std::abs(wet->getValue() - 0.80f) < 1e-4f; }))
+        << "B never took the settings of the Ctrl+Shift-click: Wet/Dry is " << wet->getValue();
+
+    double position = 0.5; // where Blend enters the blend first
     const std::vector<std::pair<int, int>> percents = {{40, 42}, {100, 174}, {120, 218}, {250, 504}};
     for (const auto& [percent, rowY] : percents)
     {
@@ -400,6 +396,10 @@ TEST_F(Vst3EditorKeys, TheBlendPaneShowsWholeAndTakesTheMouseAtEveryMagnificatio
         // The pane's box: its fader runs from x 65 to 225 at y 109 of the window.
         ASSERT_TRUE(pumpUntil([&] { return x.pixelAt(open->window(), 200, 45) != underPane; }))
             << "the Blend pane never showed";
+        // The sound is the blend of A (80 %) and B (20 %) at the position the host holds.
+        EXPECT_TRUE(pumpUntil([&] { return std::abs(plugIn->getParameters()[15]->getValue() - position) < 1e-4; }))
+            << "the host holds " << plugIn->getParameters()[15]->getValue() << " for the blend, not " << position;
+        EXPECT_NEAR(wet->getValue(), 0.80 - 0.60 * position, 1e-4);
         shellgui::pumpPending();
         EXPECT_TRUE(x.saveScreenshot(open->window(), "blend_pane_" + std::to_string(percent) + ".png", {0, 0, 457, 300}));
         EXPECT_GT(x.differentColours(open->window(), {60, 100, 170, 18}), 3) << "the fader does not show";
@@ -408,6 +408,7 @@ TEST_F(Vst3EditorKeys, TheBlendPaneShowsWholeAndTakesTheMouseAtEveryMagnificatio
             << "the fader never took the click: the blend is " << plugInValue(*plugIn, 15);
         EXPECT_TRUE(pumpUntil([&] { return std::abs(plugIn->getParameters()[15]->getValue() - 0.8f) < 0.05f; }))
             << "the host holds " << plugIn->getParameters()[15]->getValue() << " for the blend";
+        position = plugIn->getParameters()[15]->getValue();
         x.pressKey("Escape");
         EXPECT_TRUE(pumpUntil([&] { return x.pixelAt(open->window(), 200, 45) == underPane; }))
             << "the Blend pane never closed";

@@ -170,13 +170,18 @@ TEST(ZvRadioSelector, AClickSetsTheSelectorsValueInOneGesture)
     click(*selector.GetButton(2));
     EXPECT_THAT(controller.hostCalls(), ElementsAre("begin mode", "set mode 2.000000", "end mode"));
 
-    // With it, the selected last button wraps to the first; Alt keeps the selection.
+    // With it, the selected last button wraps to the first; the keep chords (Alt, and Ctrl+Shift, which
+    // window managers leave to applications) keep the selection.
     selector.SetAdvanceOnReselect(true);
-    controller.calls.clear();
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::altModifier);
-    click(*selector.GetButton(2));
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
-    EXPECT_THAT(controller.hostCalls(), ElementsAre("begin mode", "set mode 2.000000", "end mode"));
+    using M = juce::ModifierKeys;
+    for (const int chord : {int(M::altModifier), int(M::ctrlModifier | M::shiftModifier)})
+    {
+        controller.calls.clear();
+        juce::ModifierKeys::currentModifiers = M(chord);
+        click(*selector.GetButton(2));
+        juce::ModifierKeys::currentModifiers = M();
+        EXPECT_THAT(controller.hostCalls(), ElementsAre("begin mode", "set mode 2.000000", "end mode")) << chord;
+    }
     controller.calls.clear();
     click(*selector.GetButton(2));
     EXPECT_THAT(controller.hostCalls(), ElementsAre("begin mode", "set mode 0.000000", "end mode"));
