@@ -361,6 +361,7 @@ bool ZvShellPlugInViewHeader::setPlugInUI(IZvPlugInUI* editor, void* ctx, int in
     presetServer.reset();
     savedCurrentPreset.reset();
     comparisonPreset.reset();
+    comparing = false;
     bypassButton.setEnabled(editor != nullptr);
     commandMenu.setEnabled(editor != nullptr);
     presetReadout.setEnabled(editor != nullptr);

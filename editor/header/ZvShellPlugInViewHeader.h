@@ -165,6 +165,9 @@ private:
     Zv3PaneButton threeModeButton;
     std::unique_ptr<ZvGenericPresetManager> presetServer;
     std::unique_ptr<ZvGenericPreset> savedCurrentPreset, comparisonPreset;
+    // Compare plays the preset of comparedLocator; savedCurrentPreset holds the settings it brings back.
+    bool comparing = false;
+    SettingLocator comparedLocator;
     std::unique_ptr<ZvGenericPresetFilter> presetFilter;
     ZvSnapshotBlendParameterProxy* blendProxy = nullptr;
     std::unique_ptr<juce::Component> logoView;

@@ -206,7 +206,11 @@ void ZvShellPlugInViewHeader::refreshPresetReadout()
 
 void ZvShellPlugInViewHeader::showCompare(bool modified)
 {
-    compareButton.setEnabled(modified);
+    // While Compare plays the preset it stays enabled to bring the settings back, until the settings or the
+    // preset change.
+    if (comparing && (modified || !(currentLocator() == comparedLocator)))
+        comparing = false;
+    compareButton.setEnabled(modified || comparing);
     compareButton.setToggleState(modified, juce::dontSendNotification);
 }
 
@@ -222,6 +226,7 @@ void ZvShellPlugInViewHeader::toggleCompare()
         return;
     if (compareButton.getToggleState())
     {
+        comparing = false;
         if (savedCurrentPreset)
             plugInUI->ApplyPreset(ZvGenericPreset(*savedCurrentPreset));
         return;
@@ -231,6 +236,8 @@ void ZvShellPlugInViewHeader::toggleCompare()
     if (comparisonPreset)
         plugInUI->ApplyPreset(ZvGenericPreset(*comparisonPreset));
     // The preset is heard: Compare stays enabled to bring the settings back.
+    comparing = savedCurrentPreset != nullptr;
+    comparedLocator = currentLocator();
     compareButton.setEnabled(true);
 }
 

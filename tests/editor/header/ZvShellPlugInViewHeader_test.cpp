@@ -212,9 +212,20 @@ TEST_F(HeaderTest, PreviousAndNextWrapAndCompareSwitchesBetweenPresetAndSettings
     compare.triggerClick();
     ASSERT_TRUE(pumpUntil([&] { return !compare.getToggleState(); }));
     EXPECT_DOUBLE_EQ(i.get("afre"), lastValue);
+    // Notices arriving later (a whole state, a host's echo of a value) leave the way back open.
+    i.header.parameterChanged(-1, 0.0);
+    i.header.parameterChanged(i.plugIn().getParameterIndex(fourCC("afre")), 0.0);
+    EXPECT_TRUE(compare.isEnabled()) << "Compare lost the way back to the settings";
     compare.triggerClick();
     ASSERT_TRUE(pumpUntil([&] { return compare.getToggleState(); }));
     EXPECT_NEAR(i.get("afre"), 42.0, 1e-6);
+
+    // Saving while the preset plays ends the comparison: nothing differs from the new preset.
+    compare.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return !compare.getToggleState(); }));
+    i.header.saveParametersAs("D", 0x20000);
+    i.header.parameterChanged(-1, 0.0);
+    EXPECT_FALSE(compare.isEnabled());
 }
 
 TEST_F(HeaderTest, CopyInOneInstancePastesIntoAnother)
