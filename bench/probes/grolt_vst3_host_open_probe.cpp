@@ -4,8 +4,9 @@
 // Prints per open "create_cpu_ms create_wall_ms show_cpu_ms show_wall_ms start end": create is createEditorIfNeeded,
 // show from adding the host's window to the desktop until the screen shows the editor's pixels. CPU is the
 // host's message thread's, where the plug-in's editor runs (the host's run loop).
-// With "play", prints instead "<host window %> <editor open %>": the message thread's CPU over `seconds`
-// while audio plays, with an empty host window and then with the editor open.
+// With "play", prints instead "<host window %> <editor open %> <host window, process %> <editor open,
+// process %>": the message thread's share of a core over `seconds` while audio plays, with an empty host
+// window and then with the editor open; then the same for every thread of the process but the audio thread.
 // Usage: zv_grolt_vst3_host_open_probe <bundle> [opens] [ms before the first open] [ms between opens]
 //        zv_grolt_vst3_host_open_probe <bundle> play [seconds]
 // Needs an X display.
@@ -27,6 +28,7 @@
 #include <thread>
 
 #include <poll.h>
+#include <pthread.h>
 
 namespace
 {
@@ -37,6 +39,13 @@ double threadCpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
@@ -90,6 +99,15 @@ public:
                 std::this_thread::sleep_until(due);
             }
         });
+    }
+    // The audio thread's CPU seconds so far.
+    double cpuSeconds()
+    {
+        clockid_t clock{};
+        timespec t{};
+        if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0)
+            return 0.0;
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
     }
     ~PacedAudio()
     {
@@ -200,10 +218,13 @@ int play(juce::AudioPluginInstance& plugIn, double seconds)
 {
     shellgui::XServerProbe x;
     PacedAudio audio(plugIn);
-    const auto cost = [seconds] {
-        const double c0 = threadCpuSeconds(), w0 = wallSeconds();
+    // The message thread's share of a core, and the whole process's but the audio thread's.
+    const auto cost = [seconds, &audio] {
+        const double c0 = threadCpuSeconds(), p0 = processCpuSeconds() - audio.cpuSeconds(), w0 = wallSeconds();
         runLoopFor(seconds);
-        return 100.0 * (threadCpuSeconds() - c0) / (wallSeconds() - w0);
+        const double wall = wallSeconds() - w0;
+        const double process = processCpuSeconds() - audio.cpuSeconds() - p0;
+        return std::make_pair(100.0 * (threadCpuSeconds() - c0) / wall, 100.0 * process / wall);
     };
     // The host's empty window: a plain window of the editor's size.
     juce::Component empty;
@@ -211,7 +232,7 @@ int play(juce::AudioPluginInstance& plugIn, double seconds)
     empty.addToDesktop(0);
     empty.setVisible(true);
     runLoopFor(0.5);
-    const double hostOnly = cost();
+    const auto hostOnly = cost();
     empty.removeFromDesktop();
     HostWindow host;
     host.editor = plugIn.createEditorIfNeeded();
@@ -219,8 +240,8 @@ int play(juce::AudioPluginInstance& plugIn, double seconds)
         return 1;
     host.show();
     runLoopFor(1.0);
-    const double open = cost();
-    std::printf("%.3f %.3f\n", hostOnly, open);
+    const auto open = cost();
+    std::printf("%.3f %.3f %.3f %.3f\n", hostOnly.first, open.first, hostOnly.second, open.second);
     host.close();
     return 0;
 }
