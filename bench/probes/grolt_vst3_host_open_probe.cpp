@@ -10,8 +10,7 @@
 // Usage: zv_grolt_vst3_host_open_probe <bundle> [opens] [ms before the first open] [ms between opens]
 //        zv_grolt_vst3_host_open_probe <bundle> play [seconds]
 // Needs an X display.
-#include "tests/shells/gui/ToolkitPump.h"
-#include "tests/shells/gui/XServerProbe.h"
+#include "tests/shells/vst3/Vst3EditorHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
@@ -153,17 +152,6 @@ bool editorShows(shellgui::XServerProbe& x, juce::Component& window)
     return x.differentColours(handle, {0, 480, std::min(window.getWidth(), 900), 1}) > 16;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> load(const char* bundle)
-{
-    static juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile(found, bundle);
-    if (found.isEmpty())
-        return nullptr;
-    juce::String error;
-    return format.createInstanceFromDescription(*found[0], kRate, kBlock, error);
-}
-
 void throwAwayHome()
 {
     char pattern[] = "/tmp/zv-open-probe-XXXXXX";
@@ -262,7 +250,7 @@ int main(int argc, char** argv)
     int result = 1;
     {
         juce::ScopedJuceInitialiser_GUI toolkit;
-        auto plugIn = load(argv[1]);
+        auto plugIn = vst3host::load(argv[1]);
         if (plugIn == nullptr)
         {
             std::fprintf(stderr, "cannot load %s\n", argv[1]);
