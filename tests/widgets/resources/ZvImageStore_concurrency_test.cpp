@@ -27,43 +27,43 @@ std::vector<juce::File> writeFiles(const zvtest::TempFolder& folder, std::vector
     }
     return files;
 }
+
+// Eight pictures of colours of their own, in a freshly made store.
+class ImageStoreConcurrency : public testing::Test
+{
+protected:
+    void SetUp() override { ZvImageStore::release(); }
+    void TearDown() override { ZvImageStore::release(); }
+    static ZvImageStore& store() { return ZvImageStore::instance(); }
+    zvtest::TempFolder folder;
+    std::vector<juce::Colour> colours;
+    const std::vector<juce::File> files = writeFiles(folder, colours);
+};
 } // namespace
 
-TEST(ImageStoreConcurrency, PrefetchedFilesAskedForInTheOtherOrderAreDecodedOnce)
+TEST_F(ImageStoreConcurrency, PrefetchedFilesAskedForInTheOtherOrderAreDecodedOnce)
 {
-    ZvImageStore::release();
-    zvtest::TempFolder folder;
-    std::vector<juce::Colour> colours;
-    const auto files = writeFiles(folder, colours);
-    auto& store = ZvImageStore::instance();
-    store.prefetch(files);
+    store().prefetch(files);
     for (int i = 7; i >= 0; --i)
-        EXPECT_EQ(store.file(files[size_t(i)]).getPixelAt(10, 10), colours[size_t(i)]) << i;
-    EXPECT_EQ(store.decodeCount(), 8);
-    ZvImageStore::release();
+        EXPECT_EQ(store().file(files[size_t(i)]).getPixelAt(10, 10), colours[size_t(i)]) << i;
+    EXPECT_EQ(store().decodeCount(), 8);
 }
 
-TEST(ImageStoreConcurrency, CopiesOfFilesPicturesMadeAheadAndAskedForAtOnceAreMadeOnce)
+TEST_F(ImageStoreConcurrency, CopiesOfFilesPicturesMadeAheadAndAskedForAtOnceAreMadeOnce)
 {
-    ZvImageStore::release();
-    zvtest::TempFolder folder;
-    std::vector<juce::Colour> colours;
-    const auto files = writeFiles(folder, colours);
-    auto& store = ZvImageStore::instance();
     // As many copies as are kept: half of them of pictures prefetched, half of pictures the copy's worker decodes.
     const std::size_t first = 4 - ZvImageStore::kScaledKept / 2;
-    store.prefetch({files.begin(), files.begin() + 4});
+    store().prefetch({files.begin(), files.begin() + 4});
     for (std::size_t i = first; i < first + ZvImageStore::kScaledKept; ++i)
-        store.prepareScaledFile(files[i], "copy" + juce::String(int(i)),
+        store().prepareScaledFile(files[i], "copy" + juce::String(int(i)),
                                 [](const juce::Image& picture) { return scaleImageDown(picture, 0.5f, 0.5f); });
     for (std::size_t i = first + ZvImageStore::kScaledKept; i-- > first;)
     {
-        const auto picture = store.file(files[i]);
-        const auto copy = store.scaled("copy" + juce::String(int(i)), picture, [] { return juce::Image(); });
+        const auto picture = store().file(files[i]);
+        const auto copy = store().scaled("copy" + juce::String(int(i)), picture, [] { return juce::Image(); });
         ASSERT_TRUE(copy.isValid()) << i;
         EXPECT_EQ(copy.getPixelAt(10, 10), colours[i]) << i;
     }
-    EXPECT_EQ(store.decodeCount(), 4 + int(ZvImageStore::kScaledKept / 2));
-    EXPECT_EQ(store.scaledCount(), int(ZvImageStore::kScaledKept));
-    ZvImageStore::release();
+    EXPECT_EQ(store().decodeCount(), 4 + int(ZvImageStore::kScaledKept / 2));
+    EXPECT_EQ(store().scaledCount(), int(ZvImageStore::kScaledKept));
 }
