@@ -12,10 +12,13 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -35,22 +38,36 @@ double heapBytes()
     return double(m.uordblks) + double(m.hblkhd);
 }
 
+// The lines a probe prints, each "create_cpu create_wall show_cpu show_wall ..." (ms); empty when it failed.
+std::vector<std::array<double, 4>> runProbe(const std::string& command)
+{
+    std::vector<std::array<double, 4>> lines;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return lines;
+    char line[256] = {};
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+    {
+        std::istringstream in(line);
+        std::array<double, 4> f{};
+        if (in >> f[0] >> f[1] >> f[2] >> f[3])
+            lines.push_back(f);
+    }
+    if (pclose(pipe) != 0)
+        lines.clear();
+    return lines;
+}
+
 // One fresh process, one open `settleMs` after the plug-in was made: create CPU and wall, show CPU and wall
 // (ms); false when it failed.
 bool runColdProbe(double (&figures)[4], long settleMs)
 {
-    const std::string command = std::string("'") + ZV_BENCH_OPEN_PROBE + "' '" + ZV_BENCH_RESOURCE_DIR + "' 1 " +
-                                std::to_string(settleMs) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    const auto lines = runProbe(std::string("'") + ZV_BENCH_OPEN_PROBE + "' '" + ZV_BENCH_RESOURCE_DIR + "' 1 " +
+                                std::to_string(settleMs));
+    if (lines.size() != 1)
         return false;
-    char line[256] = {};
-    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-    const int status = pclose(pipe);
-    if (!read || status != 0)
-        return false;
-    std::istringstream in(line);
-    return bool(in >> figures[0] >> figures[1] >> figures[2] >> figures[3]);
+    std::copy(lines[0].begin(), lines[0].end(), figures);
+    return true;
 }
 } // namespace
 
@@ -169,3 +186,78 @@ static void BM_GroltEditorHeapOver50Cycles(benchmark::State& state)
     state.counters["images_kept_mb"] = double(ZvImageStore::instance().heldBytes()) / 1048576.0;
 }
 BENCHMARK(BM_GroltEditorHeapOver50Cycles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+#ifdef ZV_BENCH_VST3_HOST_PROBE
+namespace
+{
+std::string vst3HostProbe(const std::string& arguments)
+{
+    return std::string("'") + ZV_BENCH_VST3_HOST_PROBE + "' '" + ZV_BENCH_GROLT_BUNDLE + "' " + arguments;
+}
+} // namespace
+
+// Through the toolkit's VST3 hosting over the built bundle, as a host like the toolkit's own plug-in host opens
+// an editor: a fresh process per iteration makes the plug-in, prepares it, plays audio in real time and opens
+// the editor a second later ("create": createEditorIfNeeded; "show": on the desktop until the screen shows the
+// editor), then opens it three times more, 300 ms after each close. The iteration's time is the first open's
+// wall time; the reopens are in the counters.
+static void BM_GroltEditorVst3HostOpen(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    double create = 0.0, show = 0.0, cpu = 0.0, worst = 0.0, reopen = 0.0, reopenWorst = 0.0;
+    int reopens = 0;
+    for (auto _ : state)
+    {
+        const auto lines = runProbe(vst3HostProbe("4 1000 300"));
+        if (lines.size() != 4)
+        {
+            state.SkipWithError("the VST3 host probe failed");
+            return;
+        }
+        const auto& first = lines[0];
+        state.SetIterationTime((first[1] + first[3]) * 1e-3);
+        create += first[1];
+        show += first[3];
+        cpu += first[0] + first[2];
+        worst = std::max(worst, first[1] + first[3]);
+        for (std::size_t i = 1; i < lines.size(); ++i, ++reopens)
+        {
+            reopen += lines[i][1] + lines[i][3];
+            reopenWorst = std::max(reopenWorst, lines[i][1] + lines[i][3]);
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["create_ms"] = create / n;
+    state.counters["show_ms"] = show / n;
+    state.counters["cpu_ms"] = cpu / n;
+    state.counters["worst_wall_ms"] = worst;
+    state.counters["reopen_ms"] = reopens > 0 ? reopen / reopens : 0.0;
+    state.counters["reopen_worst_ms"] = reopenWorst;
+}
+BENCHMARK(BM_GroltEditorVst3HostOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same host while audio plays: its message thread's share of a core with an empty window of the editor's
+// size and with the editor open, and the whole process's but the audio thread's (four seconds each).
+static void BM_GroltEditorVst3HostPlayingCost(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    double thread = 0.0, process = 0.0;
+    for (auto _ : state)
+    {
+        const auto lines = runProbe(vst3HostProbe("play 4"));
+        if (lines.size() != 1)
+        {
+            state.SkipWithError("the VST3 host probe failed");
+            return;
+        }
+        thread += lines[0][1] - lines[0][0];
+        process += lines[0][3] - lines[0][2];
+    }
+    const double n = double(state.iterations());
+    state.counters["above_host_percent"] = thread / n;
+    state.counters["process_above_host_percent"] = process / n;
+}
+BENCHMARK(BM_GroltEditorVst3HostPlayingCost)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif

@@ -204,6 +204,11 @@ const char* ZvFenworkPluginUI::backgroundPictureOf(int mode)
     return mode == kLightBrushed ? "UIBackground.png" : (mode == kDarkBrushed ? "UIBackgroundDark.png" : nullptr);
 }
 
+const char* ZvFenworkPluginUI::backgroundNameOf(int mode)
+{
+    return mode == kLightBrushed ? "uib" : (mode == kDarkBrushed ? "uibd" : nullptr);
+}
+
 void ZvFenworkPluginUI::setBackgroundMode(int mode)
 {
     if (mode == backgroundMode)
@@ -213,13 +218,13 @@ void ZvFenworkPluginUI::setBackgroundMode(int mode)
     {
         backgroundImage = loadResourceImage(backgroundPictureOf(mode));
         ownColour = greyLevel(0.51f);
-        backgroundImageName = "uib";
+        backgroundImageName = backgroundNameOf(mode);
     }
     else if (mode == kDarkBrushed)
     {
         backgroundImage = loadResourceImage(backgroundPictureOf(mode));
         ownColour = greyLevel(0.3f);
-        backgroundImageName = "uibd";
+        backgroundImageName = backgroundNameOf(mode);
     }
     else
     {

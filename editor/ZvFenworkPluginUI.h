@@ -45,8 +45,10 @@ public:
     void setBackgroundMode(int mode);
     // Message thread: the mode loadBackgroundMode reads for a product code.
     static int storedBackgroundMode(const std::string& productCode);
-    // The resource picture of a mode; nullptr for the modes drawn without one.
+    // The resource picture of a mode, and the name its scaled copies are kept under; nullptr for the modes
+    // drawn without one.
     static const char* backgroundPictureOf(int mode);
+    static const char* backgroundNameOf(int mode);
     // Message thread: in modes 2 to 4 the base and gradient colours from the base colour and brightnesses.
     void updateGradientColours();
 

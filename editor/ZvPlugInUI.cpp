@@ -15,6 +15,7 @@
 #include "widgets/style/ZvStyleDrawing.h"
 #include "widgets/text/ZvFontWarmUp.h"
 
+#include <atomic>
 #include <functional>
 
 ZvPlugInUI::ZvPlugInUI(IVekPlugIn* plugIn, IVekPlugInEnvironment* environment)
@@ -366,7 +367,8 @@ juce::Colour ZvPlugInUI::GetBaseColor()
 namespace
 {
 // The pixel scale editors were last painted at (the first paint of an editor most likely has it too).
-float lastPixelScale = 1.0f;
+// Written by paints; read by a plug-in being made too.
+std::atomic<float> lastPixelScale{1.0f};
 
 struct ScaledBackground
 {
@@ -385,24 +387,47 @@ ScaledBackground scaledBackgroundFor(const juce::Image& picture, const juce::Str
     return b;
 }
 
-// Runs on the image store's worker too: the property's name is made here, on the message thread.
+// The copy a background is drawn from; runs on the image store's worker too.
+juce::Image scaledCopy(const juce::Image& picture, float rx, float ry, const juce::Identifier& opaque)
+{
+    auto scaled = scaleImageDown(picture, rx, ry);
+    scaled.getProperties()->set(opaque, true);
+    return scaled;
+}
+
+// The property's name is made here, on the message thread.
+const juce::Identifier& opaqueName()
+{
+    static const juce::Identifier name("opaque");
+    return name;
+}
+
 std::function<juce::Image()> scaleMaker(const juce::Image& picture, float rx, float ry)
 {
-    static const juce::Identifier opaqueName("opaque");
-    return [picture, rx, ry, opaque = opaqueName] {
-        auto scaled = scaleImageDown(picture, rx, ry);
-        scaled.getProperties()->set(opaque, true);
-        return scaled;
-    };
+    return [picture, rx, ry, opaque = opaqueName()] { return scaledCopy(picture, rx, ry, opaque); };
 }
 } // namespace
+
+void ZvPlugInUI::prepareBackgroundAhead(const juce::File& picture, const juce::String& name, int width, int height)
+{
+    const int W = static_cast<int>(static_cast<float>(width) * lastPixelScale.load());
+    const int H = static_cast<int>(static_cast<float>(height) * lastPixelScale.load());
+    if (W <= 0 || H <= 0)
+        return;
+    // The factors are the paint's, from the picture's size once it is decoded.
+    ZvImageStore::instance().prepareScaledFile(
+        picture, name + juce::String::formatted("%dx%d", W, H), [W, H, opaque = opaqueName()](const juce::Image& source) {
+            const auto b = scaledBackgroundFor(source, {}, W, H);
+            return b.needed ? scaledCopy(source, b.rx, b.ry, opaque) : juce::Image();
+        });
+}
 
 void ZvPlugInUI::prepareBackground()
 {
     if (!backgroundImage.isValid())
         return;
-    const int W = static_cast<int>(static_cast<float>(getWidth()) * lastPixelScale);
-    const int H = static_cast<int>(static_cast<float>(getHeight()) * lastPixelScale);
+    const int W = static_cast<int>(static_cast<float>(getWidth()) * lastPixelScale.load());
+    const int H = static_cast<int>(static_cast<float>(getHeight()) * lastPixelScale.load());
     const auto b = scaledBackgroundFor(backgroundImage, backgroundImageName, W, H);
     if (b.needed)
         ZvImageStore::instance().prepareScaled(b.key, backgroundImage, scaleMaker(backgroundImage, b.rx, b.ry));
@@ -419,7 +444,7 @@ void ZvPlugInUI::paint(juce::Graphics& g)
     }
     const float s = getContextPixelScale(g);
     if (s > 0.0f)
-        lastPixelScale = s;
+        lastPixelScale.store(s);
     const int W = static_cast<int>(static_cast<float>(getWidth()) * s);
     const int H = static_cast<int>(static_cast<float>(getHeight()) * s);
     if (W != scaledWidth || H != scaledHeight || backgroundImage != scaledFrom)

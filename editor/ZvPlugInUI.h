@@ -120,6 +120,11 @@ public:
     // Message thread: the scaled background for the new size is made ahead on the image store's worker.
     void resized() override;
 
+    // Any thread but the audio thread, when a plug-in is made: the copy of the background picture `picture` an
+    // editor of this size, named `name`, paints from at the pixel scale editors were last painted at, made on
+    // the image store's worker after the picture's decode (none for a picture of that very size).
+    static void prepareBackgroundAhead(const juce::File& picture, const juce::String& name, int width, int height);
+
     // The component a widget caches its painting under: its nearest ZvPlugInUI ancestor, else its top level.
     static juce::Component* cacheParentFor(ZvWidget* widget);
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -117,7 +118,7 @@ ZvGroltUI::ZvGroltUI(IVekPlugIn* plugIn, IVekPlugInEnvironment* environment)
     productCode = kProductCode;
     offerKnobRings = false;
     setMagnificationChoices(0, kMinimumPercent, kMaximumPercent, 10);
-    setScale(1.2f);
+    setScale(static_cast<float>(kDefaultPercent) / 100.0f);
 }
 
 int ZvGroltUI::percentFromStored(const juce::String& stored)
@@ -169,7 +170,6 @@ bool ZvGroltUI::Initialize()
         help->SetStateChangedHandler([this](ZvTrackedMultistateButtonWidget* button, bool) {
             notifyHostFlag(button != nullptr && button->GetCurrentValue(0) != 0.0);
         });
-    loadBackgroundMode();
     if (sizeButton != nullptr)
     {
         const int state = std::clamp(static_cast<int>(sizeButton->GetCurrentValue(0)), 0, 2);
@@ -177,6 +177,8 @@ bool ZvGroltUI::Initialize()
     }
     magnificationPercent = percent;
     magnificationChanged(percent);
+    // At its size: the background's copy for it is the only one asked for.
+    loadBackgroundMode();
     return true;
 }
 
@@ -227,6 +229,25 @@ void ZvGroltUI::prefetchPictures()
     if (mode == kLightBrushed || mode == kDarkBrushed)
         add(logoImageName(mode == kLightBrushed));
     ZvImageStore::instance().prefetch(files);
+    // The background's copy at the stored magnification, which the first paint draws.
+    if (const char* picture = backgroundPictureOf(mode))
+    {
+        auto* settings = getShellSettings();
+        const auto size = sizeAt(percentFromStored(settings != nullptr ? settings->getValue(kSizeKey) : juce::String()));
+        prepareBackgroundAhead(getResourceFile(picture), backgroundNameOf(mode), size.getWidth(), size.getHeight());
+    }
+}
+
+juce::Rectangle<int> ZvGroltUI::sizeAt(int percent)
+{
+    // The editor is made at the default magnification: its widgets are placed with rounded edges. A change of
+    // magnification places them again from there, with the edges cut to whole pixels.
+    const float scale = static_cast<float>(percent) / 100.0f;
+    const auto edge = [&](int extent) {
+        const float scaled = static_cast<float>(extent) * scale;
+        return percent == kDefaultPercent ? static_cast<int>(std::lround(scaled)) : static_cast<int>(scaled);
+    };
+    return {edge(grolt::kEditorWidth), edge(grolt::kEditorHeight)};
 }
 
 const char* ZvGroltUI::logoImageName(bool light) { return light ? "GroltLogoForLight.png" : "GroltLogoForDark.png"; }

@@ -26,8 +26,11 @@ public:
     // else (negative, not a number) the default 120; every result limited to the 40 to 250 of the choices.
     static int percentFromStored(const juce::String& stored);
     // Message thread: the image store starts decoding off the message thread what an editor opened now shows
-    // first and costs most: the knobs' film strip, the stored background's picture and its logo.
+    // first and costs most: the knobs' film strip, the stored background's picture and its logo; then the
+    // background's copy at the stored magnification's size.
     static void prefetchPictures();
+    // The editor's size at a magnification percent (both layouts share it), as a host with room for it shows it.
+    static juce::Rectangle<int> sizeAt(int percent);
 
 protected:
     void magnificationChanged(int percent) override;

@@ -8,8 +8,9 @@ namespace
 {
 [[maybe_unused]] const bool installed = [] {
     installGroltEditor();
-    // The font list being made ahead goes with the toolkit's helpers: the warm-up ends first.
-    Zv::Vst3::ZvVst3MessageThread::setBeforeToolkitHelpersGo(&ZvFontWarmUp::finish);
+    // The font list being made ahead goes with the toolkit's helpers (a host's scan makes and releases a
+    // plug-in): the warm-up ends first, and the next plug-in made starts it again.
+    Zv::Vst3::ZvVst3MessageThread::setBeforeToolkitHelpersGo(&ZvFontWarmUp::release);
     // The product editor's images live in the module's resource folder.
     ZvMissingResourcesNotice::setResourcesRequired(true);
     return true;

@@ -122,20 +122,38 @@ void ZvImageStore::prepareScaled(const juce::String& key, const juce::Image& sou
     if (!source.isValid() || !make)
         return;
     const std::lock_guard<std::mutex> guard(lock);
-    for (const auto& kept : scaledCopies)
-        if (kept.key == key && kept.source == source)
-            return;
     // A copy of the same picture still waiting for the worker is for a size no longer wanted.
     for (auto it = jobs.begin(); it != jobs.end();)
-        if (it->source == source)
+        if (it->source == source && it->key != key)
         {
             forgetScaled(it->key, it->source);
             it = jobs.erase(it);
         }
         else
             ++it;
+    for (const auto& kept : scaledCopies)
+        if (kept.matches(key, source))
+            return;
     scaledCopies.push_back({key, source, {}, true});
-    jobs.push_back({key, source, std::move(make)});
+    jobs.push_back({key, source, std::move(make), {}, {}});
+    startWorker();
+}
+
+void ZvImageStore::prepareScaledFile(const juce::File& file, const juce::String& key,
+                                     std::function<juce::Image(const juce::Image&)> make)
+{
+    if (file == juce::File() || !make)
+        return;
+    const std::lock_guard<std::mutex> guard(lock);
+    for (const auto& kept : scaledCopies)
+        if (kept.key == key)
+            return;
+    scaledCopies.push_back({key, {}, {}, true});
+    Job job;
+    job.key = key;
+    job.file = file;
+    job.makeFromFile = std::move(make);
+    jobs.push_back(std::move(job));
     startWorker();
 }
 
@@ -217,11 +235,25 @@ void ZvImageStore::work(int slot)
         }
         else
         {
-            const Job job = jobs.front();
+            Job job = jobs.front();
             jobs.pop_front();
             held.unlock();
-            juce::Image copy = job.make();
-            held.lock();
+            juce::Image copy;
+            if (job.makeFromFile)
+            {
+                // Files queued before are taken first: this one is decoded by now, or by a worker at it.
+                const juce::Image picture = file(job.file);
+                copy = picture.isValid() ? job.makeFromFile(picture) : juce::Image();
+                held.lock();
+                forgetScaled(job.key, {});
+                job.source = picture;
+            }
+            else
+            {
+                copy = job.make();
+                held.lock();
+            }
+            ++copies;
             if (copy.isValid())
                 keepScaled({job.key, job.source, copy, false});
             else
@@ -239,7 +271,7 @@ juce::Image ZvImageStore::scaled(const juce::String& key, const juce::Image& sou
         std::unique_lock<std::mutex> held(lock);
         for (auto it = scaledCopies.begin(); it != scaledCopies.end();)
         {
-            if (it->key != key || it->source != source)
+            if (!it->matches(key, source))
             {
                 ++it;
                 continue;
@@ -259,10 +291,10 @@ juce::Image ZvImageStore::scaled(const juce::String& key, const juce::Image& sou
         }
     }
     juce::Image image = make();
-    if (!image.isValid())
-        return image;
     const std::lock_guard<std::mutex> guard(lock);
-    keepScaled({key, source, image, false});
+    ++copies;
+    if (image.isValid())
+        keepScaled({key, source, image, false});
     return image;
 }
 
@@ -279,6 +311,12 @@ int ZvImageStore::decodeCount() const
 {
     const std::lock_guard<std::mutex> guard(lock);
     return decodes;
+}
+
+int ZvImageStore::scaledCount() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return copies;
 }
 
 bool ZvImageStore::holds(const juce::File& file) const

@@ -4,7 +4,7 @@
 // compiled-in image bytes (keyed by their address) is decoded once per process, on its first request or
 // ahead of it on the store's worker threads (`prefetch`), and kept until module exit. Scaled copies that
 // pictures are drawn from are kept too, the latest kScaledKept of them, made when first drawn or ahead of it
-// on a worker (`prepareScaled`).
+// on a worker (`prepareScaled`, or `prepareScaledFile` before the picture itself is decoded).
 //
 // Threads: the message thread and the store's workers; never the audio thread. A request for an image a
 // worker is decoding waits for it; one lock guards the tables, never held while decoding.
@@ -43,11 +43,19 @@ public:
     // Returns at once; a worker makes the copy `scaled` would make, unless it is kept or being made; a copy
     // of the same source not yet begun is dropped. A `scaled` call for it meanwhile waits for it.
     void prepareScaled(const juce::String& key, const juce::Image& source, std::function<juce::Image()> make);
+    // Returns at once; a worker makes the copy `make` gives of the file's picture under `key` once the picture
+    // is decoded (by `prefetch` first, else by the worker), unless a copy under `key` is kept or being made.
+    // Until the picture is known, a `scaled` or `prepareScaled` call under `key` takes the copy being made as
+    // theirs: `scaled` waits for it.
+    void prepareScaledFile(const juce::File& file, const juce::String& key,
+                           std::function<juce::Image(const juce::Image&)> make);
     // The copy kept under `key`, or null.
     juce::Image findScaled(const juce::String& key) const;
 
     // Decodes done since the store was made (every decode of a resource passes here).
     int decodeCount() const;
+    // Scaled copies made since the store was made, on the workers and by `scaled` itself.
+    int scaledCount() const;
     // Whether the file's image is kept (or being decoded).
     bool holds(const juce::File& file) const;
     // The pixel bytes of every image and scaled copy kept.
@@ -65,14 +73,22 @@ private:
     struct Scaled
     {
         juce::String key;
+        // Null while a copy of a file's picture waits for the picture.
         juce::Image source, copy;
         bool pending = false;
+        bool matches(const juce::String& k, const juce::Image& s) const
+        {
+            return key == k && (source == s || (pending && source.isNull()));
+        }
     };
     struct Job
     {
         juce::String key;
         juce::Image source;
         std::function<juce::Image()> make;
+        // A copy of a file's picture: `source` is null until the picture is decoded.
+        juce::File file;
+        std::function<juce::Image(const juce::Image&)> makeFromFile;
     };
     juce::Image fetch(const juce::String& key, const std::function<juce::Image()>& decode);
     // With the lock held.
@@ -93,4 +109,5 @@ private:
     std::thread workers[kWorkers];
     bool working[kWorkers] = {};
     int decodes = 0;
+    int copies = 0;
 };

@@ -29,6 +29,7 @@ public:
     static bool waitUntilWarm(int limitMs);
     // Glyphs the warm-up loaded, all faces together.
     static int glyphsLoaded();
-    // Module exit: stops, waits and drops the faces; a later `start` runs again.
+    // Module exit, or the toolkit's helpers going (the font list with them): stops, waits and drops the faces;
+    // a later `start` runs again.
     static void release();
 };

@@ -27,6 +27,23 @@ protected:
         ui.paintEntireComponent(g, false);
         return image.getPixelAt(2, image.getHeight() - 3);
     }
+    static juce::Image picture(ZvGroltUI& ui)
+    {
+        juce::Image image(juce::Image::ARGB, ui.getWidth(), ui.getHeight(), true);
+        juce::Graphics g(image);
+        ui.paintEntireComponent(g, false);
+        return image;
+    }
+    static bool samePixels(const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    }
 };
 } // namespace
 
@@ -58,4 +75,41 @@ TEST_F(GroltEditorImages, EachImageIsDecodedOncePerProcessAndOnlyWhatIsShown)
     juce::ImageCache::releaseUnusedImages();
     paint(reopen(2), 1.0f);
     EXPECT_EQ(decodes(), afterFirstOpen + 2);
+}
+
+// Making a plug-in makes the background's copy for the stored magnification ahead, after the picture's
+// decode; the first open paints from that very copy and makes none of its own.
+TEST_F(GroltEditorImages, TheBackgroundsCopyAtTheStoredSizeIsMadeWithThePlugInAndTheFirstPaintDrawsIt)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* key;
+    };
+    // The default size, a smaller one, one larger than the picture.
+    for (const auto& c : {Case{"", "uibd930x815"}, Case{"100", "uibd775x679"}, Case{"250", "uibd1937x1697"}})
+    {
+        SCOPED_TRACE(c.key);
+        // An editor writes its settings when it goes.
+        ui.reset();
+        ZvImageStore::release();
+        store("GROLT_SML", c.stored);
+        ZvGroltUI::prefetchPictures();
+        auto& images = ZvImageStore::instance();
+        const auto until = juce::Time::getMillisecondCounter() + 30000;
+        while (!images.findScaled(c.key).isValid() && juce::Time::getMillisecondCounter() < until)
+            juce::Thread::sleep(1);
+        const juce::Image ahead = images.findScaled(c.key);
+        ASSERT_TRUE(ahead.isValid()) << "the background's copy was never made ahead";
+        const int copies = images.scaledCount();
+
+        const juce::Image first = picture(open(2));
+        EXPECT_EQ(images.scaledCount(), copies) << "the open made a copy of its own";
+        EXPECT_EQ(images.findScaled(c.key).getPixelData(), ahead.getPixelData());
+
+        // The same pixels as a copy the open makes itself.
+        ui.reset();
+        ZvImageStore::release();
+        EXPECT_TRUE(samePixels(picture(open(2)), first));
+    }
 }

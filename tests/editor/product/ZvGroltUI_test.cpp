@@ -189,3 +189,16 @@ TEST_F(GroltUITest, FactoryMakesTheProductEditorForArgumentZero)
     EXPECT_EQ(createGroltEditor(nullptr, nullptr), nullptr);
     setGroltEditorFactory(nullptr);
 }
+
+// The size a plug-in being made expects its editor at, for every magnification and both layouts.
+TEST_F(GroltUITest, TheSizeExpectedAtEachMagnificationIsTheEditorsSize)
+{
+    for (const int channels : {1, 2})
+        for (int percent = ZvGroltUI::kMinimumPercent; percent <= ZvGroltUI::kMaximumPercent; percent += 10)
+        {
+            store("GROLT_SML", juce::String(percent).toRawUTF8());
+            const auto size = reopen(channels).GetSize();
+            EXPECT_EQ(ZvGroltUI::sizeAt(percent), juce::Rectangle<int>(size.getWidth(), size.getHeight()))
+                << percent << " %, " << channels << " outputs";
+        }
+}

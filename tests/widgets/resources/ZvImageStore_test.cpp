@@ -141,3 +141,42 @@ TEST_F(ImageStoreTest, AScaledCopyMadeAheadIsTheOneDrawn)
     store().prepareScaled("none", source, [] { return juce::Image(); });
     EXPECT_TRUE(store().scaled("none", source, [] { return juce::Image(juce::Image::RGB, 2, 2, true); }).isValid());
 }
+
+TEST_F(ImageStoreTest, ACopyOfAFilesPictureMadeAheadIsTheOneDrawnWhetherThePictureWasKeptOrNot)
+{
+    for (const bool prefetched : {true, false})
+    {
+        SCOPED_TRACE(prefetched ? "picture prefetched" : "picture decoded by the copy's worker");
+        ZvImageStore::release();
+        const auto file = writePng(folder, prefetched ? "p.png" : "q.png", juce::Colours::blue);
+        std::atomic<int> ahead{0};
+        int late = 0;
+        if (prefetched)
+            store().prefetch({file});
+        store().prepareScaledFile(file, "bg3x2", [&](const juce::Image& picture) {
+            ++ahead;
+            return scaleImageDown(picture, 0.5f, 0.5f);
+        });
+        store().prepareScaledFile(file, "bg3x2", [&](const juce::Image&) {
+            ++ahead;
+            return juce::Image();
+        });
+        const auto picture = store().file(file);
+        // Asked for before the picture was known to it: the worker's copy, waited for; never made twice.
+        store().prepareScaled("bg3x2", picture, [&] { return ++late, juce::Image(juce::Image::RGB, 3, 2, true); });
+        const auto copy = store().scaled("bg3x2", picture, [&] {
+            ++late;
+            return juce::Image(juce::Image::RGB, 3, 2, true);
+        });
+        ASSERT_TRUE(copy.isValid());
+        EXPECT_EQ(copy.getPixelAt(1, 1), juce::Colours::blue);
+        EXPECT_EQ(ahead.load() + late, 1);
+        EXPECT_EQ(late, 0);
+        EXPECT_EQ(store().decodeCount(), 1);
+        EXPECT_EQ(store().scaledCount(), 1);
+    }
+    // A file without a picture: no copy, and one made when drawn.
+    store().prepareScaledFile(juce::File(juce::String(folder.path().string()) + "/missing.png"), "gone", [](const juce::Image& p) { return p; });
+    juce::Image source(juce::Image::RGB, 2, 2, true);
+    EXPECT_TRUE(store().scaled("gone", source, [] { return juce::Image(juce::Image::RGB, 1, 1, true); }).isValid());
+}

@@ -1,0 +1,269 @@
+// The product editor as a host like the toolkit's own plug-in host opens it, through the toolkit's VST3
+// hosting in one fresh process: the bundle loaded and made, prepared, audio blocks in real time on a thread
+// of their own, the editor opened a while later and opened again after each close.
+// Prints per open "create_cpu_ms create_wall_ms show_cpu_ms show_wall_ms start end": create is createEditorIfNeeded,
+// show from adding the host's window to the desktop until the screen shows the editor's pixels. CPU is the
+// host's message thread's, where the plug-in's editor runs (the host's run loop).
+// With "play", prints instead "<host window %> <editor open %> <host window, process %> <editor open,
+// process %>": the message thread's share of a core over `seconds` while audio plays, with an empty host
+// window and then with the editor open; then the same for every thread of the process but the audio thread.
+// Usage: zv_grolt_vst3_host_open_probe <bundle> [opens] [ms before the first open] [ms between opens]
+//        zv_grolt_vst3_host_open_probe <bundle> play [seconds]
+// Needs an X display.
+#include "tests/shells/vst3/Vst3EditorHost.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <poll.h>
+#include <pthread.h>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 256;
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The host's loop: what is ready, then a wait of at most 1 ms for the next event (no busy loop, and a
+// finished paint is seen within a millisecond).
+void runLoopOnce()
+{
+    shellgui::pumpPending();
+    std::vector<pollfd> fds;
+    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        fds.push_back({fd, POLLIN, 0});
+    ::poll(fds.data(), fds.size(), 1);
+}
+
+void runLoopFor(double seconds)
+{
+    const double until = wallSeconds() + seconds;
+    while (wallSeconds() < until)
+        runLoopOnce();
+}
+
+// A tone whose level swells and falls over two seconds, one block every 256 samples as a sound card asks.
+class PacedAudio
+{
+public:
+    explicit PacedAudio(juce::AudioPluginInstance& plugIn) : instance(plugIn)
+    {
+        instance.prepareToPlay(kRate, kBlock);
+        thread = std::thread([this] {
+            juce::AudioBuffer<float> buffer(2, kBlock);
+            juce::MidiBuffer midi;
+            long sample = 0;
+            auto due = std::chrono::steady_clock::now();
+            while (!stop.load())
+            {
+                for (int i = 0; i < kBlock; ++i, ++sample)
+                {
+                    const double t = double(sample) / kRate;
+                    const double level = 0.5 + 0.45 * std::sin(juce::MathConstants<double>::pi * t);
+                    const float v = float(level * std::sin(2.0 * juce::MathConstants<double>::pi * 220.0 * t));
+                    buffer.setSample(0, i, v);
+                    buffer.setSample(1, i, v);
+                }
+                instance.processBlock(buffer, midi);
+                due += std::chrono::microseconds(int(1e6 * kBlock / kRate));
+                std::this_thread::sleep_until(due);
+            }
+        });
+    }
+    // The audio thread's CPU seconds so far.
+    double cpuSeconds()
+    {
+        clockid_t clock{};
+        timespec t{};
+        if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0)
+            return 0.0;
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    }
+    ~PacedAudio()
+    {
+        stop.store(true);
+        thread.join();
+        instance.releaseResources();
+    }
+
+private:
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+// The host's window for the editor, on the desktop as a top-level window.
+struct HostWindow
+{
+    juce::AudioProcessorEditor* editor = nullptr;
+
+    void show()
+    {
+        editor->setTopLeftPosition(20, 20);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+    }
+    void close()
+    {
+        // The toolkit's embedding posts calls to itself for the plug-in window's moves: they run first.
+        shellgui::pumpPending();
+        shellgui::pumpPending();
+        delete editor;
+        editor = nullptr;
+        shellgui::pumpPending();
+    }
+};
+
+// The screen shows the editor: a row through its controls holds many colours (an unpainted window one).
+bool editorShows(shellgui::XServerProbe& x, juce::Component& window)
+{
+    const auto handle = shellgui::XServerProbe::windowOf(window);
+    if (handle == 0 || window.getHeight() < 500)
+        return false;
+    return x.differentColours(handle, {0, 480, std::min(window.getWidth(), 900), 1}) > 16;
+}
+
+void throwAwayHome()
+{
+    char pattern[] = "/tmp/zv-open-probe-XXXXXX";
+    const char* root = mkdtemp(pattern);
+    if (root == nullptr)
+        return;
+    for (const auto& [name, sub] : {std::pair{"HOME", "home"}, std::pair{"XDG_STATE_HOME", "home/.local/state"},
+                                    std::pair{"XDG_CONFIG_HOME", "home/.config"},
+                                    std::pair{"XDG_CACHE_HOME", "home/.cache"}})
+    {
+        const auto path = std::filesystem::path(root) / sub;
+        std::filesystem::create_directories(path);
+        setenv(name, path.c_str(), 1);
+    }
+}
+
+int opens(juce::AudioPluginInstance& plugIn, int count, int firstMs, int betweenMs)
+{
+    shellgui::XServerProbe x;
+    PacedAudio audio(plugIn);
+    runLoopFor(firstMs * 1e-3);
+    for (int i = 0; i < count; ++i)
+    {
+        HostWindow host;
+        const double c0 = threadCpuSeconds(), w0 = wallSeconds();
+        host.editor = plugIn.createEditorIfNeeded();
+        const double c1 = threadCpuSeconds(), w1 = wallSeconds();
+        if (host.editor == nullptr)
+            return 1;
+        host.show();
+        while (!editorShows(x, *host.editor))
+        {
+            if (wallSeconds() - w1 > 20.0)
+            {
+                std::fprintf(stderr, "the editor never showed\n");
+                return 1;
+            }
+            runLoopOnce();
+        }
+        const double c2 = threadCpuSeconds(), w2 = wallSeconds();
+        // Then the open's start and end on the monotonic clock, to cut a profile recorded with it.
+        std::printf("%.3f %.3f %.3f %.3f %.6f %.6f\n", 1e3 * (c1 - c0), 1e3 * (w1 - w0), 1e3 * (c2 - c1),
+                    1e3 * (w2 - w1), w0, w2);
+        std::fflush(stdout);
+        host.close();
+        runLoopFor(betweenMs * 1e-3);
+    }
+    return 0;
+}
+
+int play(juce::AudioPluginInstance& plugIn, double seconds)
+{
+    shellgui::XServerProbe x;
+    PacedAudio audio(plugIn);
+    // The message thread's share of a core, and the whole process's but the audio thread's.
+    const auto cost = [seconds, &audio] {
+        const double c0 = threadCpuSeconds(), p0 = processCpuSeconds() - audio.cpuSeconds(), w0 = wallSeconds();
+        runLoopFor(seconds);
+        const double wall = wallSeconds() - w0;
+        const double process = processCpuSeconds() - audio.cpuSeconds() - p0;
+        return std::make_pair(100.0 * (threadCpuSeconds() - c0) / wall, 100.0 * process / wall);
+    };
+    // The host's empty window: a plain window of the editor's size.
+    juce::Component empty;
+    empty.setBounds(20, 20, 930, 895);
+    empty.addToDesktop(0);
+    empty.setVisible(true);
+    runLoopFor(0.5);
+    const auto hostOnly = cost();
+    empty.removeFromDesktop();
+    HostWindow host;
+    host.editor = plugIn.createEditorIfNeeded();
+    if (host.editor == nullptr)
+        return 1;
+    host.show();
+    runLoopFor(1.0);
+    const auto open = cost();
+    std::printf("%.3f %.3f %.3f %.3f\n", hostOnly.first, open.first, hostOnly.second, open.second);
+    host.close();
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || std::getenv("DISPLAY") == nullptr)
+    {
+        std::fprintf(stderr,
+                     "usage: %s <bundle> [opens] [ms before the first open] [ms between opens]\n"
+                     "       %s <bundle> play [seconds]   (needs an X display)\n",
+                     argv[0], argv[0]);
+        return 2;
+    }
+    throwAwayHome();
+    const bool playing = argc > 2 && std::string(argv[2]) == "play";
+    int result = 1;
+    {
+        juce::ScopedJuceInitialiser_GUI toolkit;
+        auto plugIn = vst3host::load(argv[1]);
+        if (plugIn == nullptr)
+        {
+            std::fprintf(stderr, "cannot load %s\n", argv[1]);
+            return 1;
+        }
+        if (playing)
+            result = play(*plugIn, argc > 3 ? std::max(0.5, std::atof(argv[3])) : 3.0);
+        else
+            result = opens(*plugIn, argc > 2 ? std::max(1, std::atoi(argv[2])) : 1,
+                           argc > 3 ? std::max(0, std::atoi(argv[3])) : 1000,
+                           argc > 4 ? std::max(0, std::atoi(argv[4])) : 300);
+        plugIn.reset();
+        shellgui::pumpPending();
+    }
+    return result;
+}
