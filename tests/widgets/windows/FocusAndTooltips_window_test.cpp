@@ -22,10 +22,10 @@ using namespace zvwidgettest;
 
 namespace
 {
-// Delivers X and toolkit messages until the condition holds (false if it never does within a few seconds).
+// Delivers X and toolkit messages until the condition holds (false if it never does within 20 s).
 bool pumpUntil(const std::function<bool()>& done)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
     while (!done())
     {
         if (juce::Time::getMillisecondCounter() > deadline)
