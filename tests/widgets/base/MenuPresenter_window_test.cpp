@@ -1,7 +1,8 @@
 // A click that opens a menu under a window manager: the manager focuses the host's frame for it and the host
 // hands the focus back to the editor's window, so the toolkit has handled the focus leaving before the click
-// and hears of it coming back only behind the click's release.
+// and hears of it coming back only after the click.
 
+#include "tests/widgets/WidgetTestSupport.h"
 #include "widgets/base/ZvMenuPresenter.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include <functional>
 #include <thread>
 
 namespace juce
@@ -19,25 +19,13 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 }
 
+using zvwidgettest::pumpUntil;
+
 namespace
 {
-// Delivers X and toolkit messages until the condition holds; false when it never does within 20 s.
-bool pumpUntil(const std::function<bool()>& done)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            std::this_thread::yield();
-    }
-    return true;
-}
-
 // Opens a menu through the presenter on a press, as the header's buttons do, and takes as long as a busy
 // machine takes to make and paint it: the toolkit closes a menu it made while it counted the module as in
-// the background only at input more than 10 ms after it was made.
+// the background at the first mouse event it hears more than 10 ms later, the press that opened it among them.
 class MenuButton : public juce::Component
 {
 public:
