@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 
 namespace zvwidgettest
 {
@@ -154,5 +160,18 @@ std::string captureStdout(const std::function<void()>& run)
     close(fd);
     unlink(path);
     return out;
+}
+
+bool pumpUntil(const std::function<bool()>& done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::yield();
+    }
+    return true;
 }
 } // namespace zvwidgettest

@@ -105,4 +105,6 @@ juce::MouseWheelDetails wheel(float dy, float dx = 0.0f);
 juce::Image paintToImage(juce::Component& c, float scale = 1.0f, juce::Colour background = juce::Colours::transparentBlack);
 // Captures what a call prints on the standard output.
 std::string captureStdout(const std::function<void()>& run);
+// Delivers X and toolkit messages until `done` holds; false when it never does within 20 s.
+bool pumpUntil(const std::function<bool()>& done);
 } // namespace zvwidgettest

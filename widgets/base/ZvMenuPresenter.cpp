@@ -1,5 +1,7 @@
 #include "widgets/base/ZvMenuPresenter.h"
 
+#include "widgets/dialogs/ZvForegroundCheck.h"
+
 namespace
 {
 class ToolkitMenuPresenter final : public ZvMenuPresenter
@@ -17,13 +19,24 @@ public:
             options = options.withTargetComponent(owner);
         juce::Component::SafePointer<juce::Component> safe(owner);
         const bool hadOwner = owner != nullptr;
-        juce::PopupMenu copy(menu);
-        copy.showMenuAsync(options, [safe, hadOwner, done = std::move(done)](int result) {
+        auto shown = [safe, hadOwner, done = std::move(done)](int result) {
             if (hadOwner && safe == nullptr)
                 return;
             if (done)
                 done(result);
-        });
+        };
+        // The toolkit closes a menu it made while it counted the module as in the background at the next mouse
+        // event it hears, the press that opened the menu among them. When the focus-in that ends that is
+        // still queued, the menu is made once the toolkit has heard it.
+        if (ZvForegroundCheck::takeQueuedFocusFirst())
+        {
+            juce::MessageManager::callAsync([menu, options, safe, hadOwner, shown = std::move(shown)]() mutable {
+                if (!hadOwner || safe != nullptr)
+                    juce::PopupMenu(menu).showMenuAsync(options, std::move(shown));
+            });
+            return;
+        }
+        juce::PopupMenu(menu).showMenuAsync(options, std::move(shown));
     }
 };
 

@@ -103,4 +103,33 @@ bool isFocusOnFrameAround(juce::Component* component)
     }
     return focus != 0 && focus != PointerRoot && focus != window && system->isParentWindowOf(focus, window);
 }
+
+bool takeQueuedFocusFirst()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    if (display == nullptr || juce::Process::isForegroundProcess())
+        return false;
+    auto* x = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    // A round trip: the focus-in of a focus change the server made before it answered is in the queue now.
+    ::Window focus = 0;
+    int revert = 0;
+    x->xGetInputFocus(display, &focus, &revert);
+    if (focus == 0 || focus == PointerRoot)
+        return false;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+    {
+        auto* peer = juce::ComponentPeer::getPeer(i);
+        const auto window = peer != nullptr ? reinterpret_cast<::Window>(peer->getNativeHandle()) : 0;
+        XEvent event;
+        if (window != 0 && system->isParentWindowOf(window, focus)
+            && x->xCheckTypedWindowEvent(display, window, FocusIn, &event))
+        {
+            XPutBackEvent(display, &event);
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace ZvForegroundCheck

@@ -22,4 +22,10 @@ bool x11IsInFront(juce::Component* component);
 // Message thread: the X input focus is on a window that holds the window of `component`'s peer (the host's
 // frame around an embedded editor), not on that window itself. False when it cannot tell.
 bool isFocusOnFrameAround(juce::Component* component);
+// Message thread: a window manager that focuses the host's frame for a click, and a host that hands the focus
+// back to the editor's window, leave the toolkit counting this module as in the background, with the
+// focus-in that ends that queued behind the click. When a window of this module holds the X focus and such a
+// focus-in waits in Xlib's queue, it moves to the queue's head, so the toolkit hears it before any input
+// that came after it; true then (the toolkit has not heard it yet).
+bool takeQueuedFocusFirst();
 } // namespace ZvForegroundCheck

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
@@ -78,12 +80,15 @@ struct Instance
     ZvShellPlugInViewHeader header;
 };
 
-// Runs queued messages until `done` holds (at most `limit` messages).
+// Runs queued messages until `done` holds; false when it never does within `limitMs` milliseconds (a count
+// of messages runs out at once when what it waits for comes from a busy X server or process).
 template <typename F>
-bool pumpUntil(F done, int limit = 1000)
+bool pumpUntil(F done, int limitMs = 20000)
 {
-    for (int i = 0; i < limit && !done(); ++i)
-        juce::dispatchNextMessageOnSystemQueue(true);
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + limitMs;
+    while (!done() && juce::Time::getMillisecondCounterHiRes() < deadline)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::yield();
     return done();
 }
 

@@ -14,8 +14,8 @@
 
 namespace revealtest
 {
-// The page watches xdg-open on a timer: messages are run until `done` holds, for a few seconds at most.
-template <typename F> bool runUntil(F done) { return headertest::pumpUntil(done, 20000000); }
+// The page watches xdg-open on a timer: messages are run until `done` holds.
+template <typename F> bool runUntil(F done) { return headertest::pumpUntil(done); }
 
 TEST(ZvPluginLogoViewReveal, AFileManagerThatCannotOpenIsReportedOnThePage)
 {

@@ -1,5 +1,6 @@
 #include "tests/shells/gui/ToolkitPump.h"
 
+#include <juce_core/juce_core.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <poll.h>
@@ -20,9 +21,10 @@ void pumpPending()
     }
 }
 
-bool pumpUntil(const std::function<bool()>& done, int rounds)
+bool pumpUntil(const std::function<bool()>& done, int limitMs)
 {
-    for (int round = 0; round < rounds; ++round)
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + limitMs;
+    while (juce::Time::getMillisecondCounterHiRes() < deadline)
     {
         pumpPending();
         if (done())

@@ -7,8 +7,8 @@
 
 namespace shellgui
 {
-// Pumps until `done` holds; false when it never does within `rounds` waits of at most 10 ms for an event.
-bool pumpUntil(const std::function<bool()>& done, int rounds = 3000);
+// Pumps until `done` holds; false when it never does within `limitMs` milliseconds (however busy the loop).
+bool pumpUntil(const std::function<bool()>& done, int limitMs = 30000);
 // Handles what is ready now.
 void pumpPending();
 }

@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <functional>
 #include <sstream>
 
@@ -34,10 +35,12 @@ std::string describe(const std::vector<int>& fds)
     return text.str();
 }
 
-// Runs `step` (one round of the host's loop) until `done` holds; false after 3000 rounds.
+// Runs `step` (one round of the host's loop) until `done` holds; false after 30 s (a round ends early on
+// every event of the host's connection).
 bool pumpUntil(const std::function<void()>& step, const std::function<bool()>& done)
 {
-    for (int round = 0; round < 3000; ++round)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline)
     {
         if (done())
             return true;

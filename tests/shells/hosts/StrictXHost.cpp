@@ -176,9 +176,11 @@ void round(rawhost::XHost& x, Editor& editor)
     ::poll(&p, 1, 10);
 }
 
+// At most 30 s: a round ends early on every event of the host's connection.
 bool pumpUntil(rawhost::XHost& x, Editor& editor, const std::function<bool()>& done)
 {
-    for (int i = 0; i < 3000; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline)
     {
         if (done())
             return true;

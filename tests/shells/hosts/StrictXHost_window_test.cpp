@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,11 @@ TEST(StrictXHost, TheSameHostsLiveBesideAWindowManager)
     const int spawned = posix_spawnp(&manager, "openbox", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0) << "openbox is needed (tools/setup.sh)";
-    // Root property changes until the manager names its check window, at most 300 waits of 100 ms.
+    // Root property changes until the manager names its check window, for at most 30 s (a wait ends early on
+    // every event of this connection).
     bool runs = false;
-    for (int wait = 0; wait < 300 && !(runs = windowManagerRuns(display, check)); ++wait)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(runs = windowManagerRuns(display, check)) && std::chrono::steady_clock::now() < deadline)
     {
         while (XPending(display) > 0)
         {

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -52,7 +53,9 @@ public:
         XSelectInput(display, root, PropertyChangeMask);
         const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
         bool ready = false;
-        for (int round = 0; round < 1000 && !ready; ++round)
+        // At most 30 s: a wait ends early on every property change of the root window.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ready && std::chrono::steady_clock::now() < deadline)
         {
             Atom type = 0;
             int format = 0;
@@ -75,6 +78,7 @@ public:
         XCloseDisplay(display);
         ASSERT_TRUE(ready) << program << " never announced itself on the root window";
     }
+    bool running() const { return pid > 0; }
     void TearDown() override
     {
         if (pid <= 0)
@@ -88,7 +92,8 @@ private:
     pid_t pid = -1;
 };
 
-const auto* const windowManager = testing::AddGlobalTestEnvironment(new WindowManager);
+WindowManager* const windowManager = new WindowManager;
+const auto* const windowManagerEnvironment = testing::AddGlobalTestEnvironment(windowManager);
 
 // Calls across the module border: the sanitizer's dynamic-type check cannot follow the plug-in's types.
 __attribute__((no_sanitize("vptr"))) double plugInValue(juce::AudioPluginInstance& instance, int index)
@@ -124,6 +129,12 @@ protected:
             return open->window() != 0 && open->editor->getHeight() > kHeader + 200
                    && x.differentColours(open->window(), {0, kHeader, 300, 200}) > 16;
         })) << "the editor never showed";
+        // A window manager frames a new window when it gets to it (and places it then): clicks go once it has.
+        if (windowManager->running())
+            ASSERT_TRUE(pumpUntil([&] {
+                const auto frame = x.parentOf(open->window());
+                return frame != 0 && frame != DefaultRootWindow(display.get()) && isShown(frame);
+            })) << "the window manager never framed the editor's window";
         // The magnification the last test left (the product keeps it in its settings).
         scale = std::round((open->editor->getHeight() - kHeader) / 67.9) / 10.0;
     }
@@ -159,6 +170,7 @@ protected:
             return found != 0;
         });
         EXPECT_NE(found, 0ul) << what << " never showed";
+        shownAtMs = juce::Time::getMillisecondCounterHiRes();
         return found;
     }
     int windowHeight(unsigned long window)
@@ -175,17 +187,34 @@ protected:
     {
         EXPECT_TRUE(pumpUntil([&] { return !isShown(window); })) << what << " never closed";
     }
-    // A menu takes no release in the first quarter second after it opened (it would be the release of the
-    // click that opened it): the item is clicked until the menu goes.
+    // The toolkit's menu takes no release in the first quarter second after it was made (it would be the
+    // release of the click that opened it), and it was made before it showed: one click, once the menu has
+    // shown that long, chooses the item. A click more could land on the editor beneath.
     void chooseItem(unsigned long menu, juce::Point<int> at, const char* what)
     {
-        for (int attempt = 0; attempt < 100 && isShown(menu); ++attempt)
-        {
-            clickAt(at);
-            pumpUntil([&] { return !isShown(menu); }, 5);
-        }
-        EXPECT_FALSE(isShown(menu)) << what << ": the menu never took the click";
+        pumpUntil([&] { return juce::Time::getMillisecondCounterHiRes() > shownAtMs + 260.0; });
+        clickAt(at);
+        EXPECT_TRUE(pumpUntil([&] { return !isShown(menu); })) << what << ": the menu never took the click";
     }
+    // The editor at its new size (at least `width`: the header has a width of its own), in the host and on the
+    // screen: a window manager applies a size (and may move the window to keep it on the screen) after the
+    // host asked for it; clicks go only once it has.
+    void waitForSize(int width, int height, const std::string& what)
+    {
+        const auto atSize = [&] {
+            XWindowAttributes attributes{};
+            return open->editor->getWidth() >= width - 1 && std::abs(open->editor->getHeight() - height) <= 1
+                   && XGetWindowAttributes(display.get(), open->window(), &attributes) != 0
+                   && attributes.width == open->editor->getWidth() && attributes.height == open->editor->getHeight();
+        };
+        ASSERT_TRUE(pumpUntil(atSize)) << what << ": the editor never showed at " << width << " x " << height
+                                        << ", it is " << open->editor->getWidth() << " x "
+                                        << open->editor->getHeight();
+        // What the host heard of the window by then runs before the next click.
+        shellgui::pumpPending();
+        EXPECT_TRUE(pumpUntil(atSize)) << what << ": the editor left " << width << " x " << height;
+    }
+    int heightAt(double magnification) const { return juce::roundToInt(kHeader + 679 * magnification); }
     // The pop-up a click at `at` opens.
     unsigned long openPopUp(juce::Point<int> at, const char* what)
     {
@@ -233,6 +262,7 @@ protected:
     std::unique_ptr<vst3host::AudioThread> audio;
     std::unique_ptr<vst3host::OpenEditor> open;
     double scale = 1.0;
+    double shownAtMs = 0.0;
 };
 
 TEST_F(Vst3EditorKeys, ReadoutsTakeKeysAfterEveryMenuCommandAndDialog)
@@ -324,10 +354,13 @@ TEST_F(Vst3EditorKeys, ReadoutsTakeKeysAfterTheBrowserTheCallOutAndTheMagnificat
 
     // The logo's call-out, opened and closed by the logo.
     const int width = open->editor->getWidth();
+    const int height = open->editor->getHeight();
     clickAt({28, 20});
-    pumpUntil([&] { return open->editor->getWidth() > width; });
+    ASSERT_TRUE(pumpUntil([&] { return open->editor->getWidth() > width; })) << "the call-out never opened";
+    waitForSize(open->editor->getWidth(), height, "the logo call-out");
     clickAt({28, 20});
     EXPECT_TRUE(pumpUntil([&] { return open->editor->getWidth() == width; })) << "the call-out never closed";
+    waitForSize(width, height, "the closed call-out");
     typeIntoReadout("22", 0.22f, "the logo call-out");
 
     // The magnification menu: the size in use, then 100 %.
@@ -337,7 +370,7 @@ TEST_F(Vst3EditorKeys, ReadoutsTakeKeysAfterTheBrowserTheCallOutAndTheMagnificat
         const unsigned long menu = openPopUp({288, 20}, "the magnification menu");
         chooseItem(menu, {313, rowY}, "the magnification menu");
         scale = newScale;
-        EXPECT_TRUE(pumpUntil([&] { return open->editor->getWidth() == juce::roundToInt(775 * scale); }));
+        waitForSize(juce::roundToInt(775 * scale), heightAt(scale), "the magnification menu");
         typeIntoReadout(std::to_string(juce::roundToInt(newScale * 20)), float(newScale * 0.2),
                         "the magnification menu at " + std::to_string(newScale));
     }
@@ -383,13 +416,10 @@ TEST_F(Vst3EditorKeys, SnapshotsStoreAndTheBlendPaneTakesTheMouseAtEveryMagnific
         SCOPED_TRACE(std::to_string(percent) + " %");
         const unsigned long menu = openPopUp({288, 20}, "the magnification menu");
         chooseItem(menu, {313, rowY}, "the magnification menu");
-        const int width = juce::roundToInt(775 * percent / 100.0);
-        const double height = kHeader + 679 * percent / 100.0;
-        ASSERT_TRUE(pumpUntil([&] {
-            return std::abs(open->editor->getHeight() - height) <= 1.0 && open->editor->getWidth() >= width - 1;
-        }))
-            << "the editor never took " << percent << " %: " << open->editor->getWidth() << " x "
-            << open->editor->getHeight();
+        waitForSize(juce::roundToInt(775 * percent / 100.0), heightAt(percent / 100.0),
+                    std::to_string(percent) + " %");
+        if (HasFatalFailure())
+            return;
         const juce::Colour underPane = x.pixelAt(open->window(), 200, 45);
 
         clickAt({145, 20});
@@ -415,6 +445,6 @@ TEST_F(Vst3EditorKeys, SnapshotsStoreAndTheBlendPaneTakesTheMouseAtEveryMagnific
     }
     // Back to the size the other tests start from.
     chooseItem(openPopUp({288, 20}, "the magnification menu"), {313, 218}, "the magnification menu");
-    EXPECT_TRUE(pumpUntil([&] { return open->editor->getWidth() == 930; }));
+    waitForSize(930, heightAt(1.2), "back at 120 %");
 }
 }

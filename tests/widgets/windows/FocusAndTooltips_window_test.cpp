@@ -22,20 +22,6 @@ using namespace zvwidgettest;
 
 namespace
 {
-// Delivers X and toolkit messages until the condition holds (false if it never does within a few seconds).
-bool pumpUntil(const std::function<bool()>& done)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::yield();
-    }
-    return true;
-}
-
 void pumpPending()
 {
     for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
