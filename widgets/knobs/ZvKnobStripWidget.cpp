@@ -1,6 +1,7 @@
 #include "widgets/knobs/ZvKnobStripWidget.h"
 
 #include "widgets/base/ZvWidgetSettings.h"
+#include "widgets/knobs/ZvKnobFrames.h"
 #include "widgets/resources/ZvResources.h"
 
 #include <cmath>
@@ -34,6 +35,80 @@ juce::Path band(float cx, float cy, float inner, float outer, float fromDeg, flo
     return p;
 }
 } // namespace
+
+// The toolkit's buffered picture (the same pixels, rendered the same way) that marks a whole render.
+class ZvKnobStripWidget::OwnPicture : public juce::CachedComponentImage
+{
+public:
+    explicit OwnPicture(ZvKnobStripWidget& knob) : owner(knob) {}
+
+    void paint(juce::Graphics& g) override
+    {
+        scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto compBounds = owner.getLocalBounds();
+        const auto imageBounds = compBounds * scale;
+        if (image.isNull() || image.getBounds() != imageBounds)
+        {
+            image = juce::Image(owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
+                                juce::jmax(1, imageBounds.getWidth()), juce::jmax(1, imageBounds.getHeight()),
+                                !owner.isOpaque());
+            validArea.clear();
+        }
+        if (!validArea.containsRectangle(compBounds))
+        {
+            juce::Graphics imG(image);
+            auto& lg = imG.getInternalContext();
+            lg.addTransform(juce::AffineTransform::scale(scale));
+            for (auto& i : validArea)
+                lg.excludeClipRectangle(i);
+            if (!owner.isOpaque())
+            {
+                lg.setFill(juce::Colours::transparentBlack);
+                lg.fillRect(compBounds, true);
+                lg.setFill(juce::Colours::black);
+            }
+            // Whole: nothing of it valid and no child clipping the knob's paint.
+            const bool whole = validArea.isEmpty() && owner.getNumChildComponents() == 0;
+            owner.wholePictureScale = whole ? scale : 0.0f;
+            owner.paintEntireComponent(imG, true);
+            owner.wholePictureScale = 0.0f;
+        }
+        validArea = compBounds;
+        g.setColour(juce::Colours::black.withAlpha(owner.getAlpha()));
+        g.drawImageTransformed(image,
+                               juce::AffineTransform::scale(static_cast<float>(compBounds.getWidth()) /
+                                                                static_cast<float>(imageBounds.getWidth()),
+                                                            static_cast<float>(compBounds.getHeight()) /
+                                                                static_cast<float>(imageBounds.getHeight())),
+                               false);
+    }
+
+    bool invalidateAll() override
+    {
+        validArea.clear();
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        validArea.subtract(area);
+        return true;
+    }
+    void releaseResources() override { image = juce::Image(); }
+
+private:
+    ZvKnobStripWidget& owner;
+    juce::Image image;
+    juce::RectangleList<int> validArea;
+    float scale = 1.0f;
+};
+
+void ZvKnobStripWidget::SetBufferedToImage(bool on)
+{
+    if (on == (getCachedComponentImage() != nullptr))
+        return;
+    // Without the toolkit's own picture (it asserts when it meets another kind).
+    setCachedComponentImage(on ? new OwnPicture(*this) : nullptr);
+}
 
 ZvKnobStripWidget::ZvKnobStripWidget(const ZvKnobStyleRecord* record)
 {
@@ -230,9 +305,18 @@ void ZvKnobStripWidget::paint(juce::Graphics& g)
     {
         const int frame = FrameForPosition(GetPosition());
         const auto cell = CellOfFrame(frame);
-        g.setOpacity(isEnabled() ? 1.0f : 0.5f);
-        g.drawImage(strip, x, y, static_cast<int>(dw), static_cast<int>(dh), cell.x * cellWidth, cell.y * cellHeight,
-                    cellWidth, cellHeight);
+        const float opacity = isEnabled() ? 1.0f : 0.5f;
+        const juce::Rectangle<int> area(x, y, static_cast<int>(dw), static_cast<int>(dh));
+        const juce::Rectangle<int> source(cell.x * cellWidth, cell.y * cellHeight, cellWidth, cellHeight);
+        if (wholePictureScale > 0.0f &&
+            ZvKnobFrames::draw(g, strip, getLocalBounds(), area, source, opacity, wholePictureScale, !usedKeptFrame))
+            usedKeptFrame = true;
+        else
+        {
+            g.setOpacity(opacity);
+            g.drawImage(strip, x, y, static_cast<int>(dw), static_cast<int>(dh), source.getX(), source.getY(),
+                        cellWidth, cellHeight);
+        }
         g.setOpacity(1.0f);
         if (ringMode > 1)
             paintVectorKnob(g, knobCentre.x, knobCentre.y);

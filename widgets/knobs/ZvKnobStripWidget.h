@@ -59,8 +59,12 @@ public:
     void paint(juce::Graphics& g) override;
     juce::Rectangle<int> GetDrawingBounds(unsigned int slot = 0) override;
     void UpdateMeterDisplay() override;
+    // Buffered as the toolkit buffers a component, in a picture that tells the paint when it is drawn whole:
+    // then the frame comes from `ZvKnobFrames`.
+    void SetBufferedToImage(bool on) override;
 
 private:
+    class OwnPicture;
     void paintVectorKnob(juce::Graphics& g, float cx, float cy);
 
     int knobStyle = -2;
@@ -85,4 +89,8 @@ private:
     juce::Point<float> knobCentre;
     float meterPosition = 0.0f;
     bool movedSinceDown = false;
+    // While its own picture is drawn whole: that picture's pixel scale (else 0).
+    float wholePictureScale = 0.0f;
+    // A kept frame was drawn: later paints only look copies up.
+    bool usedKeptFrame = false;
 };
