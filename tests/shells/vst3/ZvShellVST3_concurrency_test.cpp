@@ -1,6 +1,7 @@
 // The shell's process() on an audio thread of its own, in real time and offline, while UI-side threads make
 // the calls a host and an editor make meanwhile: parameter sets and reads, texts, state saves and restores,
-// editor edits. Under ThreadSanitizer none of it may race; the output stays finite.
+// editor edits. Under ThreadSanitizer none of it may race; the output stays finite. And the order: a value
+// process() hands on is not applied after a newer change of the editor or the plug-in.
 #include "shells/vst3/ZvShellVST3.h"
 
 #include "shells/common/ZvVst3MessageThread.h"
@@ -195,6 +196,60 @@ TEST(ZvShellVST3Concurrency, ProcessInEitherModeRacesNoUiSideCall)
         EXPECT_FALSE(badOutput.load());
         stop(*shell);
     }
+    shell->terminate();
+    shell->release();
+}
+
+// A block carries the host's echo of an edit (Wet/Dry 20 % into B); before the message side takes it, the
+// editor selects A (80 %), and a value typed after the next echo goes in: neither is undone by the echo.
+TEST(ZvShellVST3Concurrency, AValueProcessHandedOnBeforeANewerChangeIsNotApplied)
+{
+    ZvShellVST3* shell = new ZvShellVST3();
+    ASSERT_EQ(shell->initialize(nullptr), kResultOk);
+    IVekPlugIn& p = *shell->getPlugIn();
+    const int wet = indexOf(p, "Wet/Dry");
+    start(*shell, kRealtime);
+    Zv::Vst3::ZvVst3MessageThread::ScopedUiLock lock;
+
+    std::vector<float> in(64, 0.0f), out(64, 0.0f);
+    float* inPtr[2] = {in.data(), in.data()};
+    float* outPtr[2] = {out.data(), out.data()};
+    AudioBusBuffers inBus{}, outBus{};
+    inBus.numChannels = outBus.numChannels = 2;
+    inBus.channelBuffers32 = inPtr;
+    outBus.channelBuffers32 = outPtr;
+    Changes changes;
+    changes.queues.resize(1);
+    changes.queues[0].id = ParamID(wet);
+    ProcessData data{};
+    data.numSamples = 64;
+    data.symbolicSampleSize = kSample32;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.inputParameterChanges = &changes;
+    // One block on an audio thread of its own (the shell calls the host only from other threads).
+    const auto echo = [&](double normalized) {
+        changes.queues[0].value = normalized;
+        std::thread audio([&] { EXPECT_EQ(shell->process(data), kResultOk); });
+        audio.join();
+    };
+
+    shell->uiPerformEdit(std::uint32_t(wet), 80.0);
+    p.selectSnapshot(0, 1); // A (and the empty B) take 80 %
+    p.selectSnapshot(1, 2); // B, kept
+    shell->uiPerformEdit(std::uint32_t(wet), 20.0);
+    echo(0.2);
+    p.selectSnapshot(0, 1);
+    EXPECT_NEAR(shell->getParamNormalized(ParamID(wet)), 0.8, 1e-6) << "the echo of 20 % overwrote A";
+    p.selectSnapshot(1, 1);
+    p.selectSnapshot(0, 1);
+    EXPECT_NEAR(shell->getParamNormalized(ParamID(wet)), 0.8, 1e-6) << "A keeps the echo of 20 %";
+
+    echo(0.8);
+    shell->uiPerformEdit(std::uint32_t(wet), 43.0);
+    EXPECT_NEAR(shell->getParamNormalized(ParamID(wet)), 0.43, 1e-6) << "the echo of 80 % overwrote the typed 43 %";
+    stop(*shell);
     shell->terminate();
     shell->release();
 }
