@@ -587,6 +587,8 @@ bool ZvShellVST3::canReportNow() { return audioThread.load() != std::this_thread
 
 void ZvShellVST3::reportSingleValue(int index)
 {
+    // What process() posted for it is older than the plug-in's own change (the host's echo of an earlier edit).
+    postedValues.discard(index);
     const Parameter* shown = parameters.getParameterByIndex(index);
     if (shown == nullptr || getComponentHandler() == nullptr)
         return;
@@ -597,7 +599,13 @@ void ZvShellVST3::reportSingleValue(int index)
     SingleComponentEffect::endEdit(id);
 }
 
-void ZvShellVST3::reportAllValues(std::span<const int>) { restartComponent(kParamValuesChanged); }
+void ZvShellVST3::reportAllValues(std::span<const int> moved)
+{
+    // As for one value: the host reads the values back below, and an older posted one must not win.
+    for (const int index : moved)
+        postedValues.discard(index);
+    restartComponent(kParamValuesChanged);
+}
 
 void ZvShellVST3::checkLatency()
 {
@@ -661,6 +669,8 @@ void ZvShellVST3::uiPerformEdit(std::uint32_t id, double plainValue)
     if (plugIn == nullptr || index < 0)
         return;
     const double normalized = plugIn->valueToNormalized(index, plainValue);
+    // The edit is newer than what process() posted for it.
+    postedValues.discard(index);
     SingleComponentEffect::setParamNormalized(ParamID(index), normalized);
     {
         // This edit goes to the host below; what it moves besides goes through the notices.

@@ -429,7 +429,9 @@ TEST_F(Vst3EditorKeys, SnapshotsStoreAndTheBlendPaneTakesTheMouseAtEveryMagnific
         // The sound is the blend of A (80 %) and B (20 %) at the position the host holds.
         EXPECT_TRUE(pumpUntil([&] { return std::abs(plugIn->getParameters()[15]->getValue() - position) < 1e-4; }))
             << "the host holds " << plugIn->getParameters()[15]->getValue() << " for the blend, not " << position;
-        EXPECT_NEAR(wet->getValue(), 0.80 - 0.60 * position, 1e-4);
+        // The blend may stand where the host holds it already: wait for the blended Wet/Dry.
+        EXPECT_TRUE(pumpUntil([&] { return std::abs(wet->getValue() - (0.80 - 0.60 * position)) < 1e-4; }))
+            << "the host holds " << wet->getValue() << " for Wet/Dry, not the blend's " << 0.80 - 0.60 * position;
         shellgui::pumpPending();
         EXPECT_TRUE(x.saveScreenshot(open->window(), "blend_pane_" + std::to_string(percent) + ".png", {0, 0, 457, 300}));
         EXPECT_GT(x.differentColours(open->window(), {60, 100, 170, 18}), 3) << "the fader does not show";

@@ -1,6 +1,7 @@
 // The shell's process() on an audio thread of its own, in real time and offline, while UI-side threads make
 // the calls a host and an editor make meanwhile: parameter sets and reads, texts, state saves and restores,
-// editor edits. Under ThreadSanitizer none of it may race; the output stays finite.
+// editor edits. Under ThreadSanitizer none of it may race; the output stays finite. And the order: a value
+// process() hands on is not applied after a newer change of the editor or the plug-in.
 #include "shells/vst3/ZvShellVST3.h"
 
 #include "shells/common/ZvVst3MessageThread.h"
@@ -65,6 +66,45 @@ public:
     std::vector<OnePointQueue> queues;
 };
 
+// A stereo block of 64 samples of a sine, with a queue for each of `ids`.
+struct StereoBlock
+{
+    explicit StereoBlock(std::vector<ParamID> ids)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            in[c].assign(kFrames, 0.0f);
+            out[c].assign(kFrames, 0.0f);
+            for (int i = 0; i < kFrames; ++i)
+                in[c][size_t(i)] = 0.5f * float(std::sin(0.05 * i + c));
+            inPtr[c] = in[c].data();
+            outPtr[c] = out[c].data();
+        }
+        inBus.numChannels = outBus.numChannels = 2;
+        inBus.channelBuffers32 = inPtr;
+        outBus.channelBuffers32 = outPtr;
+        changes.queues.resize(ids.size());
+        for (size_t q = 0; q < ids.size(); ++q)
+            changes.queues[q].id = ids[q];
+        data.numSamples = kFrames;
+        data.symbolicSampleSize = kSample32;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        data.inputParameterChanges = &changes;
+    }
+    StereoBlock(const StereoBlock&) = delete;
+    StereoBlock& operator=(const StereoBlock&) = delete;
+
+    static constexpr int kFrames = 64;
+    std::vector<float> in[2], out[2];
+    float* inPtr[2] = {};
+    float* outPtr[2] = {};
+    AudioBusBuffers inBus{}, outBus{};
+    Changes changes;
+    ProcessData data{};
+};
+
 int indexOf(IVekPlugIn& p, const char* name)
 {
     for (int i = 0; i < p.getNumParameters(); ++i)
@@ -116,39 +156,15 @@ TEST(ZvShellVST3Concurrency, ProcessInEitherModeRacesNoUiSideCall)
         std::atomic<bool> badOutput{false};
 
         std::thread audio([&] {
-            constexpr int kFrames = 64;
-            std::vector<float> in[2], out[2];
-            float* inPtr[2];
-            float* outPtr[2];
-            for (int c = 0; c < 2; ++c)
-            {
-                in[c].assign(kFrames, 0.0f);
-                out[c].assign(kFrames, 0.0f);
-                for (int i = 0; i < kFrames; ++i)
-                    in[c][size_t(i)] = 0.5f * float(std::sin(0.05 * i + c));
-                inPtr[c] = in[c].data();
-                outPtr[c] = out[c].data();
-            }
-            AudioBusBuffers inBus{}, outBus{};
-            inBus.numChannels = outBus.numChannels = 2;
-            inBus.channelBuffers32 = inPtr;
-            outBus.channelBuffers32 = outPtr;
-            Changes changes;
-            changes.queues.resize(2);
-            changes.queues[0].id = ParamID(frequency);
-            changes.queues[1].id = ParamID(gain);
-            ProcessData data{};
-            data.numSamples = kFrames;
-            data.symbolicSampleSize = kSample32;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = &inBus;
-            data.outputs = &outBus;
-            data.inputParameterChanges = &changes;
+            StereoBlock block({ParamID(frequency), ParamID(gain)});
+            Changes& changes = block.changes;
+            ProcessData& data = block.data;
+            std::vector<float>* out = block.out;
             // At least a few hundred blocks, and on until the UI side is done.
-            for (int block = 0; block < 300 || uiRunning.load() > 0; ++block)
+            for (int n = 0; n < 300 || uiRunning.load() > 0; ++n)
             {
-                changes.queues[0].value = double(block % 97) / 96.0;
-                changes.queues[1].value = double(block % 31) / 30.0;
+                changes.queues[0].value = double(n % 97) / 96.0;
+                changes.queues[1].value = double(n % 31) / 30.0;
                 shell->process(data);
                 for (int c = 0; c < 2; ++c)
                     for (const float v : out[c])
@@ -195,6 +211,44 @@ TEST(ZvShellVST3Concurrency, ProcessInEitherModeRacesNoUiSideCall)
         EXPECT_FALSE(badOutput.load());
         stop(*shell);
     }
+    shell->terminate();
+    shell->release();
+}
+
+// A block carries the host's echo of an edit (Wet/Dry 20 % into B); before the message side takes it, the
+// editor selects A (80 %), and a value typed after the next echo goes in: neither is undone by the echo.
+TEST(ZvShellVST3Concurrency, AValueProcessHandedOnBeforeANewerChangeIsNotApplied)
+{
+    ZvShellVST3* shell = new ZvShellVST3();
+    ASSERT_EQ(shell->initialize(nullptr), kResultOk);
+    IVekPlugIn& p = *shell->getPlugIn();
+    const int wet = indexOf(p, "Wet/Dry");
+    start(*shell, kRealtime);
+    Zv::Vst3::ZvVst3MessageThread::ScopedUiLock lock;
+
+    StereoBlock block({ParamID(wet)});
+    // One block on an audio thread of its own (the shell calls the host only from other threads).
+    const auto echo = [&](double normalized) {
+        block.changes.queues[0].value = normalized;
+        std::thread audio([&] { EXPECT_EQ(shell->process(block.data), kResultOk); });
+        audio.join();
+    };
+
+    shell->uiPerformEdit(std::uint32_t(wet), 80.0);
+    p.selectSnapshot(0, 1); // A (and the empty B) take 80 %
+    p.selectSnapshot(1, 2); // B, kept
+    shell->uiPerformEdit(std::uint32_t(wet), 20.0);
+    echo(0.2);
+    p.selectSnapshot(0, 1);
+    EXPECT_NEAR(shell->getParamNormalized(ParamID(wet)), 0.8, 1e-6) << "the echo of 20 % overwrote A";
+    p.selectSnapshot(1, 1);
+    p.selectSnapshot(0, 1);
+    EXPECT_NEAR(shell->getParamNormalized(ParamID(wet)), 0.8, 1e-6) << "A keeps the echo of 20 %";
+
+    echo(0.8);
+    shell->uiPerformEdit(std::uint32_t(wet), 43.0);
+    EXPECT_NEAR(shell->getParamNormalized(ParamID(wet)), 0.43, 1e-6) << "the echo of 80 % overwrote the typed 43 %";
+    stop(*shell);
     shell->terminate();
     shell->release();
 }
