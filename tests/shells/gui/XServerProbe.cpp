@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <vector>
 #include <set>
@@ -202,6 +203,41 @@ unsigned long XServerProbe::focusWindow()
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     return focus;
+}
+
+std::string XServerProbe::describeFocus()
+{
+    const unsigned long focus = focusWindow();
+    if (focus <= 1)
+        return focus == 0 ? "the X focus is on no window" : "the X focus is on the pointer root";
+    std::string out = "the X focus is on";
+    for (unsigned long w = focus; w != 0; w = parentOf(w))
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), " 0x%lx", w);
+        out += text;
+        char* name = nullptr;
+        if (XFetchName(display, w, &name) != 0 && name != nullptr)
+        {
+            out += std::string(" \"") + name + "\"";
+            XFree(name);
+        }
+        XClassHint hint{};
+        if (XGetClassHint(display, w, &hint) != 0)
+        {
+            out += std::string(" (") + (hint.res_class != nullptr ? hint.res_class : "") + ")";
+            if (hint.res_name != nullptr)
+                XFree(hint.res_name);
+            if (hint.res_class != nullptr)
+                XFree(hint.res_class);
+        }
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, w, &a) != 0)
+            out += std::string(a.map_state == IsViewable ? " viewable" : " unmapped")
+                   + (a.override_redirect ? " override-redirect" : "");
+        out += " <";
+    }
+    return out + " root";
 }
 
 bool XServerProbe::isWithin(unsigned long window, unsigned long ancestor)

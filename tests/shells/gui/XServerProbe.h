@@ -52,6 +52,9 @@ public:
     void holdKey(const char* keysymName, bool down);
     // The window that holds the X input focus (0 for none, 1 for the pointer root).
     unsigned long focusWindow();
+    // The focus window and its ancestors up to the root, each with its name, class and whether it is mapped,
+    // for a failure's message.
+    std::string describeFocus();
     // True when `window` is `ancestor` or lies below it.
     bool isWithin(unsigned long window, unsigned long ancestor);
     // Where the top-left corner of `window` is on the screen.

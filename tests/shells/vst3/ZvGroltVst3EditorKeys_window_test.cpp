@@ -131,10 +131,12 @@ protected:
         })) << "the editor never showed";
         // A window manager frames a new window when it gets to it (and places it then): clicks go once it has.
         if (windowManager->running())
+        {
             ASSERT_TRUE(pumpUntil([&] {
                 const auto frame = x.parentOf(open->window());
                 return frame != 0 && frame != DefaultRootWindow(display.get()) && isShown(frame);
             })) << "the window manager never framed the editor's window";
+        }
         // The magnification the last test left (the product keeps it in its settings).
         scale = std::round((open->editor->getHeight() - kHeader) / 67.9) / 10.0;
     }
@@ -240,7 +242,8 @@ protected:
             << "a text field stays open";
         clickAt(at);
         ASSERT_TRUE(pumpUntil([&] { return x.pixelAt(open->window(), blank.x, blank.y) == juce::Colours::white; }))
-            << "no text field opened";
+            << "no text field opened; editor window 0x" << std::hex << open->window() << std::dec << ", "
+            << x.describeFocus();
         x.typeText(text);
         x.pressKey("Return");
     }
