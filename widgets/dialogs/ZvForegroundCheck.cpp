@@ -104,6 +104,15 @@ bool isFocusOnFrameAround(juce::Component* component)
     return focus != 0 && focus != PointerRoot && focus != window && system->isParentWindowOf(focus, window);
 }
 
+bool isFocusInWindowOf(juce::Component* component)
+{
+    auto* peer = component != nullptr ? component->getPeer() : nullptr;
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (peer == nullptr || system == nullptr || system->getDisplay() == nullptr)
+        return false;
+    return system->isFocused(reinterpret_cast<::Window>(peer->getNativeHandle()));
+}
+
 bool takeQueuedFocusFirst()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();

@@ -22,6 +22,9 @@ bool x11IsInFront(juce::Component* component);
 // Message thread: the X input focus is on a window that holds the window of `component`'s peer (the host's
 // frame around an embedded editor), not on that window itself. False when it cannot tell.
 bool isFocusOnFrameAround(juce::Component* component);
+// Message thread: the X input focus is on the window of `component`'s peer or a window inside it. False when
+// it cannot tell.
+bool isFocusInWindowOf(juce::Component* component);
 // Message thread: a window manager that focuses the host's frame for a click, and a host that hands the focus
 // back to the editor's window, leave the toolkit counting this module as in the background, with the
 // focus-in that ends that queued behind the click. When a window of this module holds the X focus and such a

@@ -199,14 +199,18 @@ bool ZvPopupTextWidget::keyPressed(const juce::KeyPress& key)
 
 // Without a modal loop a click elsewhere takes the focus away: that ends the edit as Escape would. A window
 // manager that focuses the host's frame for the click that opened the editor takes the X focus from the
-// embedded window a moment later: with the pointer still over the editor's window it is taken back.
+// embedded window a moment later: with the pointer still over the editor's window it is taken back, also
+// when the host handed the X focus back before the window's focus-out was handled (no component has the
+// keyboard focus then, and the X focus is in the window again).
 void ZvPopupTextWidget::focusLost(FocusChangeType cause)
 {
     juce::TextEditor::focusLost(cause);
     if (result != -1 || !isShowing() || settingPeerFocus)
         return;
+    const bool windowLostFocus = juce::Component::getCurrentlyFocusedComponent() == nullptr;
     if (host != nullptr && host->getScreenBounds().contains(juce::Desktop::getMousePosition())
-        && ZvForegroundCheck::isFocusOnFrameAround(this))
+        && (ZvForegroundCheck::isFocusOnFrameAround(this)
+            || (windowLostFocus && ZvForegroundCheck::isFocusInWindowOf(this))))
     {
         takeFocus();
         if (hasKeyboardFocus(false))

@@ -227,3 +227,29 @@ TEST(TooltipsInAWindow, PlacedAgainstTheComponentUnderTheMouse)
     }
     ZvLookAndFeel::releaseDefault();
 }
+
+// A host that hands the X focus back to the editor's window before the toolkit handled the window's focus-out
+// (a window manager focusing the host's frame for a click, on a busy machine): the edit goes on.
+TEST(PopupTextEditorInAWindow, AFocusOutHandledAfterTheFocusCameBackKeepsTheEdit)
+{
+    RecordingController controller;
+    Window window;
+    auto* only = addReadout(window, controller, fourCC("gain"), {20, 20, 80, 20});
+    ASSERT_TRUE(window.shown());
+    juce::Desktop::setMousePosition(window.getScreenBounds().getCentre());
+    ASSERT_TRUE(pumpUntil([&] { return window.getScreenBounds().contains(juce::Desktop::getMousePosition()); }))
+        << "the pointer never reached the window";
+
+    only->ShowTextEditor(0);
+    ASSERT_TRUE(focusedEditorOn(only));
+    // The X focus is in the window again: the late focus-out finds it there.
+    window.getPeer()->handleFocusLoss();
+    pumpPending();
+    ASSERT_NE(editorOf(only), nullptr) << "the edit closed although the focus was back";
+    EXPECT_TRUE(editorOf(only)->hasKeyboardFocus(false));
+    type(editorOf(only), "-12");
+    editorOf(only)->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_EQ(controller.values.size(), 1u);
+    EXPECT_DOUBLE_EQ(controller.values[0], -12.0);
+    only->SetParameterController(nullptr);
+}
