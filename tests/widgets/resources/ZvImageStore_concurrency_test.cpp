@@ -64,6 +64,9 @@ TEST_F(ImageStoreConcurrency, CopiesOfFilesPicturesMadeAheadAndAskedForAtOnceAre
         ASSERT_TRUE(copy.isValid()) << i;
         EXPECT_EQ(copy.getPixelAt(10, 10), colours[i]) << i;
     }
+    // The prefetched pictures no copy was asked of may still be decoding: each is waited for before the count.
+    for (std::size_t i = 0; i < first; ++i)
+        EXPECT_EQ(store().file(files[i]).getPixelAt(10, 10), colours[i]) << i;
     EXPECT_EQ(store().decodeCount(), 4 + int(ZvImageStore::kScaledKept / 2));
     EXPECT_EQ(store().scaledCount(), int(ZvImageStore::kScaledKept));
 }
