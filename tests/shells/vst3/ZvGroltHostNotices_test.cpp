@@ -83,6 +83,19 @@ void runHostLoop()
     }
 }
 
+// Runs what is left of the last change on both sides: the module's queued work, the host's queue, and the
+// values the host holds for the edit controller. The toolkit's hosting hands a value the plug-in told from a
+// thread other than the host's own back to the controller only at its next 60 Hz tick, which may otherwise fall
+// into a later change and set the plug-in to the older value; saving the state hands them on at once.
+void settle(juce::AudioPluginInstance& instance, IVekPlugIn* plugIn)
+{
+    onMessageThread(plugIn, [](IVekPlugIn&) {});
+    runHostLoop();
+    juce::MemoryBlock state;
+    instance.getStateInformation(state);
+    runHostLoop();
+}
+
 // What the host hears: edits (begin, perform, end) and refreshes.
 struct HostEar final : juce::AudioProcessorListener
 {
@@ -192,7 +205,7 @@ TEST(ZvGroltHostNotices, EveryChangeTheVst3PlugInMakesReachesTheHost)
         }
         else
             onMessageThread(plugIn, change.apply);
-        runHostLoop();
+        settle(*instance, plugIn);
 
         const std::vector<float> after = plugInValues(plugIn);
         ASSERT_NE(before, after) << "the change changed nothing";
@@ -217,16 +230,16 @@ TEST(ZvGroltHostNotices, EveryChangeTheVst3PlugInMakesReachesTheHost)
         p.storeSnapshot(1, presetWith(p, "B", {{"wetd", 90.0}}));
         p.selectSnapshot(0, 1); // from A, the blend moves Wet/Dry alone
     });
-    runHostLoop();
+    settle(*instance, plugIn);
     ear.clear();
     instance->getParameters()[wetDry]->setValue(0.42f);
-    runHostLoop();
+    settle(*instance, plugIn);
     EXPECT_TRUE(ear.edits.empty());
     EXPECT_EQ(ear.refreshes, 0);
     int blend = -1;
     onMessageThread(plugIn, [&](IVekPlugIn& p) { blend = indexOf(p, "abBl"); });
     instance->getParameters()[blend]->setValue(0.25f);
-    runHostLoop();
+    settle(*instance, plugIn);
     EXPECT_EQ(std::count(ear.edits.begin(), ear.edits.end(), blend), 0) << "the host's own value came back";
     expectSameValues(hostValues(*instance), plugInValues(plugIn), "host blend");
     instance->removeListener(&ear);
