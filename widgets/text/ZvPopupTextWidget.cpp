@@ -74,6 +74,29 @@ void ZvPopupTextWidget::RunModal()
         takeFocus();
     widget->SetOpenTextEditor(this);
     watch(true);
+    // The window could not take the X focus as the editor opened (not viewable yet, or a window manager moved
+    // the focus to the host's frame in between): it is asked for again while the pointer stays over it.
+    if (!hasKeyboardFocus(false))
+        startTimer(30);
+}
+
+bool ZvPopupTextWidget::pointerOverHost() const
+{
+    return host != nullptr && host->getScreenBounds().contains(juce::Desktop::getMousePosition());
+}
+
+void ZvPopupTextWidget::timerCallback()
+{
+    if (result != -1 || hasKeyboardFocus(false))
+    {
+        stopTimer();
+        return;
+    }
+    if (isShowing() && pointerOverHost()
+        && (ZvForegroundCheck::isFocusOnFrameAround(this) || ZvForegroundCheck::isFocusInWindowOf(this)))
+        takeFocus();
+    if (hasKeyboardFocus(false))
+        stopTimer();
 }
 
 // A window whose X focus went to another window (a menu, a dialog, another program) hands its keyboard focus,
@@ -130,6 +153,7 @@ void ZvPopupTextWidget::finish(int newResult)
     if (result != -1)
         return;
     result = newResult;
+    stopTimer();
     watch(false);
     // Not watched any more: the top-level component may go before this editor is deleted.
     host = nullptr;
@@ -208,7 +232,7 @@ void ZvPopupTextWidget::focusLost(FocusChangeType cause)
     if (result != -1 || !isShowing() || settingPeerFocus)
         return;
     const bool windowLostFocus = juce::Component::getCurrentlyFocusedComponent() == nullptr;
-    if (host != nullptr && host->getScreenBounds().contains(juce::Desktop::getMousePosition())
+    if (pointerOverHost()
         && (ZvForegroundCheck::isFocusOnFrameAround(this)
             || (windowLostFocus && ZvForegroundCheck::isFocusInWindowOf(this))))
     {

@@ -13,7 +13,7 @@
 
 class ZvWidget;
 
-class ZvPopupTextWidget : public juce::TextEditor, private juce::ComponentListener
+class ZvPopupTextWidget : public juce::TextEditor, private juce::ComponentListener, private juce::Timer
 {
 public:
     ZvPopupTextWidget(const juce::String& text, ZvWidget* widget, int slot);
@@ -46,6 +46,8 @@ public:
 private:
     void finish(int newResult);
     void takeFocus();
+    bool pointerOverHost() const;
+    void timerCallback() override;
     void componentMovedOrResized(juce::Component& component, bool moved, bool resized) override;
     void componentVisibilityChanged(juce::Component& component) override;
     void componentBeingDeleted(juce::Component& component) override;
