@@ -1,9 +1,10 @@
 // The product editor as a host like the toolkit's own plug-in host opens it, through the toolkit's VST3
 // hosting in one fresh process: the bundle loaded and made, prepared, audio blocks in real time on a thread
 // of their own, the editor opened a while later and opened again after each close.
-// Prints per open "create_cpu_ms create_wall_ms show_cpu_ms show_wall_ms start end": create is createEditorIfNeeded,
-// show from adding the host's window to the desktop until the screen shows the editor's pixels. CPU is the
-// host's message thread's, where the plug-in's editor runs (the host's run loop).
+// Prints per open "create_cpu_ms create_wall_ms show_cpu_ms show_wall_ms start end create_faults show_faults":
+// create is createEditorIfNeeded, show from adding the host's window to the desktop until the screen shows the
+// editor's pixels. CPU and page faults (minor and major) are the host's message thread's, where the plug-in's
+// editor runs (the host's run loop).
 // With "play", prints instead "<host window %> <editor open %> <host window, process %> <editor open,
 // process %>": the message thread's share of a core over `seconds` while audio plays, with an empty host
 // window and then with the editor open; then the same for every thread of the process but the audio thread.
@@ -28,6 +29,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace
 {
@@ -46,6 +48,13 @@ double processCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+long threadPageFaults()
+{
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    return r.ru_minflt + r.ru_majflt;
 }
 
 double wallSeconds()
@@ -176,9 +185,11 @@ int opens(juce::AudioPluginInstance& plugIn, int count, int firstMs, int between
     for (int i = 0; i < count; ++i)
     {
         HostWindow host;
+        const long f0 = threadPageFaults();
         const double c0 = threadCpuSeconds(), w0 = wallSeconds();
         host.editor = plugIn.createEditorIfNeeded();
         const double c1 = threadCpuSeconds(), w1 = wallSeconds();
+        const long f1 = threadPageFaults();
         if (host.editor == nullptr)
             return 1;
         host.show();
@@ -192,9 +203,10 @@ int opens(juce::AudioPluginInstance& plugIn, int count, int firstMs, int between
             runLoopOnce();
         }
         const double c2 = threadCpuSeconds(), w2 = wallSeconds();
-        // Then the open's start and end on the monotonic clock, to cut a profile recorded with it.
-        std::printf("%.3f %.3f %.3f %.3f %.6f %.6f\n", 1e3 * (c1 - c0), 1e3 * (w1 - w0), 1e3 * (c2 - c1),
-                    1e3 * (w2 - w1), w0, w2);
+        const long f2 = threadPageFaults();
+        // Then the open's start and end on the monotonic clock, to cut a profile recorded with it, and the faults.
+        std::printf("%.3f %.3f %.3f %.3f %.6f %.6f %ld %ld\n", 1e3 * (c1 - c0), 1e3 * (w1 - w0), 1e3 * (c2 - c1),
+                    1e3 * (w2 - w1), w0, w2, f1 - f0, f2 - f1);
         std::fflush(stdout);
         host.close();
         runLoopFor(betweenMs * 1e-3);
