@@ -87,12 +87,7 @@ bool ZvPopupTextWidget::pointerOverHost() const
 
 void ZvPopupTextWidget::timerCallback()
 {
-    if (result != -1 || hasKeyboardFocus(false))
-    {
-        stopTimer();
-        return;
-    }
-    if (isShowing() && pointerOverHost()
+    if (!hasKeyboardFocus(false) && isShowing() && pointerOverHost()
         && (ZvForegroundCheck::isFocusOnFrameAround(this) || ZvForegroundCheck::isFocusInWindowOf(this)))
         takeFocus();
     if (hasKeyboardFocus(false))

@@ -45,8 +45,8 @@ TEST(TextFieldFocus, AFieldOpenedWithoutTheFocusTakesItOnceTheFrameHasIt)
     const auto frame = x->xCreateWindow(d, x->xDefaultRootWindow(d), 100, 100, 400, 300, 0, CopyFromParent,
                                         InputOutput, nullptr, 0, nullptr);
     ASSERT_NE(frame, 0u);
-    x->xMapWindow(display(), frame);
-    x->xSync(display(), False);
+    x->xMapWindow(d, frame);
+    x->xSync(d, False);
     {
         RecordingController controller;
         EmbeddedEditor editor(frame);
@@ -63,16 +63,16 @@ TEST(TextFieldFocus, AFieldOpenedWithoutTheFocusTakesItOnceTheFrameHasIt)
         ASSERT_TRUE(pumpUntil([&] { return editor.getScreenBounds().contains(juce::Desktop::getMousePosition()); }))
             << "the pointer never reached the editor";
 
-        x->xUnmapWindow(display(), frame);
-        x->xSync(display(), False);
+        x->xUnmapWindow(d, frame);
+        x->xSync(d, False);
         readout->ShowTextEditor(0);
         ZvPopupTextWidget* field = readout->GetOpenTextEditor();
         ASSERT_NE(field, nullptr);
         ASSERT_FALSE(field->hasKeyboardFocus(false)) << "the field took the focus of a window that is not viewable";
 
-        x->xMapWindow(display(), frame);
-        x->xSetInputFocus(display(), frame, RevertToParent, CurrentTime);
-        x->xSync(display(), False);
+        x->xMapWindow(d, frame);
+        x->xSetInputFocus(d, frame, RevertToParent, CurrentTime);
+        x->xSync(d, False);
         ASSERT_TRUE(pumpUntil([&] { return field->hasKeyboardFocus(false); }))
             << "the field never took the focus from the frame";
         EXPECT_EQ(readout->GetOpenTextEditor(), field);
@@ -83,6 +83,6 @@ TEST(TextFieldFocus, AFieldOpenedWithoutTheFocusTakesItOnceTheFrameHasIt)
         EXPECT_DOUBLE_EQ(controller.values[0], -12.0);
         readout->SetParameterController(nullptr);
     }
-    x->xDestroyWindow(display(), frame);
-    x->xSync(display(), False);
+    x->xDestroyWindow(d, frame);
+    x->xSync(d, False);
 }
