@@ -36,9 +36,10 @@ inline float levelOf(const float* const* inputs, int channels, int i) noexcept
 }
 
 // The oscillator pass as it was: one rotation and renormalisation per sample, the sine before each step
-// written out; returns the cosine of the last step (0 when n < 1).
-inline float oscillatorPass(GroltOscillator& o, const float* pitchEnvelope, float* out, float attack,
-                            float sustain, int n) noexcept
+// written out; a sample whose amplitude envelope is at rest leaves the oscillator at rest (sine 0, cosine 1).
+// Returns the cosine of the last step (0 when n < 1).
+inline float oscillatorPass(GroltOscillator& o, const float* pitchEnvelope, const float* amplitudeEnvelope,
+                            float* out, float attack, float sustain, int n) noexcept
 {
     float s = o.sine, c = o.cosine, stepCosine = 0.0f;
     const float span = attack - sustain;
@@ -58,6 +59,8 @@ inline float oscillatorPass(GroltOscillator& o, const float* pitchEnvelope, floa
                         * o.renormalisationHalf;
         s = rotatedSine * r;
         c = rotatedCosine * r;
+        if (amplitudeEnvelope[i] < GroltOscillator::restingEnvelope)
+            s = 0.0f, c = 1.0f;
     }
     o.sine = s;
     o.cosine = c;
@@ -211,10 +214,10 @@ inline void groltMultiPassBlock(Grolt<N, float>& state, const float* const* inpu
 
         amplitude.run<N>(in, amplitudeEnvelope, set.amplitudeAttack, set.amplitudeRelease, count);
         pitch.run<N>(in, pitchEnvelope, set.pitchAttack, set.pitchRelease, count);
-        osc1Cosine = oscillatorPass(state.osc1, pitchEnvelope, osc1Out, set.osc1AttackCoefficient,
-                                    set.osc1SustainCoefficient, count);
-        osc2Cosine = oscillatorPass(state.osc2, pitchEnvelope, osc2Out, set.osc2AttackCoefficient,
-                                    set.osc2SustainCoefficient, count);
+        osc1Cosine = oscillatorPass(state.osc1, pitchEnvelope, amplitudeEnvelope, osc1Out,
+                                    set.osc1AttackCoefficient, set.osc1SustainCoefficient, count);
+        osc2Cosine = oscillatorPass(state.osc2, pitchEnvelope, amplitudeEnvelope, osc2Out,
+                                    set.osc2AttackCoefficient, set.osc2SustainCoefficient, count);
 
         // Every channel follows the same gain trajectory from the pass's start values; only the dry part
         // differs. Each input sample is read before the output sample at its index is written.

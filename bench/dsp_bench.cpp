@@ -18,8 +18,9 @@ std::vector<float> testSignal(int n, float phase)
     return v;
 }
 
+// `silent`: an input of zeros, where the oscillators rest (the block's single steps).
 template <int N>
-void runBlock(benchmark::State& bench, bool fused)
+void runBlock(benchmark::State& bench, bool fused, bool silent = false)
 {
     const int n = static_cast<int>(bench.range(0));
     GroltCoefficients set;
@@ -31,7 +32,8 @@ void runBlock(benchmark::State& bench, bool fused)
     float* outputs[N];
     for (int ch = 0; ch < N; ++ch)
     {
-        in[ch] = testSignal(n, static_cast<float>(ch));
+        in[ch] = silent ? std::vector<float>(static_cast<std::size_t>(n), 0.0f)
+                        : testSignal(n, static_cast<float>(ch));
         out[ch].assign(static_cast<std::size_t>(n), 0.0f);
         inputs[ch] = in[ch].data();
         outputs[ch] = out[ch].data();
@@ -52,6 +54,12 @@ template <int N>
 void GroltBlock(benchmark::State& bench)
 {
     runBlock<N>(bench, true);
+}
+
+template <int N>
+void GroltBlockSilent(benchmark::State& bench)
+{
+    runBlock<N>(bench, true, true);
 }
 
 template <int N>
@@ -140,6 +148,8 @@ void QueueTakeNothingWaiting(benchmark::State& bench)
 
 BENCHMARK(GroltBlock<1>)->Name("GroltBlock/mono")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(GroltBlock<2>)->Name("GroltBlock/stereo")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(GroltBlockSilent<1>)->Name("GroltBlockSilent/mono")->Arg(64)->Arg(512);
+BENCHMARK(GroltBlockSilent<2>)->Name("GroltBlockSilent/stereo")->Arg(64)->Arg(512);
 BENCHMARK(GroltMultiPassBlock<1>)->Name("GroltMultiPassBlock/mono")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(GroltMultiPassBlock<2>)->Name("GroltMultiPassBlock/stereo")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(ReferenceGainLoop<1>)->Name("ReferenceGainLoop/mono")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);

@@ -157,7 +157,8 @@ struct OscillatorRun
     }
 };
 
-// The fused pass over one call, laid out in SSE lanes without a data-dependent branch: the two followers in
+// The fused pass over one call, laid out in SSE lanes without a data-dependent branch inside a stretch of
+// samples (a stretch where the amplitude envelope comes to rest takes single steps): the two followers in
 // lanes 0 (amplitude) and 1 (pitch), the two oscillators in lanes 0 and 1 (and 2 and 3 for a pair's second
 // step), the four gains in lanes 0 to 3, and the channels' mix and meters in the channel lanes of each
 // sample. Followers, gains and mix do exactly the scalar arithmetic; the oscillators' two-step turn and the
@@ -289,6 +290,9 @@ struct BlockRun
         // recurrence, and the selected value is the scalar arithmetic's. The count moves by one towards the
         // direction.
         const __m128i twoInt = _mm_set1_epi32(2);
+        __m128 lowestEnvelopes = envelopes; // the least envelopes since the stretch began
+        const __m128 restingEnvelopes = _mm_set1_ps(GroltOscillator::restingEnvelope);
+        constexpr float resting = GroltOscillator::restingEnvelope;
         const auto select = [](__m128 mask, __m128 a, __m128 b) __attribute__((always_inline)) {
             return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
         };
@@ -304,6 +308,7 @@ struct BlockRun
             const __m128 released = _mm_max_ps(_mm_add_ps(envelopes, _mm_mul_ps(releases, diff)), zero);
             envelopes = select(rising, select(holdsRising, envelopes, attacked),
                                select(followsFalling, released, envelopes));
+            lowestEnvelopes = _mm_min_ps(lowestEnvelopes, envelopes);
         };
 
         // The step's cosine and sine for the pitch envelopes in each lane (min/max keep the scalar compares'
@@ -461,6 +466,17 @@ struct BlockRun
             return toneOf(oscillatorOut, envelopes, g, g);
         };
 
+        // While the amplitude envelope is at rest the tone is silent and the oscillators rest at phase 0: such
+        // a sample leaves sine 0 and cosine 1 for the next, so what follows a silence does not depend on how
+        // long it lasted or where the host's blocks fell in it.
+        const __m128 restingCosines = Doubled ? _mm_set1_ps(2.0f) : one;
+        const auto restAfterSilence = [&]() __attribute__((always_inline)) {
+            const __m128 silent = _mm_cmplt_ps(envelopes, restingEnvelopes);
+            const __m128 atRest = _mm_shuffle_ps(silent, silent, _MM_SHUFFLE(0, 0, 0, 0));
+            sines = _mm_andnot_ps(atRest, sines);
+            cosines = select(atRest, restingCosines, cosines);
+        };
+
         // A pair's outputs from its inputs x and tones t (each in lanes 0..1 and 2..3), written and metered.
         const auto outputPair = [&](__m128 x, __m128 t, __m128 g0, __m128 g1, float* y0, float* y1)
                                     __attribute__((always_inline)) {
@@ -508,31 +524,62 @@ struct BlockRun
             const int count = std::min(stretch, n - base);
             const float* const x0 = in0 + base;
             const float* const x1 = in1 + base;
+            // A stretch where the amplitude envelope is at rest at some sample takes single steps with the rest
+            // rule; the others go in pairs. A pass in pairs that met a rest is done again from the same start.
+            const __m128 envelopesAtStart = envelopes, sinesAtStart = sines, cosinesAtStart = cosines,
+                         stepCosinesAtStart = stepCosines;
+            const __m128i directionsAtStart = directions;
+            lowestEnvelopes = envelopes;
             __m128 gainsNow = trajectory;
+            [[maybe_unused]] __m128 gainsAfter = trajectory; // mono: the gains after the stretch's last sample
             int i = 0;
-            for (; i + 1 < count; i += 2)
+            if (_mm_cvtss_f32(envelopes) >= resting) [[likely]]
             {
-                const __m128 g0 = gainsNow;
-                __m128 g1;
-                const auto [tone, next] = tonePair(pairOf(x0 + i, x1 + i), g0, g1);
-                gainsNow = next;
-                _mm_storel_pi(reinterpret_cast<__m64*>(tones + i),
-                              _mm_shuffle_ps(tone, tone, _MM_SHUFFLE(2, 0, 2, 0)));
-                if constexpr (N == 1)
+                for (; i + 1 < count; i += 2)
                 {
-                    const __m128 byGain = _mm_unpacklo_ps(g0, g1);
-                    _mm_storel_pi(reinterpret_cast<__m64*>(outputGains + i), byGain);
-                    _mm_storeh_pi(reinterpret_cast<__m64*>(wets + i), byGain);
+                    const __m128 g0 = gainsNow;
+                    __m128 g1;
+                    const auto [tone, next] = tonePair(pairOf(x0 + i, x1 + i), g0, g1);
+                    gainsNow = next;
+                    _mm_storel_pi(reinterpret_cast<__m64*>(tones + i),
+                                  _mm_shuffle_ps(tone, tone, _MM_SHUFFLE(2, 0, 2, 0)));
+                    if constexpr (N == 1)
+                    {
+                        const __m128 byGain = _mm_unpacklo_ps(g0, g1);
+                        _mm_storel_pi(reinterpret_cast<__m64*>(outputGains + i), byGain);
+                        _mm_storeh_pi(reinterpret_cast<__m64*>(wets + i), byGain);
+                    }
+                }
+                gainsAfter = gainsNow;
+                if (i < count)
+                {
+                    _mm_store_ss(tones + i, toneSingle(singleOf(x0 + i, x1 + i), gainsNow));
+                    if constexpr (N == 1)
+                    {
+                        _mm_store_ss(outputGains + i, gainsNow);
+                        _mm_store_ss(wets + i, _mm_shuffle_ps(gainsNow, gainsNow, _MM_SHUFFLE(1, 1, 1, 1)));
+                    }
+                    gainsAfter = _mm_add_ps(_mm_mul_ps(poles, gainsNow), gainSteps);
                 }
             }
-            if (i < count)
+            if (_mm_cvtss_f32(lowestEnvelopes) < resting) [[unlikely]]
             {
-                _mm_store_ss(tones + i, toneSingle(singleOf(x0 + i, x1 + i), gainsNow));
-                if constexpr (N == 1)
+                envelopes = envelopesAtStart, sines = sinesAtStart, cosines = cosinesAtStart;
+                stepCosines = stepCosinesAtStart;
+                directions = directionsAtStart;
+                gainsNow = trajectory;
+                for (i = 0; i < count; ++i)
                 {
-                    _mm_store_ss(outputGains + i, gainsNow);
-                    _mm_store_ss(wets + i, _mm_shuffle_ps(gainsNow, gainsNow, _MM_SHUFFLE(1, 1, 1, 1)));
+                    _mm_store_ss(tones + i, toneSingle(singleOf(x0 + i, x1 + i), gainsNow));
+                    restAfterSilence();
+                    if constexpr (N == 1)
+                    {
+                        _mm_store_ss(outputGains + i, gainsNow);
+                        _mm_store_ss(wets + i, _mm_shuffle_ps(gainsNow, gainsNow, _MM_SHUFFLE(1, 1, 1, 1)));
+                    }
+                    gainsNow = _mm_add_ps(_mm_mul_ps(poles, gainsNow), gainSteps);
                 }
+                gainsAfter = gainsNow;
             }
 
             // Each input sample is read before the output sample at its index is written.
@@ -564,7 +611,7 @@ struct BlockRun
                     const __m128 g = _mm_unpacklo_ps(_mm_load_ss(outputGains + i), _mm_load_ss(wets + i));
                     outputSingle(_mm_load_ss(x0 + i), _mm_load1_ps(tones + i), g, y0 + i, y1 + i);
                 }
-                trajectory = count % 2 == 0 ? gainsNow : _mm_add_ps(_mm_mul_ps(poles, gainsNow), gainSteps);
+                trajectory = gainsAfter;
                 continue;
             }
             for (i = 0; i + 1 < count; i += 2)

@@ -29,6 +29,11 @@ struct GroltEnvelopeFollower
 // envelope between the sustain (0) and the attack (1) coefficient, renormalised every sample.
 struct GroltOscillator
 {
+    // The block leaves an oscillator at rest (sine 0, cosine 1) after a sample whose amplitude envelope lies
+    // below this (-400 dB): its tone is silent there. A decaying envelope comes to a stand just above the
+    // smallest normal number (flush-to-zero), so exactly 0 is reached only from a reset.
+    static constexpr float restingEnvelope = 1e-20f;
+
     float sine = 0.0f;    // the output
     float cosine = 1.0f;
     // Constants written at initialisation.
@@ -97,6 +102,8 @@ struct Grolt<N, float>
     // One block: n input samples per channel in, n output samples per channel out, with the given set.
     // Input and output may be the same buffers. n <= 0 processes no samples but still takes the set's
     // targets and meter poles and publishes a requested meter snapshot. Any n is fine: scratch is fixed.
+    // A sample whose amplitude envelope is below GroltOscillator::restingEnvelope leaves both oscillators at
+    // rest, so the tone after a silence starts from the same phase however long the silence was.
     // Switches on flush-to-zero/denormals-are-zero for the block and restores the caller's control word.
     // Thread: audio. No allocation, lock, system call or exception.
     static void process(Grolt& state, const float* const* inputs, float* const* outputs, const Coefficients& set,

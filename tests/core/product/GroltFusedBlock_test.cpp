@@ -13,13 +13,17 @@
 
 namespace
 {
+// With `silences`, a fast release and gaps of silence in the input bring the tone to rest again and again, at
+// every place in the block's stretches.
 template <int N>
-void compareOverCalls(const std::vector<int>& sizes, float renormalisationHalf = 0.5f)
+void compareOverCalls(const std::vector<int>& sizes, float renormalisationHalf = 0.5f, bool silences = false)
 {
     GroltCoefficients set;
     GroltParameters parameters;
     computeGroltCoefficients(set, parameters);
     set.sequence = 3;
+    if (silences)
+        set.amplitudeRelease = 0.05f;
     Grolt<N, float> fused{}, multi{};
     GroltState::init(fused);
     GroltState::init(multi);
@@ -43,7 +47,12 @@ void compareOverCalls(const std::vector<int>& sizes, float renormalisationHalf =
         {
             in[ch].resize(std::size_t(n));
             for (int i = 0; i < n; ++i)
-                in[ch][std::size_t(i)] = float((t + i < 3000 ? 0.9 : 0.1) * std::sin(0.013 * double(t + i) + ch));
+            {
+                const long at = t + i;
+                const bool silent = silences && at % 3001 >= 1000 + at / 3001 % 7;
+                in[ch][std::size_t(i)] =
+                    silent ? 0.0f : float((at < 3000 ? 0.9 : 0.1) * std::sin(0.013 * double(at) + ch));
+            }
             outA[ch].assign(std::size_t(n), 0.0f);
             outB[ch].assign(std::size_t(n), 0.0f);
             inputs[ch] = in[ch].data();
@@ -81,4 +90,13 @@ TEST(GroltFusedBlock, OscillatorsWithAnotherRenormalisationFactorMatchToo)
         compareOverCalls<1>(sizes, half);
         compareOverCalls<2>(sizes, half);
     }
+}
+
+TEST(GroltFusedBlock, StretchesWhereTheToneComesToRestMatchToo)
+{
+    const std::vector<int> sizes{1000, 4096, 7, 513, 64, 3001, 255, 2048, 1, 6000};
+    compareOverCalls<1>(sizes, 0.5f, true);
+    compareOverCalls<2>(sizes, 0.5f, true);
+    compareOverCalls<1>(sizes, 0.25f, true);
+    compareOverCalls<2>(sizes, 0.25f, true);
 }

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 using grolttest::designed;
@@ -78,8 +80,16 @@ void referenceBlock(Grolt<N, float>& s, const float* const* in, float* const* ou
     std::vector<float> env(count), pitch(count), o1(count), o2(count);
     s.amplitudeFollower.template process<N>(in, env.data(), set.amplitudeAttack, set.amplitudeRelease, n);
     s.pitchFollower.template process<N>(in, pitch.data(), set.pitchAttack, set.pitchRelease, n);
-    s.osc1Cosine = s.osc1.process(pitch.data(), o1.data(), set.osc1AttackCoefficient, set.osc1SustainCoefficient, n);
-    s.osc2Cosine = s.osc2.process(pitch.data(), o2.data(), set.osc2AttackCoefficient, set.osc2SustainCoefficient, n);
+    // One oscillator step per sample; a sample whose amplitude envelope is at rest leaves the oscillators at rest.
+    s.osc1Cosine = s.osc2Cosine = 0.0f;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        s.osc1Cosine = s.osc1.process(&pitch[i], &o1[i], set.osc1AttackCoefficient, set.osc1SustainCoefficient, 1);
+        s.osc2Cosine = s.osc2.process(&pitch[i], &o2[i], set.osc2AttackCoefficient, set.osc2SustainCoefficient, 1);
+        if (env[i] < GroltOscillator::restingEnvelope)
+            for (GroltOscillator* o : {&s.osc1, &s.osc2})
+                o->sine = 0.0f, o->cosine = 1.0f;
+    }
     const float pole = s.smoothingPole;
     float g = s.outputGain, w = s.wet, a1 = s.osc1Gain, a2 = s.osc2Gain;
     for (int ch = 0; ch < N; ++ch)
@@ -354,7 +364,8 @@ TEST(Grolt, FollowerHoldsForEightHundredSamplesAcrossBlocks)
     std::size_t firstSound = 0;
     while (firstSound < out.size() && out[firstSound] == 0.0f)
         ++firstSound;
-    EXPECT_EQ(firstSound, 800u) << "the attack begins with the 801st sample";
+    // The attack begins with the 801st sample, where the resting oscillators' tone starts from sine 0.
+    EXPECT_EQ(firstSound, 801u) << "the attack begins with the 801st sample";
 
     // After a long rise the envelope holds its value for 800 samples of silence, then releases.
     Grolt<1, float> t{};
@@ -540,6 +551,77 @@ TEST(Grolt, SnapshotIsPublishedOnlyOnRequest)
     const float published = s.meterSnapshot[6];
     renderMono(s, std::vector<float>(512, 0.0f), set);
     EXPECT_EQ(s.meterSnapshot[6], published) << "answered requests are not published again";
+}
+
+namespace
+{
+// Renders `silence` (block sizes of a silent lead-in) and then `signal` in blocks of `signalBlock` on a fresh state,
+// after an optional note and its decay (`decay` silent samples), and returns what the signal gave.
+template <int N>
+std::vector<float> afterSilence(const std::vector<int>& silence, const std::vector<float>& signal, int signalBlock,
+                                std::size_t decay = 0)
+{
+    GroltParameters p;
+    p.sampleRate = 48000.0f;
+    p.dmgn = -3.0f;
+    const GroltCoefficients set = designed(p, 1);
+    Grolt<N, float> s{};
+    if (decay > 0)
+    {
+        std::vector<float> note[N];
+        for (auto& channel : note)
+        {
+            channel = bursts(9000, 5u);
+            channel.resize(9000 + decay, 0.0f);
+        }
+        render<N>(s, note, set, 1024);
+    }
+    for (int n : silence)
+    {
+        std::vector<float> quiet[N];
+        for (auto& channel : quiet)
+            channel.assign(std::size_t(n), 0.0f);
+        render<N>(s, quiet, set, n);
+    }
+    std::vector<float> io[N];
+    for (auto& channel : io)
+        channel = signal;
+    render<N>(s, io, set, signalBlock);
+    return io[N - 1];
+}
+}
+
+// The tone after a silence starts from the same phase however long the silence was and however the host cut it
+// into blocks: an export's render does not follow the length of the host's pre-roll. The silent lead-ins are a
+// pre-roll of 99 and of 104 blocks of 1024 with the locate's 768 after them, one cut at 272 and 752, and a
+// silence after a decaying note, where the envelope comes to a stand above the smallest normal number.
+TEST(Grolt, TheToneAfterASilenceIsTheSameWhateverTheSilencesLengthAndBlocks)
+{
+    const std::vector<float> signal = bursts(30000, 3u);
+    const std::vector<int> preRoll(99, 1024), longerPreRoll(104, 1024);
+    const auto with = [](std::vector<int> blocks, std::vector<int> more) {
+        blocks.insert(blocks.end(), more.begin(), more.end());
+        return blocks;
+    };
+    const auto expectSame = [](const std::vector<float>& a, const std::vector<float>& b, const char* what) {
+        std::size_t same = 0;
+        while (same < a.size() && a[same] == b[same])
+            ++same;
+        EXPECT_EQ(same, a.size()) << what << ": differs from sample " << same;
+    };
+    const auto both = [&](auto channels) {
+        constexpr int N = decltype(channels)::value;
+        SCOPED_TRACE(testing::Message() << N << " channel(s)");
+        const auto onTime = afterSilence<N>(with(preRoll, {768}), signal, 1024);
+        expectSame(afterSilence<N>(with(longerPreRoll, {768}), signal, 1024), onTime, "a longer pre-roll");
+        expectSame(afterSilence<N>(with(preRoll, {272, 752}), signal, 1024), onTime, "a pre-roll cut otherwise");
+        expectSame(afterSilence<N>({1000}, signal, 1024), onTime, "a short silence");
+        expectSame(afterSilence<N>({997, 3}, signal, 1024, 400000), afterSilence<N>({1000}, signal, 1024, 520001),
+                   "silences of other lengths after a note");
+        EXPECT_GT(*std::max_element(onTime.begin(), onTime.end()), 0.1f) << "the fixture should sound";
+    };
+    both(std::integral_constant<int, 1>{});
+    both(std::integral_constant<int, 2>{});
 }
 
 TEST(Grolt, ResetRestartsTheSignalPathAndKeepsTheRest)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -235,17 +236,18 @@ struct HostBlock
 
 // Ardour 7.3's export (48 kHz, blocks of 1024, no offline level, a time record on every block), as its calls
 // were traced: a pre-roll of 99 blocks standing at 256 with the transport stopped, a block of 768 at 0 (the
-// locate), a block of 256 at 0 that starts the transport, then blocks of 1024 from 256 on, playing.
-std::vector<HostBlock> exportBlocks(int playingBlocks)
+// locate), a block of 256 at 0 that starts the transport, then blocks of 1024 from 256 on, playing. On a loaded
+// machine the pre-roll was longer (100 to 104 standing blocks) and once stood at 272 (then 752 and 272 at 0).
+std::vector<HostBlock> exportBlocks(int playingBlocks, int standingBlocks = 99, int standingAt = 256)
 {
     // Tempo, quarter position and nanoseconds valid; automation read and write.
     constexpr std::int32_t kStopped = 0x7c0;
     constexpr std::int32_t kPlaying = kStopped | TimeFlags::playing;
-    std::vector<HostBlock> blocks(99, HostBlock{256.0, 1024, kStopped});
-    blocks.push_back({0.0, 768, kStopped});
-    blocks.push_back({0.0, 256, kPlaying | TimeFlags::transportChanged});
+    std::vector<HostBlock> blocks(std::size_t(standingBlocks), HostBlock{double(standingAt), 1024, kStopped});
+    blocks.push_back({0.0, 1024 - standingAt, kStopped});
+    blocks.push_back({0.0, standingAt, kPlaying | TimeFlags::transportChanged});
     for (int b = 0; b < playingBlocks; ++b)
-        blocks.push_back({256.0 + 1024.0 * b, 1024, kPlaying});
+        blocks.push_back({standingAt + 1024.0 * b, 1024, kPlaying});
     return blocks;
 }
 
@@ -290,6 +292,60 @@ struct TimerOnTestClock
         testTicks = end;
     }
 };
+
+// One block handed over late: which, by how much, and whether it comes without a time record.
+struct LateBlock
+{
+    int block;
+    double seconds;
+    bool withoutTime = false;
+};
+
+// Renders the blocks through a fresh shell on the injected clock, the timer ticking 1 ms after each block
+// and, before a late block, 1 ms before it arrives (the worst phase).
+std::vector<zvtest::Block> renderExport(const std::vector<HostBlock>& blocks, const LateBlock* late)
+{
+    std::vector<zvtest::Block> rendered;
+    testTicks = 0;
+    TimerOnTestClock timer;
+    auto shell = started(2, 1024);
+    std::int64_t played = 0;
+    for (int b = 0; b < int(blocks.size()); ++b)
+    {
+        const HostBlock& block = blocks[std::size_t(b)];
+        hostTime = TimeInfo{};
+        hostTime.samplePos = block.position;
+        hostTime.sampleRate = kRate;
+        hostTime.tempo = 120.0;
+        hostTime.ppqPos = block.position / kRate * 2.0;
+        hostTime.flags = block.flags;
+        const bool isLate = late != nullptr && b == late->block;
+        giveTime = !(isLate && late->withoutTime);
+        if (isLate)
+        {
+            const std::int64_t lateTicks = TestClock::ticksOf(late->seconds);
+            timer.nextTick = testTicks.load() + lateTicks - TestClock::ticksOf(0.001);
+            timer.pass(*shell, lateTicks);
+        }
+        else
+            timer.pass(*shell, TestClock::ticksOf(0.001));
+        rendered.push_back(runFrames(*shell, exportInput(block, played)));
+    }
+    giveTime = false;
+    return rendered;
+}
+
+// What the playing blocks rendered, in timeline order, one vector per channel.
+std::vector<std::vector<float>> playedPart(const std::vector<HostBlock>& blocks,
+                                           const std::vector<zvtest::Block>& rendered)
+{
+    std::vector<std::vector<float>> played(2);
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        if ((blocks[b].flags & TimeFlags::playing) != 0)
+            for (std::size_t c = 0; c < 2; ++c)
+                played[c].insert(played[c].end(), rendered[b].channels[c].begin(), rendered[b].channels[c].end());
+    return played;
+}
 }
 
 // An export's render is the same whichever block of its pre-roll or playback comes late: the timer's tick that
@@ -316,41 +372,12 @@ TEST(ZvShellVST, ALateBlockInAnExportsPreRollOrPlaybackChangesNothing)
     };
     const std::vector<HostBlock> blocks = exportBlocks(40);
     const TestClock clock;
-    auto render = [&](const Case* late) {
-        std::vector<zvtest::Block> rendered;
-        testTicks = 0;
-        TimerOnTestClock timer;
-        auto shell = started(2, 1024);
-        std::int64_t played = 0;
-        for (int b = 0; b < int(blocks.size()); ++b)
-        {
-            const HostBlock& block = blocks[std::size_t(b)];
-            hostTime = TimeInfo{};
-            hostTime.samplePos = block.position;
-            hostTime.sampleRate = kRate;
-            hostTime.tempo = 120.0;
-            hostTime.ppqPos = block.position / kRate * 2.0;
-            hostTime.flags = block.flags;
-            giveTime = !(late != nullptr && b == late->lateBlock && late->withoutTime);
-            if (late != nullptr && b == late->lateBlock)
-            {
-                // The worst phase: the timer ticks 1 ms before the late block arrives.
-                const std::int64_t lateTicks = TestClock::ticksOf(late->lateSeconds);
-                timer.nextTick = testTicks.load() + lateTicks - TestClock::ticksOf(0.001);
-                timer.pass(*shell, lateTicks);
-            }
-            else
-                timer.pass(*shell, TestClock::ticksOf(0.001));
-            rendered.push_back(runFrames(*shell, exportInput(block, played)));
-        }
-        giveTime = false;
-        return rendered;
-    };
-    const auto onTime = render(nullptr);
+    const auto onTime = renderExport(blocks, nullptr);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto late = render(&c);
+        const LateBlock lateBlock{c.lateBlock, c.lateSeconds, c.withoutTime};
+        const auto late = renderExport(blocks, &lateBlock);
         ASSERT_EQ(late.size(), onTime.size());
         if (!c.withoutTime)
         {
@@ -366,7 +393,58 @@ TEST(ZvShellVST, ALateBlockInAnExportsPreRollOrPlaybackChangesNothing)
         {
             auto in = exportInput(blocks[std::size_t(b)], played);
             if (b >= c.lateBlock)
+            {
                 EXPECT_LT(zvtest::maxDifference(late[std::size_t(b)], fresh.process(in), 2), 1e-6) << "block " << b;
+            }
+        }
+    }
+}
+
+// The oscillators rest while the envelope does, so an export's render from the transport's start on does not
+// follow the length of the pre-roll, which a loaded machine makes longer, nor a late block in it. A pre-roll
+// cut otherwise also cuts the playing blocks otherwise, which moves the oscillators' rounding only.
+TEST(ZvShellVST, AnExportsRenderIsTheSameWhateverItsPreRoll)
+{
+    struct Case
+    {
+        const char* name;
+        int standingBlocks;
+        int standingAt;
+        LateBlock late;
+    };
+    const Case cases[] = {
+        {"100 standing blocks", 100, 256, {-1, 0.0}},
+        {"104 standing blocks", 104, 256, {-1, 0.0}},
+        {"103 standing blocks, block 1 late by 300 ms", 103, 256, {1, 0.3}},
+        {"101 standing blocks, the transport's start late by 250 ms", 101, 256, {102, 0.25}},
+        {"101 blocks standing at 272, then 752 and 272 at 0", 101, 272, {-1, 0.0}},
+    };
+    const TestClock clock;
+    const auto traced = exportBlocks(40);
+    const auto onTime = playedPart(traced, renderExport(traced, nullptr));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto blocks = exportBlocks(40, c.standingBlocks, c.standingAt);
+        const auto played = playedPart(blocks, renderExport(blocks, &c.late));
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto& a = played[std::size_t(ch)];
+            const auto& b = onTime[std::size_t(ch)];
+            ASSERT_GE(a.size(), b.size());
+            if (c.standingAt == 256)
+            {
+                ASSERT_EQ(a.size(), b.size());
+                std::size_t same = 0;
+                while (same < a.size() && a[same] == b[same])
+                    ++same;
+                EXPECT_EQ(same, a.size()) << "channel " << ch << " differs from frame " << same;
+                continue;
+            }
+            float most = 0.0f;
+            for (std::size_t i = 0; i < b.size(); ++i)
+                most = std::max(most, std::fabs(a[i] - b[i]));
+            EXPECT_LT(most, 1e-5f) << "channel " << ch;
         }
     }
 }
