@@ -67,8 +67,7 @@ inline float oscillatorPass(GroltOscillator& o, const float* pitchEnvelope, cons
     return stepCosine;
 }
 
-// A follower's state over one call: the counter runs unclamped (and without overflow) until the end of the
-// call, whatever its length.
+// A follower's state over one call: the counter stays within +-holdSamples at every sample.
 struct FollowerRun
 {
     float envelope;
@@ -88,7 +87,8 @@ struct FollowerRun
         {
             const float diff = levelOf(inputs, N, i) - e;
             const bool rising = diff > 0.0f;
-            d += rising ? 1 : -1;
+            d = std::clamp<std::int64_t>(d + (rising ? 1 : -1), -GroltEnvelopeFollower::holdSamples,
+                                         GroltEnvelopeFollower::holdSamples);
             if (rising == (d > 0))
             {
                 const float next = e + (rising ? attack : release) * diff;

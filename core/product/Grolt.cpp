@@ -40,8 +40,8 @@ float levelOf(const float* const* inputs, int channels, int i) noexcept
     return level;
 }
 
-// A follower's state over one call: the counter runs unclamped (and without overflow) until the end of the
-// call, whatever its length.
+// A follower's state over one call: the counter stays within +-holdSamples at every sample, so that how long
+// the envelope holds does not depend on where blocks begin.
 struct FollowerRun
 {
     float envelope;
@@ -61,7 +61,8 @@ struct FollowerRun
         {
             const float diff = levelOf(inputs, N, i) - e;
             const bool rising = diff > 0.0f;
-            d += rising ? 1 : -1;
+            d = std::clamp<std::int64_t>(d + (rising ? 1 : -1), -GroltEnvelopeFollower::holdSamples,
+                                         GroltEnvelopeFollower::holdSamples);
             if (rising == (d > 0))
             {
                 const float next = e + (rising ? attack : release) * diff;
@@ -158,7 +159,7 @@ struct OscillatorRun
 };
 
 // The fused pass over one call, laid out in SSE lanes without a data-dependent branch inside a stretch of
-// samples (a stretch where the amplitude envelope comes to rest takes single steps): the two followers in
+// samples: the two followers in
 // lanes 0 (amplitude) and 1 (pitch), the two oscillators in lanes 0 and 1 (and 2 and 3 for a pair's second
 // step), the four gains in lanes 0 to 3, and the channels' mix and meters in the channel lanes of each
 // sample. Followers, gains and mix do exactly the scalar arithmetic; the oscillators' two-step turn and the
@@ -209,19 +210,17 @@ struct BlockRun
         __m128 envelopes = _mm_setr_ps(amplitude.envelope, pitch.envelope, 0.0f, 0.0f);
         const __m128 releases = _mm_setr_ps(set.amplitudeRelease, set.pitchRelease, 0.0f, 0.0f);
         const __m128 attacks = _mm_setr_ps(set.amplitudeAttack, set.pitchAttack, 0.0f, 0.0f);
-        // The direction counters run as 32-bit lanes, bounded to +-2^30 at the start and again every 2^28
-        // samples, with the moves in between added to the call's 64-bit counters. A counter this far from zero
-        // cannot come back before the next bound, so bounding it changes no decision.
-        static constexpr std::int64_t bound = std::int64_t{1} << 30;
-        constexpr int boundEvery = 1 << 28;
-        const auto start32 = [](std::int64_t d) { return static_cast<std::int32_t>(std::clamp(d, -bound, bound)); };
-        std::int32_t amplitudeStart = start32(amplitude.direction), pitchStart = start32(pitch.direction);
-        __m128i directions = _mm_setr_epi32(amplitudeStart, pitchStart, 0, 0);
-        const auto addCounts = [&] {
+        // The direction counters in lanes 0 and 1, within +-holdSamples at every step.
+        const auto lane32 = [](std::int64_t d) {
+            constexpr std::int64_t hold = GroltEnvelopeFollower::holdSamples;
+            return static_cast<std::int32_t>(std::clamp(d, -hold, hold));
+        };
+        __m128i directions = _mm_setr_epi32(lane32(amplitude.direction), lane32(pitch.direction), 0, 0);
+        const auto storeCounts = [&] {
             alignas(16) std::int32_t counts[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(counts), directions);
-            amplitude.direction += std::int64_t{counts[0]} - amplitudeStart;
-            pitch.direction += std::int64_t{counts[1]} - pitchStart;
+            amplitude.direction = counts[0];
+            pitch.direction = counts[1];
         };
         const __m128i oneInt = _mm_set1_epi32(1);
 
@@ -290,9 +289,12 @@ struct BlockRun
         // recurrence, and the selected value is the scalar arithmetic's. The count moves by one towards the
         // direction.
         const __m128i twoInt = _mm_set1_epi32(2);
+        const __m128i holdInt = _mm_set1_epi32(GroltEnvelopeFollower::holdSamples);
+        const __m128i lowerHoldInt = _mm_set1_epi32(-GroltEnvelopeFollower::holdSamples);
         __m128 lowestEnvelopes = envelopes; // the least envelopes since the stretch began
         const __m128 restingEnvelopes = _mm_set1_ps(GroltOscillator::restingEnvelope);
         constexpr float resting = GroltOscillator::restingEnvelope;
+        const __m128 restingCosines = Doubled ? _mm_set1_ps(2.0f) : one; // cosine 1 in the loop's scale
         const auto select = [](__m128 mask, __m128 a, __m128 b) __attribute__((always_inline)) {
             return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
         };
@@ -302,7 +304,10 @@ struct BlockRun
             const __m128 followsFalling = _mm_castsi128_ps(_mm_srai_epi32(_mm_sub_epi32(directions, twoInt), 31));
             const __m128 diff = _mm_sub_ps(level, envelopes);
             const __m128 rising = _mm_cmpgt_ps(diff, zero); // false for a NaN
-            directions = _mm_sub_epi32(directions, _mm_or_si128(_mm_castps_si128(rising), oneInt));
+            // The count moves by one and stays within +-holdSamples.
+            const __m128i moved = _mm_sub_epi32(directions, _mm_or_si128(_mm_castps_si128(rising), oneInt));
+            directions = _mm_sub_epi32(_mm_add_epi32(moved, _mm_cmpgt_epi32(moved, holdInt)),
+                                       _mm_cmpgt_epi32(lowerHoldInt, moved));
             // max(next, 0) is next > 0 ? next : 0, which also takes a NaN back to 0.
             const __m128 attacked = _mm_max_ps(_mm_add_ps(envelopes, _mm_mul_ps(attacks, diff)), zero);
             const __m128 released = _mm_max_ps(_mm_add_ps(envelopes, _mm_mul_ps(releases, diff)), zero);
@@ -400,8 +405,9 @@ struct BlockRun
         };
 
         // One pair's tones, in lanes 0 and 2: the followers step twice, the oscillators take both steps, and
-        // the gains go g0 -> g1 -> returned.
-        const auto tonePair = [&](__m128 x, __m128 g0, __m128& g1) __attribute__((always_inline)) {
+        // the gains go g0 -> g1 -> returned. `restAware` applies the rest rule to both samples; a pair without
+        // a sample at rest gives the same values either way.
+        const auto tonePair = [&](__m128 x, __m128 g0, __m128& g1, bool restAware) __attribute__((always_inline)) {
             // Mono levels come as both samples twice, so the first sits in lanes 0 and 1 already.
             const __m128 levels = levelsOf(x);
             followersStep(N == 1 ? levels : _mm_shuffle_ps(levels, levels, _MM_SHUFFLE(0, 0, 0, 0)));
@@ -441,6 +447,21 @@ struct BlockRun
                 oscillatorOut = _mm_movelh_ps(sines, s);
                 turn(s, c, nextCosine, nextSine, sines, cosines);
             }
+            if (restAware)
+            {
+                // After a first sample at rest the second output is 0 and the pair ends on the second step
+                // alone from rest; after a second sample at rest the pair ends at rest.
+                const __m128 firstSilent = _mm_cmplt_ps(firstEnvelopes, restingEnvelopes);
+                const __m128 secondSilent = _mm_cmplt_ps(envelopes, restingEnvelopes);
+                const __m128 firstAtRest = _mm_shuffle_ps(firstSilent, firstSilent, _MM_SHUFFLE(0, 0, 0, 0));
+                const __m128 secondAtRest = _mm_shuffle_ps(secondSilent, secondSilent, _MM_SHUFFLE(0, 0, 0, 0));
+                oscillatorOut = _mm_andnot_ps(_mm_movelh_ps(zero, firstAtRest), oscillatorOut);
+                const __m128 scale = Doubled ? half : one;
+                __m128 s, c;
+                turn(zero, restingCosines, _mm_mul_ps(nextCosine, scale), _mm_mul_ps(nextSine, scale), s, c);
+                sines = select(secondAtRest, zero, select(firstAtRest, s, sines));
+                cosines = select(secondAtRest, restingCosines, select(firstAtRest, c, cosines));
+            }
             stepCosines = nextCosine;
 
             g1 = _mm_add_ps(_mm_mul_ps(poles, g0), gainSteps);
@@ -469,7 +490,6 @@ struct BlockRun
         // While the amplitude envelope is at rest the tone is silent and the oscillators rest at phase 0: such
         // a sample leaves sine 0 and cosine 1 for the next, so what follows a silence does not depend on how
         // long it lasted or where the host's blocks fell in it.
-        const __m128 restingCosines = Doubled ? _mm_set1_ps(2.0f) : one;
         const auto restAfterSilence = [&]() __attribute__((always_inline)) {
             const __m128 silent = _mm_cmplt_ps(envelopes, restingEnvelopes);
             const __m128 atRest = _mm_shuffle_ps(silent, silent, _MM_SHUFFLE(0, 0, 0, 0));
@@ -515,31 +535,26 @@ struct BlockRun
         alignas(16) float wets[N == 1 ? stretch : 1];
         for (int base = 0; base < n; base += stretch)
         {
-            if (base % boundEvery == 0 && base > 0) [[unlikely]]
-            {
-                addCounts();
-                amplitudeStart = start32(amplitude.direction), pitchStart = start32(pitch.direction);
-                directions = _mm_setr_epi32(amplitudeStart, pitchStart, 0, 0);
-            }
             const int count = std::min(stretch, n - base);
             const float* const x0 = in0 + base;
             const float* const x1 = in1 + base;
-            // A stretch where the amplitude envelope is at rest at some sample takes single steps with the rest
-            // rule; the others go in pairs. A pass in pairs that met a rest is done again from the same start.
+            // A stretch where the amplitude envelope is at rest at some sample is done with the rest rule; a
+            // pass without it that met a rest is done again from the same start. Both give the same values for
+            // pairs without a sample at rest, so where a stretch begins changes nothing.
             const __m128 envelopesAtStart = envelopes, sinesAtStart = sines, cosinesAtStart = cosines,
                          stepCosinesAtStart = stepCosines;
             const __m128i directionsAtStart = directions;
             lowestEnvelopes = envelopes;
-            __m128 gainsNow = trajectory;
-            [[maybe_unused]] __m128 gainsAfter = trajectory; // mono: the gains after the stretch's last sample
-            int i = 0;
-            if (_mm_cvtss_f32(envelopes) >= resting) [[likely]]
-            {
+            // The tone pass: tones (and for mono each sample's output gain and wet) into the stretch's buffers;
+            // returns the gains after the stretch's last sample.
+            const auto tonePass = [&](bool restAware) __attribute__((always_inline)) {
+                __m128 gainsNow = trajectory;
+                int i = 0;
                 for (; i + 1 < count; i += 2)
                 {
                     const __m128 g0 = gainsNow;
                     __m128 g1;
-                    const auto [tone, next] = tonePair(pairOf(x0 + i, x1 + i), g0, g1);
+                    const auto [tone, next] = tonePair(pairOf(x0 + i, x1 + i), g0, g1, restAware);
                     gainsNow = next;
                     _mm_storel_pi(reinterpret_cast<__m64*>(tones + i),
                                   _mm_shuffle_ps(tone, tone, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -550,39 +565,31 @@ struct BlockRun
                         _mm_storeh_pi(reinterpret_cast<__m64*>(wets + i), byGain);
                     }
                 }
-                gainsAfter = gainsNow;
-                if (i < count)
+                if (i == count)
+                    return gainsNow;
+                _mm_store_ss(tones + i, toneSingle(singleOf(x0 + i, x1 + i), gainsNow));
+                if (restAware)
+                    restAfterSilence();
+                if constexpr (N == 1)
                 {
-                    _mm_store_ss(tones + i, toneSingle(singleOf(x0 + i, x1 + i), gainsNow));
-                    if constexpr (N == 1)
-                    {
-                        _mm_store_ss(outputGains + i, gainsNow);
-                        _mm_store_ss(wets + i, _mm_shuffle_ps(gainsNow, gainsNow, _MM_SHUFFLE(1, 1, 1, 1)));
-                    }
-                    gainsAfter = _mm_add_ps(_mm_mul_ps(poles, gainsNow), gainSteps);
+                    _mm_store_ss(outputGains + i, gainsNow);
+                    _mm_store_ss(wets + i, _mm_shuffle_ps(gainsNow, gainsNow, _MM_SHUFFLE(1, 1, 1, 1)));
                 }
-            }
+                return _mm_add_ps(_mm_mul_ps(poles, gainsNow), gainSteps);
+            };
+            [[maybe_unused]] __m128 gainsAfter = trajectory; // mono: the gains after the stretch's last sample
+            if (_mm_cvtss_f32(envelopes) >= resting) [[likely]]
+                gainsAfter = tonePass(false);
             if (_mm_cvtss_f32(lowestEnvelopes) < resting) [[unlikely]]
             {
                 envelopes = envelopesAtStart, sines = sinesAtStart, cosines = cosinesAtStart;
                 stepCosines = stepCosinesAtStart;
                 directions = directionsAtStart;
-                gainsNow = trajectory;
-                for (i = 0; i < count; ++i)
-                {
-                    _mm_store_ss(tones + i, toneSingle(singleOf(x0 + i, x1 + i), gainsNow));
-                    restAfterSilence();
-                    if constexpr (N == 1)
-                    {
-                        _mm_store_ss(outputGains + i, gainsNow);
-                        _mm_store_ss(wets + i, _mm_shuffle_ps(gainsNow, gainsNow, _MM_SHUFFLE(1, 1, 1, 1)));
-                    }
-                    gainsNow = _mm_add_ps(_mm_mul_ps(poles, gainsNow), gainSteps);
-                }
-                gainsAfter = gainsNow;
+                gainsAfter = tonePass(true);
             }
 
             // Each input sample is read before the output sample at its index is written.
+            int i = 0;
             float* const y0 = out0 + base;
             float* const y1 = out1 + base;
             if constexpr (N == 1)
@@ -646,7 +653,7 @@ struct BlockRun
         const auto e = lanesOf(envelopes), sn = lanesOf(sines), cs = lanesOf(cosines), sc = lanesOf(stepCosines);
         amplitude.envelope = e.v[0];
         pitch.envelope = e.v[1];
-        addCounts();
+        storeCounts();
         osc1.s = sn.v[0], osc1.c = cs.v[0], osc1.stepCosine = sc.v[0];
         osc2.s = sn.v[1], osc2.c = cs.v[1], osc2.stepCosine = sc.v[1];
         const auto av = lanesOf(averages), ms = lanesOf(meanSquares), pk = lanesOf(peaks);

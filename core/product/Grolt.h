@@ -10,13 +10,13 @@
 // Value-initialising a record (`Grolt<1, float>{}`) gives its initial values.
 
 // Level follower with a direction counter: after a change of direction the envelope holds until the new
-// direction has outweighed the old one (up to holdSamples samples, counted across blocks).
+// direction has outweighed the old one (up to holdSamples samples, counted across blocks, whatever their size).
 struct GroltEnvelopeFollower
 {
     static constexpr int holdSamples = 800;
 
     float envelope = 0.0f;       // never below 0; a NaN level cannot stick (it resets the envelope to 0)
-    std::int32_t direction = 0;  // +1 per rising sample, -1 otherwise; clamped to +-holdSamples after each call
+    std::int32_t direction = 0;  // +1 per rising sample, -1 otherwise; kept within +-holdSamples at each sample
 
     // Writes n envelope values of |channel 0| (N = 1) or of the louder of channels 0 and 1 (N = 2), using
     // `attack` while the level is above the envelope and `release` otherwise. n <= 0 writes nothing.

@@ -624,6 +624,57 @@ TEST(Grolt, TheToneAfterASilenceIsTheSameWhateverTheSilencesLengthAndBlocks)
     both(std::integral_constant<int, 2>{});
 }
 
+namespace
+{
+// Steps that rise for longer than the hold, silences, a tone and noise bursts: each follower's counter runs
+// far past the hold inside one host block.
+std::vector<float> stepsAndBursts(unsigned seed)
+{
+    std::vector<float> v;
+    for (int round = 0; round < 3; ++round)
+    {
+        v.insert(v.end(), 3000, 0.5f);
+        v.insert(v.end(), 4000, 0.0f);
+        for (int i = 0; i < 5000; ++i)
+            v.push_back(0.7f * std::sin(0.009f * float(i)));
+        v.insert(v.end(), 2500, -0.3f);
+        const auto noise = bursts(6000, seed + unsigned(round));
+        v.insert(v.end(), noise.begin(), noise.end());
+    }
+    return v;
+}
+}
+
+// The host's block size changes nothing but the oscillators' rounding: the followers hold for at most 800
+// samples after a change of direction wherever it falls, and blocks of even sizes give the same samples bit for
+// bit (the oscillators take their steps in pairs from each block's start).
+TEST(Grolt, ARenderDoesNotDependOnTheHostsBlockSize)
+{
+    const std::vector<float> input = stepsAndBursts(17u);
+    const auto both = [&](auto channels) {
+        constexpr int N = decltype(channels)::value;
+        SCOPED_TRACE(testing::Message() << N << " channel(s)");
+        const auto whole = afterSilence<N>({}, input, int(input.size()));
+        for (int size : {64, 1024, 4096, 10000})
+        {
+            const auto rendered = afterSilence<N>({}, input, size);
+            std::size_t same = 0;
+            while (same < input.size() && rendered[same] == whole[same])
+                ++same;
+            EXPECT_EQ(same, input.size()) << "blocks of " << size << " differ from sample " << same;
+        }
+        for (int size : {1, 333, 4097})
+        {
+            SCOPED_TRACE(testing::Message() << "blocks of " << size);
+            const auto rendered = afterSilence<N>({}, input, size);
+            for (std::size_t i = 0; i < input.size() && !testing::Test::HasFailure(); ++i)
+                groltTolerance::expectNearUpToRounding(rendered[i], whole[i], "output");
+        }
+    };
+    both(std::integral_constant<int, 1>{});
+    both(std::integral_constant<int, 2>{});
+}
+
 TEST(Grolt, ResetRestartsTheSignalPathAndKeepsTheRest)
 {
     GroltParameters p;

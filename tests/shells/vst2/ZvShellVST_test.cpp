@@ -400,9 +400,10 @@ TEST(ZvShellVST, ALateBlockInAnExportsPreRollOrPlaybackChangesNothing)
     }
 }
 
-// The oscillators rest while the envelope does, so an export's render from the transport's start on does not
-// follow the length of the pre-roll, which a loaded machine makes longer, nor a late block in it. A pre-roll
-// cut otherwise also cuts the playing blocks otherwise, which moves the oscillators' rounding only.
+// The oscillators rest while the envelope does, and the followers hold alike wherever a block begins, so an
+// export's render from the transport's start on follows neither the length of the pre-roll, which a loaded
+// machine makes longer, nor a late block in it, nor a pre-roll cut otherwise (the playing blocks then begin 16
+// frames later on the timeline).
 TEST(ZvShellVST, AnExportsRenderIsTheSameWhateverItsPreRoll)
 {
     struct Case
@@ -418,6 +419,7 @@ TEST(ZvShellVST, AnExportsRenderIsTheSameWhateverItsPreRoll)
         {"103 standing blocks, block 1 late by 300 ms", 103, 256, {1, 0.3}},
         {"101 standing blocks, the transport's start late by 250 ms", 101, 256, {102, 0.25}},
         {"101 blocks standing at 272, then 752 and 272 at 0", 101, 272, {-1, 0.0}},
+        {"99 blocks standing at 272, block 100 late by 150 ms", 99, 272, {100, 0.15}},
     };
     const TestClock clock;
     const auto traced = exportBlocks(40);
@@ -427,24 +429,16 @@ TEST(ZvShellVST, AnExportsRenderIsTheSameWhateverItsPreRoll)
         SCOPED_TRACE(c.name);
         const auto blocks = exportBlocks(40, c.standingBlocks, c.standingAt);
         const auto played = playedPart(blocks, renderExport(blocks, &c.late));
-        for (int ch = 0; ch < 2; ++ch)
+        for (std::size_t ch = 0; ch < 2; ++ch)
         {
-            const auto& a = played[std::size_t(ch)];
-            const auto& b = onTime[std::size_t(ch)];
+            // Blocks standing at 272 play 16 frames more; the timeline's first frames are compared.
+            const auto& a = played[ch];
+            const auto& b = onTime[ch];
             ASSERT_GE(a.size(), b.size());
-            if (c.standingAt == 256)
-            {
-                ASSERT_EQ(a.size(), b.size());
-                std::size_t same = 0;
-                while (same < a.size() && a[same] == b[same])
-                    ++same;
-                EXPECT_EQ(same, a.size()) << "channel " << ch << " differs from frame " << same;
-                continue;
-            }
-            float most = 0.0f;
-            for (std::size_t i = 0; i < b.size(); ++i)
-                most = std::max(most, std::fabs(a[i] - b[i]));
-            EXPECT_LT(most, 1e-5f) << "channel " << ch;
+            std::size_t same = 0;
+            while (same < b.size() && a[same] == b[same])
+                ++same;
+            EXPECT_EQ(same, b.size()) << "channel " << ch << " differs from frame " << same;
         }
     }
 }
