@@ -164,9 +164,44 @@ TEST_F(Vst3Editor, AttachingEmbedsTheContentAndAReattachShowsTheSameEditor)
     x.saveScreenshot(parent, "vst3_editor_in_process.png");
 
     EXPECT_EQ(editor->removed(), kResultOk);
-    EXPECT_EQ(editor->getContent()->getPeer(), nullptr);
+    EXPECT_FALSE(x.isWithin(x.windowOf(*editor->getContent()), parent));
     EXPECT_EQ(editor->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID), kResultOk);
     EXPECT_EQ(shown(editor), first);
+    EXPECT_TRUE(shellgui::pumpUntil([&] { return x.parentOf(x.windowOf(*editor->getContent())) == parent; }));
+    close(editor);
+}
+
+// A closed editor's window waits hidden, off the host's window, and the next open shows it in its own host
+// window; when the host destroyed its window before the close, the next open makes a window of its own.
+TEST_F(Vst3Editor, TheNextOpenShowsTheClosedEditorsWindowUnlessTheHostDestroyedItFirst)
+{
+    const auto openShown = [&](unsigned long into) {
+        ZvVST3Editor* editor = open(false);
+        EXPECT_EQ(editor->attached(reinterpret_cast<void*>(into), kPlatformTypeX11EmbedWindowID), kResultOk);
+        EXPECT_NE(shown(editor), nullptr);
+        EXPECT_TRUE(shellgui::pumpUntil([&] { return x.parentOf(x.windowOf(*editor->getContent())) == into; }));
+        EXPECT_TRUE(shellgui::pumpUntil(
+            [&] { return x.differentColours(into, editor->getContent()->getBounds()) > 2; }));
+        return editor;
+    };
+    ZvVST3Editor* editor = openShown(parent);
+    const unsigned long first = x.windowOf(*editor->getContent());
+    close(editor);
+    shellgui::pumpPending();
+    EXPECT_FALSE(x.isWithin(first, parent));
+    for (const unsigned long shownWindow : x.viewableTopLevels())
+        EXPECT_FALSE(x.isWithin(first, shownWindow));
+
+    const unsigned long second = x.createTopLevel(800, 600);
+    editor = openShown(second);
+    EXPECT_EQ(x.windowOf(*editor->getContent()), first);
+    // The host destroys its window (and with it the editor's) before it closes the editor.
+    x.destroy(second);
+    close(editor);
+    shellgui::pumpPending();
+
+    editor = openShown(parent);
+    EXPECT_NE(x.windowOf(*editor->getContent()), first);
     close(editor);
 }
 

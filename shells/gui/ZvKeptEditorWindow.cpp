@@ -1,0 +1,178 @@
+// The X headers come through the toolkit's own include, which must see this first.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "shells/gui/ZvKeptEditorWindow.h"
+
+#include "shells/gui/ZvX11WindowResources.h"
+
+namespace
+{
+constexpr int kTouchMs = 2000;
+
+const juce::Identifier& parkedFlag()
+{
+    static const juce::Identifier flag("zvParkedInHolder");
+    return flag;
+}
+
+::Display* toolkitDisplay()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    return system == nullptr ? nullptr : system->getDisplay();
+}
+
+::Window windowOf(const juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    return peer == nullptr ? 0 : reinterpret_cast<::Window>(peer->getNativeHandle());
+}
+
+::Window parentOf(::Display* display, ::Window window)
+{
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return 0;
+    if (children != nullptr)
+        XFree(children);
+    return parent;
+}
+
+// The holder and the kept window; goes with the toolkit's helpers, before the desktop and the connection,
+// which were made before it.
+class Kept final : public juce::DeletedAtShutdown, private juce::Timer
+{
+public:
+    ~Kept() override
+    {
+        stopTimer();
+        if (window != nullptr)
+            removeFromDesktopFreeingColormap(*window);
+        window.reset();
+        if (holder != 0)
+            if (::Display* display = toolkitDisplay())
+            {
+                juce::XWindowSystemUtilities::ScopedXLock lock;
+                XDestroyWindow(display, holder);
+                XFlush(display);
+            }
+        slot() = nullptr;
+    }
+
+    static Kept*& slot()
+    {
+        static Kept* kept = nullptr;
+        return kept;
+    }
+    static Kept& get()
+    {
+        if (slot() == nullptr)
+            slot() = new Kept();
+        return *slot();
+    }
+
+    ::Window holderWindow(::Display* display)
+    {
+        if (holder == 0)
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            XSetWindowAttributes attributes{};
+            attributes.override_redirect = True;
+            holder = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        }
+        return holder;
+    }
+
+    bool keep(std::unique_ptr<juce::Component>& taken)
+    {
+        if (window != nullptr)
+            return false;
+        window = std::move(taken);
+        startTimer(kTouchMs);
+        return true;
+    }
+
+    bool has() const { return window != nullptr; }
+
+    std::unique_ptr<juce::Component> take()
+    {
+        stopTimer();
+        return std::move(window);
+    }
+
+private:
+    // A one-pixel paint counts as a use of the peer's picture.
+    void timerCallback() override
+    {
+        if (window != nullptr)
+            if (auto* peer = window->getPeer())
+            {
+                peer->repaint({0, 0, 1, 1});
+                peer->performAnyPendingRepaintsNow();
+            }
+    }
+
+    ::Window holder = 0;
+    std::unique_ptr<juce::Component> window;
+};
+}
+
+bool ZvKeptEditorWindow::park(juce::Component& window)
+{
+    ::Display* display = toolkitDisplay();
+    const ::Window own = windowOf(window);
+    if (display == nullptr || own == 0)
+        return false;
+    const ::Window holder = Kept::get().holderWindow(display);
+    if (holder == 0)
+        return false;
+    window.setVisible(false);
+    bool parked = false;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XReparentWindow(display, own, holder, 0, 0);
+        // Done before the host, on its own connection, destroys its window.
+        XSync(display, False);
+        parked = parentOf(display, own) == holder;
+    }
+    if (parked)
+        window.getProperties().set(parkedFlag(), true);
+    return parked;
+}
+
+bool ZvKeptEditorWindow::isParked(const juce::Component& window)
+{
+    return window.getPeer() != nullptr && window.getProperties().contains(parkedFlag());
+}
+
+void ZvKeptEditorWindow::showIn(juce::Component& window, unsigned long parent)
+{
+    ::Display* display = toolkitDisplay();
+    const ::Window own = windowOf(window);
+    window.getProperties().remove(parkedFlag());
+    if (display == nullptr || own == 0)
+        return;
+    {
+        const auto at = window.getPosition() * window.getPeer()->getPlatformScaleFactor();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XReparentWindow(display, own, static_cast<::Window>(parent), at.x, at.y);
+        XFlush(display);
+    }
+    window.setVisible(true);
+}
+
+bool ZvKeptEditorWindow::keep(std::unique_ptr<juce::Component>& window)
+{
+    return window != nullptr && isParked(*window) && Kept::get().keep(window);
+}
+
+bool ZvKeptEditorWindow::hasKept() { return Kept::slot() != nullptr && Kept::slot()->has(); }
+
+std::unique_ptr<juce::Component> ZvKeptEditorWindow::take()
+{
+    return Kept::slot() == nullptr ? nullptr : Kept::slot()->take();
+}
+
+void ZvKeptEditorWindow::release() { delete Kept::slot(); }
