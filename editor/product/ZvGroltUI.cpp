@@ -229,13 +229,12 @@ void ZvGroltUI::prefetchPictures()
     if (mode == kLightBrushed || mode == kDarkBrushed)
         add(logoImageName(mode == kLightBrushed));
     ZvImageStore::instance().prefetch(files);
+    auto* settings = getShellSettings();
+    const auto size = sizeAt(percentFromStored(settings != nullptr ? settings->getValue(kSizeKey) : juce::String()));
+    setExpectedSize(size.getWidth(), size.getHeight());
     // The background's copy at the stored magnification, which the first paint draws.
     if (const char* picture = backgroundPictureOf(mode))
-    {
-        auto* settings = getShellSettings();
-        const auto size = sizeAt(percentFromStored(settings != nullptr ? settings->getValue(kSizeKey) : juce::String()));
         prepareBackgroundAhead(getResourceFile(picture), backgroundNameOf(mode), size.getWidth(), size.getHeight());
-    }
 }
 
 juce::Rectangle<int> ZvGroltUI::sizeAt(int percent)

@@ -168,6 +168,26 @@ bool ZvKeptEditorWindow::keep(std::unique_ptr<juce::Component>& window)
     return window != nullptr && isParked(*window) && Kept::get().keep(window);
 }
 
+bool ZvKeptEditorWindow::keepAhead(std::unique_ptr<juce::Component>& window)
+{
+    ::Display* display = toolkitDisplay();
+    if (window == nullptr || window->isOnDesktop() || display == nullptr || hasKept())
+        return false;
+    const ::Window holder = Kept::get().holderWindow(display);
+    if (holder == 0)
+        return false;
+    window->setVisible(false);
+    window->addToDesktop(0, reinterpret_cast<void*>(holder));
+    auto* peer = window->getPeer();
+    if (peer == nullptr)
+        return false;
+    // The picture, at the window's size, and its pages.
+    peer->repaint(window->getLocalBounds());
+    peer->performAnyPendingRepaintsNow();
+    window->getProperties().set(parkedFlag(), true);
+    return Kept::get().keep(window);
+}
+
 bool ZvKeptEditorWindow::hasKept() { return Kept::slot() != nullptr && Kept::slot()->has(); }
 
 std::unique_ptr<juce::Component> ZvKeptEditorWindow::take()

@@ -25,6 +25,9 @@ public:
     // Takes a parked window (its contents gone) for the next open, when no other window is kept: then true
     // and `window` is empty; else `window` stays the caller's.
     static bool keep(std::unique_ptr<juce::Component>& window);
+    // Puts `window` (not on the desktop) on the desktop inside the holder, hidden, makes its picture at its size
+    // and keeps it, when no other window is kept (then `window` is empty; else it stays the caller's).
+    static bool keepAhead(std::unique_ptr<juce::Component>& window);
     // Whether a window is kept.
     static bool hasKept();
     // The kept window, parked, now the caller's; null without one.

@@ -130,6 +130,22 @@ ZvVST3Editor* ZvVST3Editor::create(ZvShellVST3* shell, FIDString name)
     return new ZvVST3Editor(shell);
 }
 
+void ZvVST3Editor::prepareAhead()
+{
+    juce::MessageManager::callAsync([] {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        if (!ZvX11Connection::prepareToolkitDisplay())
+            return;
+        juce::Desktop::getInstance();
+        const auto size = expectedShellViewSize();
+        if (size.isEmpty() || ZvKeptEditorWindow::hasKept())
+            return;
+        std::unique_ptr<juce::Component> window = std::make_unique<ContentWrapperComponent>();
+        window->setSize(size.getWidth(), size.getHeight());
+        ZvKeptEditorWindow::keepAhead(window);
+    });
+}
+
 ZvVST3Editor::ZvVST3Editor(ZvShellVST3* owner) : EditorView(owner), shell(owner)
 {
     ZvSharedTooltipWindow::forVst3().acquire();

@@ -2,6 +2,8 @@
 // names and window types, sizes in both directions, embedding, gestures that always end, host-side changes,
 // the host's context menu, and open/close cycles that leave no X resources behind.
 #include "shells/common/ZvVst3MessageThread.h"
+#include "editor/ZvPlugInUI.h"
+#include "shells/gui/ZvKeptEditorWindow.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "shells/vst3/ZvShellVST3.h"
 #include "shells/vst3/ZvVST3Editor.h"
@@ -203,6 +205,25 @@ TEST_F(Vst3Editor, TheNextOpenShowsTheClosedEditorsWindowUnlessTheHostDestroyedI
     editor = openShown(parent);
     EXPECT_NE(x.windowOf(*editor->getContent()), first);
     close(editor);
+}
+
+// Activating the plug-in makes a window ahead, hidden, with its picture at the size the view is expected to
+// open at; the first open shows the editor in it, at the editor's own size.
+TEST_F(Vst3Editor, TheFirstOpenAfterTheHostActivatedThePlugInShowsTheWindowMadeAhead)
+{
+    ZvKeptEditorWindow::take().reset();
+    ZvPlugInUI::setExpectedSize(700, 520);
+    ASSERT_EQ(shell->setActive(true), kResultOk);
+    ASSERT_TRUE(shellgui::pumpUntil([] { return ZvKeptEditorWindow::hasKept(); }));
+    ZvVST3Editor* editor = open();
+    EXPECT_FALSE(ZvKeptEditorWindow::hasKept());
+    ASSERT_NE(shown(editor), nullptr);
+    const unsigned long own = x.windowOf(*editor->getContent());
+    ASSERT_TRUE(shellgui::pumpUntil([&] { return x.parentOf(own) == parent; }));
+    EXPECT_TRUE(shellgui::pumpUntil([&] { return x.differentColours(parent, editor->getContent()->getBounds()) > 2; }));
+    EXPECT_EQ(editor->getContent()->getBounds(), editor->getViewComponent()->getBounds());
+    close(editor);
+    ZvPlugInUI::setExpectedSize(0, 0);
 }
 
 TEST_F(Vst3Editor, ADragReachesTheHostAsBeginPerformEndAndEveryBeginGetsItsEnd)
