@@ -361,8 +361,8 @@ tresult PLUGIN_API ZvShellVST3::setActive(TBool state)
         [&] {
             ZvVst3MessageThread::ScopedUiLock lock;
             runSetActiveStep();
-            // A host that plays the plug-in may open its editor next; a scan seldom activates.
-            if (state && shellOffersPlugInEditor())
+            // A host that plays the plug-in in real time may open its editor next; a scan seldom activates.
+            if (state && processMode != kOffline && shellOffersPlugInEditor())
                 ZvVST3Editor::prepareAhead();
             return tresult(kResultOk);
         },

@@ -207,12 +207,21 @@ TEST_F(Vst3Editor, TheNextOpenShowsTheClosedEditorsWindowUnlessTheHostDestroyedI
     close(editor);
 }
 
-// Activating the plug-in makes a window ahead, hidden, with its picture at the size the view is expected to
+// Activating the plug-in for real-time processing makes a window ahead, hidden, with its picture at the size the view is expected to
 // open at; the first open shows the editor in it, at the editor's own size.
 TEST_F(Vst3Editor, TheFirstOpenAfterTheHostActivatedThePlugInShowsTheWindowMadeAhead)
 {
     ZvKeptEditorWindow::take().reset();
     ZvPlugInUI::setExpectedSize(700, 520);
+    // An offline render makes none.
+    ProcessSetup offline{kOffline, kSample32, 256, 48000.0};
+    ASSERT_EQ(shell->setupProcessing(offline), kResultOk);
+    ASSERT_EQ(shell->setActive(true), kResultOk);
+    shellgui::pumpPending();
+    EXPECT_FALSE(ZvKeptEditorWindow::hasKept());
+    ASSERT_EQ(shell->setActive(false), kResultOk);
+    ProcessSetup realtime{kRealtime, kSample32, 256, 48000.0};
+    ASSERT_EQ(shell->setupProcessing(realtime), kResultOk);
     ASSERT_EQ(shell->setActive(true), kResultOk);
     ASSERT_TRUE(shellgui::pumpUntil([] { return ZvKeptEditorWindow::hasKept(); }));
     ZvVST3Editor* editor = open();
