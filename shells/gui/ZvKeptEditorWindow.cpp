@@ -6,6 +6,10 @@
 
 #include "shells/gui/ZvX11WindowResources.h"
 
+#include <X11/extensions/Xcomposite.h>
+
+#include <algorithm>
+
 namespace
 {
 constexpr int kTouchMs = 2000;
@@ -81,8 +85,34 @@ public:
             attributes.override_redirect = True;
             holder = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent,
                                    InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+            // Drawn off the screen only: mapped, it shows nothing, and what its windows get is drawn.
+            int event = 0, error = 0, major = 0, minor = 2;
+            offScreen = XCompositeQueryExtension(display, &event, &error) != 0
+                        && XCompositeQueryVersion(display, &major, &minor) != 0 && (major > 0 || minor >= 2);
+            if (offScreen)
+                XCompositeRedirectWindow(display, holder, CompositeRedirectManual);
         }
         return holder;
+    }
+
+    // While the holder is mapped at `size` (beyond the screen's top-left corner, also for a compositing manager
+    // that redirects it), what its windows get is drawn, and the X server reads (and maps) their pictures' pages.
+    bool showHolder(::Display* display, juce::Rectangle<int> size)
+    {
+        if (!offScreen || holder == 0)
+            return false;
+        const int w = std::max(1, size.getWidth()), h = std::max(1, size.getHeight());
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XMoveResizeWindow(display, holder, -w - 64, -h - 64, unsigned(w), unsigned(h));
+        XMapWindow(display, holder);
+        return true;
+    }
+    void hideHolder(::Display* display)
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XUnmapWindow(display, holder);
+        XMoveResizeWindow(display, holder, -10, -10, 1, 1);
+        XFlush(display);
     }
 
     bool keep(std::unique_ptr<juce::Component>& taken)
@@ -115,6 +145,7 @@ private:
     }
 
     ::Window holder = 0;
+    bool offScreen = false;
     std::unique_ptr<juce::Component> window;
 };
 }
@@ -176,16 +207,31 @@ bool ZvKeptEditorWindow::keepAhead(std::unique_ptr<juce::Component>& window)
     const ::Window holder = Kept::get().holderWindow(display);
     if (holder == 0)
         return false;
-    window->setVisible(false);
+    Kept& kept = Kept::get();
+    const bool drawn = kept.showHolder(display, window->getLocalBounds());
+    window->setVisible(drawn);
     window->addToDesktop(0, reinterpret_cast<void*>(holder));
     auto* peer = window->getPeer();
     if (peer == nullptr)
+    {
+        if (drawn)
+            kept.hideHolder(display);
         return false;
-    // The picture, at the window's size, and its pages.
+    }
+    // The picture, at the window's size, and its pages, ours and the X server's.
     peer->repaint(window->getLocalBounds());
     peer->performAnyPendingRepaintsNow();
+    if (drawn)
+    {
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            XSync(display, False);
+        }
+        window->setVisible(false);
+        kept.hideHolder(display);
+    }
     window->getProperties().set(parkedFlag(), true);
-    return Kept::get().keep(window);
+    return kept.keep(window);
 }
 
 bool ZvKeptEditorWindow::hasKept() { return Kept::slot() != nullptr && Kept::slot()->has(); }
