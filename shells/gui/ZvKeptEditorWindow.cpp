@@ -13,6 +13,9 @@
 namespace
 {
 constexpr int kTouchMs = 2000;
+// The toolkit ticks a hidden window's repaints at the display's rate too (about half a percent of a core): a
+// window no open took within a minute goes.
+constexpr int kTouchesKept = 30;
 
 const juce::Identifier& parkedFlag()
 {
@@ -120,6 +123,7 @@ public:
         if (window != nullptr)
             return false;
         window = std::move(taken);
+        touches = 0;
         startTimer(kTouchMs);
         return true;
     }
@@ -136,6 +140,13 @@ private:
     // A one-pixel paint counts as a use of the peer's picture.
     void timerCallback() override
     {
+        if (window != nullptr && ++touches > kTouchesKept)
+        {
+            stopTimer();
+            removeFromDesktopFreeingColormap(*window);
+            window.reset();
+            return;
+        }
         if (window != nullptr)
             if (auto* peer = window->getPeer())
             {
@@ -146,6 +157,7 @@ private:
 
     ::Window holder = 0;
     bool offScreen = false;
+    int touches = 0;
     std::unique_ptr<juce::Component> window;
 };
 }

@@ -3,8 +3,9 @@
 // An editor's native window kept between opens. The toolkit's peer makes the picture it paints into (a
 // shared-memory image of the window's size) for every new window, and filling its fresh pages costs an open
 // dearly; a kept window keeps its picture and its pages. A closed editor's window waits unmapped in a holder
-// window of ours (one per module) until the next open takes it; a touch every two seconds keeps the toolkit from
-// dropping its picture (it drops an unused one after three). `release` deletes it, before the toolkit's helpers go.
+// window of ours (one per module) until the next open takes it, for a minute at most (the toolkit's repaint tick
+// runs for a hidden window too); a touch every two seconds keeps the toolkit from dropping its picture (it drops
+// an unused one after three). `release` deletes it, before the toolkit's helpers go.
 //
 // Threads: message thread, or a host's UI thread under the module's UI lock.
 
