@@ -199,7 +199,7 @@ ZvShellPlugInViewHeader::ZvShellPlugInViewHeader()
                                 static_cast<juce::Component*>(&twoModeButton), static_cast<juce::Component*>(&threeModeButton) })
         addChildComponent(*c);
 
-    setBounds(0, 0, 100, 80);
+    setBounds(0, 0, 100, kHeight);
     buildPresetsCommandMenu();
     buildPresetReadout();
     buildBypass();

@@ -37,6 +37,9 @@ class ZvShellPlugInViewHeader final : public juce::Component,
                                       public IZvPluginCheckForUpdateServiceClient
 {
 public:
+    // The header's height.
+    static constexpr int kHeight = 80;
+
     // Opens the logo call-out for the editor and answers it (owned by the header) with the editor inset it
     // asks for; `close` closes it. The default opens ZvPluginLogoView; null opens nothing.
     using LogoViewFactory =

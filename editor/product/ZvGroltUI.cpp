@@ -228,14 +228,17 @@ void ZvGroltUI::prefetchPictures()
     add(backgroundPictureOf(mode));
     if (mode == kLightBrushed || mode == kDarkBrushed)
         add(logoImageName(mode == kLightBrushed));
+    // The small pictures the header and the editor's widgets load as they are made.
+    for (const char* name : {"HelpButtonOff.png", "HelpButtonOn.png", "ZvLogo_Vertical_NoText_small.png", "faderknob.png",
+                             "glass_left.png", "glass_middle.png", "glass_right.png", "pushbutton.png"})
+        add(name);
     ZvImageStore::instance().prefetch(files);
+    auto* settings = getShellSettings();
+    const auto size = sizeAt(percentFromStored(settings != nullptr ? settings->getValue(kSizeKey) : juce::String()));
+    setExpectedSize(size.getWidth(), size.getHeight());
     // The background's copy at the stored magnification, which the first paint draws.
     if (const char* picture = backgroundPictureOf(mode))
-    {
-        auto* settings = getShellSettings();
-        const auto size = sizeAt(percentFromStored(settings != nullptr ? settings->getValue(kSizeKey) : juce::String()));
         prepareBackgroundAhead(getResourceFile(picture), backgroundNameOf(mode), size.getWidth(), size.getHeight());
-    }
 }
 
 juce::Rectangle<int> ZvGroltUI::sizeAt(int percent)

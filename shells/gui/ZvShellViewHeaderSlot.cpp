@@ -2,6 +2,7 @@
 
 #include "core/framework/IVekPlugIn.h"
 #include "core/product/ZvGrolt_PlugInType.h"
+#include "editor/ZvPlugInUI.h"
 #include "editor/header/ZvShellPlugInViewHeader.h"
 
 namespace
@@ -13,7 +14,7 @@ public:
     ViewHeader()
     {
         addAndMakeVisible(header);
-        setBounds(0, 0, 100, 80);
+        setBounds(0, 0, 100, ZvShellPlugInViewHeader::kHeight);
     }
     void resized() override { header.setBounds(getLocalBounds()); }
     void setParameterController(IZvParameterController* controller) override { header.setParameterController(controller); }
@@ -31,3 +32,11 @@ std::unique_ptr<ZvShellViewHeaderSlot> makeShellViewHeader() { return std::make_
 IZvPlugInUI* makeShellPlugInEditor(IVekPlugIn* plugIn) { return plugIn == nullptr ? nullptr : plugIn->createEditor(0); }
 
 bool shellOffersPlugInEditor() { return getGroltEditorFactory() != nullptr; }
+
+juce::Rectangle<int> expectedShellViewSize()
+{
+    const auto editor = ZvPlugInUI::getExpectedSize();
+    if (editor.isEmpty())
+        return {};
+    return editor.withHeight(editor.getHeight() + ZvShellPlugInViewHeader::kHeight);
+}

@@ -14,6 +14,7 @@
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
 #include "shells/common/ZvVst3MessageThread.h"
+#include "shells/gui/ZvShellViewHeaderSlot.h"
 #include "shells/vst3/ZvVST3Editor.h"
 #include "shells/vst3/ZvVst3HostRunLoop.h"
 
@@ -354,12 +355,15 @@ void ZvShellVST3::runSetActiveStep()
     resetSequence();
 }
 
-tresult PLUGIN_API ZvShellVST3::setActive(TBool)
+tresult PLUGIN_API ZvShellVST3::setActive(TBool state)
 {
     return hostCall(__func__, 
         [&] {
             ZvVst3MessageThread::ScopedUiLock lock;
             runSetActiveStep();
+            // A host that plays the plug-in in real time may open its editor next; a scan seldom activates.
+            if (state && processMode != kOffline && shellOffersPlugInEditor())
+                ZvVST3Editor::prepareAhead();
             return tresult(kResultOk);
         },
         kResultFalse);

@@ -1,6 +1,7 @@
 #include "shells/vst3/ZvVST3Editor.h"
 
 #include "core/framework/IVekPlugIn.h"
+#include "shells/gui/ZvKeptEditorWindow.h"
 #include "shells/gui/ZvSharedTooltipWindow.h"
 #include "shells/gui/ZvShellParameterController.h"
 #include "shells/gui/ZvShellViewHeaderSlot.h"
@@ -47,33 +48,41 @@ void placeNativeWindow(juce::Component& component)
 class ZvVST3Editor::ContentWrapperComponent final : public juce::Component
 {
 public:
-    explicit ContentWrapperComponent(ZvVST3Editor& owner) : editor(owner)
+    ContentWrapperComponent()
     {
-        // The view is handed to the glue (not owned), so the parameter finder and host-side changes reach it.
-        view = std::make_unique<ZvShell_ViewComponent>(&editor);
-        editor.setViewComponent(view.get());
         setOpaque(true);
         setBroughtToFrontOnMouseClick(true);
         setVisible(true);
+    }
+
+    ~ContentWrapperComponent() override { dropView(); }
+
+    // The view is handed to the glue (not owned), so the parameter finder and host-side changes reach it.
+    void adopt(ZvVST3Editor& owner)
+    {
+        editor = &owner;
+        view = std::make_unique<ZvShell_ViewComponent>(editor);
+        editor->setViewComponent(view.get());
         addAndMakeVisible(*view);
         setBounds(view->getLocalBounds());
-        if (editor.getFrame() != nullptr)
+        if (editor->getFrame() != nullptr)
         {
-            editor.setViewContainerSize(view->getHeight(), view->getWidth());
+            editor->setViewContainerSize(view->getHeight(), view->getWidth());
             if (hostIsWavelab())
                 setBounds(0, 0, view->getWidth(), view->getHeight());
         }
     }
 
-    ~ContentWrapperComponent() override
+    // The view goes; the window (kept for the next open) stays.
+    void dropView()
     {
-        if (view != nullptr)
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-            view->endOpenGestures();
-            editor.setViewComponent(nullptr);
-            view.reset();
-        }
+        if (view == nullptr)
+            return;
+        juce::PopupMenu::dismissAllActiveMenus();
+        view->endOpenGestures();
+        editor->setViewComponent(nullptr);
+        view.reset();
+        editor = nullptr;
     }
 
     ZvShell_ViewComponent* getView() const { return view.get(); }
@@ -100,16 +109,16 @@ public:
         if (view == nullptr)
             return;
         setSize(view->getWidth(), view->getHeight());
-        if (editor.getFrame() != nullptr)
+        if (editor->getFrame() != nullptr)
         {
-            editor.setViewContainerSize(view->getHeight(), view->getWidth());
+            editor->setViewContainerSize(view->getHeight(), view->getWidth());
             if (hostIsWavelab())
                 setBounds(0, 0, view->getWidth(), view->getHeight());
         }
     }
 
 private:
-    ZvVST3Editor& editor;
+    ZvVST3Editor* editor = nullptr;
     std::unique_ptr<ZvShell_ViewComponent> view;
     bool followingHost = false;
 };
@@ -119,6 +128,22 @@ ZvVST3Editor* ZvVST3Editor::create(ZvShellVST3* shell, FIDString name)
     if (shell == nullptr || name == nullptr || std::strcmp(name, "editor") != 0 || !shellOffersPlugInEditor())
         return nullptr;
     return new ZvVST3Editor(shell);
+}
+
+void ZvVST3Editor::prepareAhead()
+{
+    juce::MessageManager::callAsync([] {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        if (!ZvX11Connection::prepareToolkitDisplay())
+            return;
+        juce::Desktop::getInstance();
+        const auto size = expectedShellViewSize();
+        if (size.isEmpty() || ZvKeptEditorWindow::hasKept())
+            return;
+        std::unique_ptr<juce::Component> window = std::make_unique<ContentWrapperComponent>();
+        window->setSize(size.getWidth(), size.getHeight());
+        ZvKeptEditorWindow::keepAhead(window);
+    });
 }
 
 ZvVST3Editor::ZvVST3Editor(ZvShellVST3* owner) : EditorView(owner), shell(owner)
@@ -133,7 +158,15 @@ ZvVST3Editor::~ZvVST3Editor()
     stopTimer();
     shell->editorDeleted(this);
     ZvSharedTooltipWindow::forVst3().release();
-    if (wrapper != nullptr && wrapper->getPeer() != nullptr)
+    if (wrapper != nullptr && ZvKeptEditorWindow::isParked(*wrapper))
+    {
+        // Off the host's window already: the window waits for the next open.
+        wrapper->dropView();
+        std::unique_ptr<juce::Component> window(wrapper.release());
+        if (!ZvKeptEditorWindow::keep(window))
+            removeFromDesktopFreeingColormap(*window);
+    }
+    else if (wrapper != nullptr && wrapper->getPeer() != nullptr)
         removeFromDesktopFreeingColormap(*wrapper);
     wrapper.reset();
     releaseFrameRunLoop();
@@ -160,7 +193,10 @@ tresult PLUGIN_API ZvVST3Editor::attached(void* parent, FIDString type)
         ContentWrapperComponent* content = ensureWrapper();
         // The host's X11 window is the parent of the wrapper's own window.
         ZvX11Connection::prepareToolkitDisplay();
-        content->addToDesktop(0, parent);
+        if (ZvKeptEditorWindow::isParked(*content))
+            ZvKeptEditorWindow::showIn(*content, reinterpret_cast<unsigned long>(parent));
+        else
+            content->addToDesktop(0, parent);
         content->setVisible(true);
         const tresult told = EditorView::attached(parent, type);
         if (told == kResultOk && hostNeedsLateResize())
@@ -179,7 +215,9 @@ tresult PLUGIN_API ZvVST3Editor::removed()
             // A drag the host cut short by closing the window still ends toward the host.
             if (auto* view = wrapper->getView())
                 view->endOpenGestures();
-            removeFromDesktopFreeingColormap(*wrapper);
+            // Its window waits in a holder of ours, so that the next open paints into the same pages.
+            if (!ZvKeptEditorWindow::park(*wrapper))
+                removeFromDesktopFreeingColormap(*wrapper);
         }
         // Nothing of the module stays in the host's loop once the view is off its window.
         releaseFrameRunLoop();
@@ -269,7 +307,21 @@ juce::Component* ZvVST3Editor::getContent() const { return wrapper.get(); }
 ZvVST3Editor::ContentWrapperComponent* ZvVST3Editor::ensureWrapper()
 {
     if (wrapper == nullptr)
-        wrapper = std::make_unique<ContentWrapperComponent>(*this);
+    {
+        std::unique_ptr<juce::Component> kept = ZvKeptEditorWindow::take();
+        if (auto* window = dynamic_cast<ContentWrapperComponent*>(kept.get()))
+        {
+            kept.release();
+            wrapper.reset(window);
+        }
+        else
+        {
+            if (kept != nullptr)
+                removeFromDesktopFreeingColormap(*kept);
+            wrapper = std::make_unique<ContentWrapperComponent>();
+        }
+        wrapper->adopt(*this);
+    }
     return wrapper.get();
 }
 

@@ -29,6 +29,10 @@ class ZvVST3Editor final : public Steinberg::Vst::EditorView,
 public:
     // Host's UI thread: a view on `shell` (referenced once more) for the name "editor", else nullptr.
     static ZvVST3Editor* create(ZvShellVST3* shell, Steinberg::FIDString name);
+    // Any thread: the message loop soon makes what a first open would make: the toolkit's connection and
+    // desktop (without an XSETTINGS manager the desktop runs gsettings and waits for it) and a window with
+    // its picture at the size the view is expected to open at, kept for the open. Nothing without an X server.
+    static void prepareAhead();
 
     ZV_VST3_OBJECT_METHODS(ZvVST3Editor, EditorView)
     ZV_VST3_REFCOUNT_METHODS(EditorView)

@@ -2,6 +2,8 @@
 // names and window types, sizes in both directions, embedding, gestures that always end, host-side changes,
 // the host's context menu, and open/close cycles that leave no X resources behind.
 #include "shells/common/ZvVst3MessageThread.h"
+#include "editor/ZvPlugInUI.h"
+#include "shells/gui/ZvKeptEditorWindow.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "shells/vst3/ZvShellVST3.h"
 #include "shells/vst3/ZvVST3Editor.h"
@@ -164,10 +166,73 @@ TEST_F(Vst3Editor, AttachingEmbedsTheContentAndAReattachShowsTheSameEditor)
     x.saveScreenshot(parent, "vst3_editor_in_process.png");
 
     EXPECT_EQ(editor->removed(), kResultOk);
-    EXPECT_EQ(editor->getContent()->getPeer(), nullptr);
+    EXPECT_FALSE(x.isWithin(x.windowOf(*editor->getContent()), parent));
     EXPECT_EQ(editor->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID), kResultOk);
     EXPECT_EQ(shown(editor), first);
+    EXPECT_TRUE(shellgui::pumpUntil([&] { return x.parentOf(x.windowOf(*editor->getContent())) == parent; }));
     close(editor);
+}
+
+// A closed editor's window waits hidden, off the host's window, and the next open shows it in its own host
+// window; when the host destroyed its window before the close, the next open makes a window of its own.
+TEST_F(Vst3Editor, TheNextOpenShowsTheClosedEditorsWindowUnlessTheHostDestroyedItFirst)
+{
+    const auto openShown = [&](unsigned long into) {
+        ZvVST3Editor* editor = open(false);
+        EXPECT_EQ(editor->attached(reinterpret_cast<void*>(into), kPlatformTypeX11EmbedWindowID), kResultOk);
+        EXPECT_NE(shown(editor), nullptr);
+        EXPECT_TRUE(shellgui::pumpUntil([&] { return x.parentOf(x.windowOf(*editor->getContent())) == into; }));
+        EXPECT_TRUE(shellgui::pumpUntil(
+            [&] { return x.differentColours(into, editor->getContent()->getBounds()) > 2; }));
+        return editor;
+    };
+    ZvVST3Editor* editor = openShown(parent);
+    const unsigned long first = x.windowOf(*editor->getContent());
+    close(editor);
+    shellgui::pumpPending();
+    EXPECT_FALSE(x.isWithin(first, parent));
+    for (const unsigned long shownWindow : x.viewableTopLevels())
+        EXPECT_FALSE(x.isWithin(first, shownWindow));
+
+    const unsigned long second = x.createTopLevel(800, 600);
+    editor = openShown(second);
+    EXPECT_EQ(x.windowOf(*editor->getContent()), first);
+    // The host destroys its window (and with it the editor's) before it closes the editor.
+    x.destroy(second);
+    close(editor);
+    shellgui::pumpPending();
+
+    editor = openShown(parent);
+    EXPECT_NE(x.windowOf(*editor->getContent()), first);
+    close(editor);
+}
+
+// Activating the plug-in for real-time processing makes a window ahead, hidden, with its picture at the size the view is expected to
+// open at; the first open shows the editor in it, at the editor's own size.
+TEST_F(Vst3Editor, TheFirstOpenAfterTheHostActivatedThePlugInShowsTheWindowMadeAhead)
+{
+    ZvKeptEditorWindow::take().reset();
+    ZvPlugInUI::setExpectedSize(700, 520);
+    // An offline render makes none.
+    ProcessSetup offline{kOffline, kSample32, 256, 48000.0};
+    ASSERT_EQ(shell->setupProcessing(offline), kResultOk);
+    ASSERT_EQ(shell->setActive(true), kResultOk);
+    shellgui::pumpPending();
+    EXPECT_FALSE(ZvKeptEditorWindow::hasKept());
+    ASSERT_EQ(shell->setActive(false), kResultOk);
+    ProcessSetup realtime{kRealtime, kSample32, 256, 48000.0};
+    ASSERT_EQ(shell->setupProcessing(realtime), kResultOk);
+    ASSERT_EQ(shell->setActive(true), kResultOk);
+    ASSERT_TRUE(shellgui::pumpUntil([] { return ZvKeptEditorWindow::hasKept(); }));
+    ZvVST3Editor* editor = open();
+    EXPECT_FALSE(ZvKeptEditorWindow::hasKept());
+    ASSERT_NE(shown(editor), nullptr);
+    const unsigned long own = x.windowOf(*editor->getContent());
+    ASSERT_TRUE(shellgui::pumpUntil([&] { return x.parentOf(own) == parent; }));
+    EXPECT_TRUE(shellgui::pumpUntil([&] { return x.differentColours(parent, editor->getContent()->getBounds()) > 2; }));
+    EXPECT_EQ(editor->getContent()->getBounds(), editor->getViewComponent()->getBounds());
+    close(editor);
+    ZvPlugInUI::setExpectedSize(0, 0);
 }
 
 TEST_F(Vst3Editor, ADragReachesTheHostAsBeginPerformEndAndEveryBeginGetsItsEnd)
