@@ -417,7 +417,8 @@ std::atomic<std::uint32_t> expectedSize{0};
 
 void ZvPlugInUI::setExpectedSize(int width, int height)
 {
-    expectedSize.store(std::uint32_t(std::clamp(width, 0, 0xFFFF)) << 16 | std::uint32_t(std::clamp(height, 0, 0xFFFF)));
+    expectedSize.store(std::uint32_t(std::clamp(width, 0, 0xFFFF)) << 16
+                       | std::uint32_t(std::clamp(height, 0, 0xFFFF)));
 }
 
 juce::Rectangle<int> ZvPlugInUI::getExpectedSize()

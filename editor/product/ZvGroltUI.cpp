@@ -229,8 +229,8 @@ void ZvGroltUI::prefetchPictures()
     if (mode == kLightBrushed || mode == kDarkBrushed)
         add(logoImageName(mode == kLightBrushed));
     // The small pictures the header and the editor's widgets load as they are made.
-    for (const char* name : {"HelpButtonOff.png", "HelpButtonOn.png", "ZvLogo_Vertical_NoText_small.png", "faderknob.png",
-                             "glass_left.png", "glass_middle.png", "glass_right.png", "pushbutton.png"})
+    for (const char* name : {"HelpButtonOff.png", "HelpButtonOn.png", "ZvLogo_Vertical_NoText_small.png",
+                             "faderknob.png", "glass_left.png", "glass_middle.png", "glass_right.png", "pushbutton.png"})
         add(name);
     ZvImageStore::instance().prefetch(files);
     auto* settings = getShellSettings();

@@ -207,8 +207,8 @@ TEST_F(Vst3Editor, TheNextOpenShowsTheClosedEditorsWindowUnlessTheHostDestroyedI
     close(editor);
 }
 
-// Activating the plug-in for real-time processing makes a window ahead, hidden, with its picture at the size the view is expected to
-// open at; the first open shows the editor in it, at the editor's own size.
+// Activating the plug-in for real-time processing makes a window ahead, hidden, with its picture at the size
+// the view is expected to open at; the first open shows the editor in it, at the editor's own size.
 TEST_F(Vst3Editor, TheFirstOpenAfterTheHostActivatedThePlugInShowsTheWindowMadeAhead)
 {
     ZvKeptEditorWindow::take().reset();
@@ -229,7 +229,8 @@ TEST_F(Vst3Editor, TheFirstOpenAfterTheHostActivatedThePlugInShowsTheWindowMadeA
     ASSERT_NE(shown(editor), nullptr);
     const unsigned long own = x.windowOf(*editor->getContent());
     ASSERT_TRUE(shellgui::pumpUntil([&] { return x.parentOf(own) == parent; }));
-    EXPECT_TRUE(shellgui::pumpUntil([&] { return x.differentColours(parent, editor->getContent()->getBounds()) > 2; }));
+    EXPECT_TRUE(
+        shellgui::pumpUntil([&] { return x.differentColours(parent, editor->getContent()->getBounds()) > 2; }));
     EXPECT_EQ(editor->getContent()->getBounds(), editor->getViewComponent()->getBounds());
     close(editor);
     ZvPlugInUI::setExpectedSize(0, 0);
