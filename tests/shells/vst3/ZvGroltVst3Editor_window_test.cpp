@@ -70,6 +70,29 @@ TEST_F(Vst3EditorHost, TheBuiltBundleShowsTheProductEditorUnderTheHeader)
     EXPECT_TRUE(x.saveScreenshot(open.window(), "vst3_product_editor.png"));
 }
 
+// A reopen (the window kept from the close) shows the whole product editor again at its size.
+TEST_F(Vst3EditorHost, AReopenedProductEditorShowsWholeAtItsSize)
+{
+    auto plugIn = load(ZV_GROLT_VST3_BUNDLE);
+    ASSERT_NE(plugIn, nullptr);
+    AudioThread audio(*plugIn);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "open " << round + 1);
+        OpenEditor open(*plugIn);
+        ASSERT_NE(open.editor, nullptr);
+        ASSERT_TRUE(shown(open));
+        ASSERT_TRUE(pumpUntil([&] { return open.editor->getWidth() == 930; }));
+        ASSERT_TRUE(pumpUntil([&] { return x.embeddedWindowSize(open.window()).getWidth() == 930; }));
+        // The editor's lower edge (the logo panel) is drawn, not left to the host's window.
+        EXPECT_TRUE(
+            pumpUntil([&] { return x.differentColours(open.window(), {0, kHeaderHeight + 700, 930, 100}) > 8; }));
+        EXPECT_GT(x.differentColours(open.window(), {0, kHeaderHeight, 930, 815}), 16);
+        if (round == 2)
+            EXPECT_TRUE(x.saveScreenshot(open.window(), "vst3_product_editor_reopened.png"));
+    }
+}
+
 TEST_F(Vst3EditorHost, SizesAutomationAndADragBetweenTheHostAndTheEditor)
 {
     auto plugIn = load(ZV_EDITOR_TEST_BUNDLE);
