@@ -38,19 +38,22 @@ double heapBytes()
     return double(m.uordblks) + double(m.hblkhd);
 }
 
-// The lines a probe prints, each "create_cpu create_wall show_cpu show_wall ..." (ms); empty when it failed.
-std::vector<std::array<double, 4>> runProbe(const std::string& command)
+// The lines a probe prints, each "create_cpu create_wall show_cpu show_wall ..." (ms), with every further
+// figure of the line after those four; empty when it failed.
+std::vector<std::vector<double>> runProbe(const std::string& command)
 {
-    std::vector<std::array<double, 4>> lines;
+    std::vector<std::vector<double>> lines;
     FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
     if (pipe == nullptr)
         return lines;
-    char line[256] = {};
+    char line[512] = {};
     while (std::fgets(line, sizeof line, pipe) != nullptr)
     {
         std::istringstream in(line);
-        std::array<double, 4> f{};
-        if (in >> f[0] >> f[1] >> f[2] >> f[3])
+        std::vector<double> f;
+        for (double v = 0.0; in >> v;)
+            f.push_back(v);
+        if (f.size() >= 4)
             lines.push_back(f);
     }
     if (pclose(pipe) != 0)
@@ -66,7 +69,7 @@ bool runColdProbe(double (&figures)[4], long settleMs)
                                 std::to_string(settleMs));
     if (lines.size() != 1)
         return false;
-    std::copy(lines[0].begin(), lines[0].end(), figures);
+    std::copy(lines[0].begin(), lines[0].begin() + 4, figures);
     return true;
 }
 } // namespace
@@ -200,31 +203,37 @@ std::string vst3HostProbe(const std::string& arguments)
 // an editor: a fresh process per iteration makes the plug-in, prepares it, plays audio in real time and opens
 // the editor a second later ("create": createEditorIfNeeded; "show": on the desktop until the screen shows the
 // editor), then opens it three times more, 300 ms after each close. The iteration's time is the first open's
-// wall time; the reopens are in the counters.
+// wall time; the reopens are in the counters, and "settled" until the open's last long message ended (the
+// editor's own paint after its first frame). Argument: 1 when the host shows a main window of its own before it
+// loads the plug-in, as a host application does (its toolkit's desktop then made before the first open).
 static void BM_GroltEditorVst3HostOpen(benchmark::State& state)
 {
     if (!haveDisplay(state))
         return;
-    double create = 0.0, show = 0.0, cpu = 0.0, worst = 0.0, reopen = 0.0, reopenWorst = 0.0;
+    double create = 0.0, show = 0.0, cpu = 0.0, worst = 0.0, settled = 0.0, reopen = 0.0, reopenWorst = 0.0,
+           reopenSettled = 0.0;
     int reopens = 0;
     for (auto _ : state)
     {
-        const auto lines = runProbe(vst3HostProbe("4 1000 300"));
+        const auto lines = runProbe(vst3HostProbe(state.range(0) != 0 ? "4 1000 300 main" : "4 1000 300"));
         if (lines.size() != 4)
         {
             state.SkipWithError("the VST3 host probe failed");
             return;
         }
+        const auto settledOf = [](const std::vector<double>& line) { return line.size() > 8 ? line[8] : 0.0; };
         const auto& first = lines[0];
         state.SetIterationTime((first[1] + first[3]) * 1e-3);
         create += first[1];
         show += first[3];
         cpu += first[0] + first[2];
         worst = std::max(worst, first[1] + first[3]);
+        settled += settledOf(first);
         for (std::size_t i = 1; i < lines.size(); ++i, ++reopens)
         {
             reopen += lines[i][1] + lines[i][3];
             reopenWorst = std::max(reopenWorst, lines[i][1] + lines[i][3]);
+            reopenSettled += settledOf(lines[i]);
         }
     }
     const double n = double(state.iterations());
@@ -232,10 +241,12 @@ static void BM_GroltEditorVst3HostOpen(benchmark::State& state)
     state.counters["show_ms"] = show / n;
     state.counters["cpu_ms"] = cpu / n;
     state.counters["worst_wall_ms"] = worst;
+    state.counters["settled_ms"] = settled / n;
     state.counters["reopen_ms"] = reopens > 0 ? reopen / reopens : 0.0;
     state.counters["reopen_worst_ms"] = reopenWorst;
+    state.counters["reopen_settled_ms"] = reopens > 0 ? reopenSettled / reopens : 0.0;
 }
-BENCHMARK(BM_GroltEditorVst3HostOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GroltEditorVst3HostOpen)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same host while audio plays: its message thread's share of a core with an empty window of the editor's
 // size and with the editor open, and the whole process's but the audio thread's (four seconds each).

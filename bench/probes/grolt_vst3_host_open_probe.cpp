@@ -1,14 +1,18 @@
 // The product editor as a host like the toolkit's own plug-in host opens it, through the toolkit's VST3
 // hosting in one fresh process: the bundle loaded and made, prepared, audio blocks in real time on a thread
 // of their own, the editor opened a while later and opened again after each close.
-// Prints per open "create_cpu_ms create_wall_ms show_cpu_ms show_wall_ms start end create_faults show_faults":
-// create is createEditorIfNeeded, show from adding the host's window to the desktop until the screen shows the
-// editor's pixels. CPU and page faults (minor and major) are the host's message thread's, where the plug-in's
-// editor runs (the host's run loop).
+// Prints per open "create_cpu_ms create_wall_ms show_cpu_ms show_wall_ms start end create_faults show_faults
+// settled_wall_ms settled_cpu_ms": create is createEditorIfNeeded, show from adding the host's window to the
+// desktop until the screen shows the editor's pixels (looked at after every message the loop dispatches);
+// settled, from the open's start until the end of the last message that took 2 ms or more of the message
+// thread within 250 ms after the editor showed (the open's work done). CPU and page faults (minor and major) are
+// the host's message thread's, where the plug-in's editor runs (the host's run loop).
 // With "play", prints instead "<host window %> <editor open %> <host window, process %> <editor open,
 // process %>": the message thread's share of a core over `seconds` while audio plays, with an empty host
 // window and then with the editor open; then the same for every thread of the process but the audio thread.
-// Usage: zv_grolt_vst3_host_open_probe <bundle> [opens] [ms before the first open] [ms between opens]
+// With a fifth argument "main", the host shows a main window of its own before it loads the plug-in, as a
+// host's application does at its start (its toolkit's desktop made then, not by the first open).
+// Usage: zv_grolt_vst3_host_open_probe <bundle> [opens] [ms before the first open] [ms between opens] [main]
 //        zv_grolt_vst3_host_open_probe <bundle> play [seconds]
 // Needs an X display.
 #include "tests/shells/vst3/Vst3EditorHost.h"
@@ -28,6 +32,11 @@
 #include <thread>
 
 #include <poll.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -200,13 +209,30 @@ int opens(juce::AudioPluginInstance& plugIn, int count, int firstMs, int between
                 std::fprintf(stderr, "the editor never showed\n");
                 return 1;
             }
-            runLoopOnce();
+            if (!juce::dispatchNextMessageOnSystemQueue(true))
+                runLoopOnce();
         }
         const double c2 = threadCpuSeconds(), w2 = wallSeconds();
         const long f2 = threadPageFaults();
+        double settledWall = w2, settledCpu = c2;
+        while (wallSeconds() - w2 < 0.25)
+        {
+            const double before = threadCpuSeconds();
+            if (!juce::dispatchNextMessageOnSystemQueue(true))
+            {
+                runLoopOnce();
+                continue;
+            }
+            if (threadCpuSeconds() - before >= 2e-3)
+            {
+                settledWall = wallSeconds();
+                settledCpu = threadCpuSeconds();
+            }
+        }
         // Then the open's start and end on the monotonic clock, to cut a profile recorded with it, and the faults.
-        std::printf("%.3f %.3f %.3f %.3f %.6f %.6f %ld %ld\n", 1e3 * (c1 - c0), 1e3 * (w1 - w0), 1e3 * (c2 - c1),
-                    1e3 * (w2 - w1), w0, w2, f1 - f0, f2 - f1);
+        std::printf("%.3f %.3f %.3f %.3f %.6f %.6f %ld %ld %.3f %.3f\n", 1e3 * (c1 - c0), 1e3 * (w1 - w0),
+                    1e3 * (c2 - c1), 1e3 * (w2 - w1), w0, w2, f1 - f0, f2 - f1, 1e3 * (settledWall - w0),
+                    1e3 * (settledCpu - c0));
         std::fflush(stdout);
         host.close();
         runLoopFor(betweenMs * 1e-3);
@@ -262,6 +288,15 @@ int main(int argc, char** argv)
     int result = 1;
     {
         juce::ScopedJuceInitialiser_GUI toolkit;
+        std::unique_ptr<juce::Component> mainWindow;
+        if (argc > 5 && std::string(argv[5]) == "main")
+        {
+            mainWindow = std::make_unique<juce::Component>();
+            mainWindow->setBounds(1000, 20, 400, 300);
+            mainWindow->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            mainWindow->setVisible(true);
+            runLoopFor(0.3);
+        }
         auto plugIn = vst3host::load(argv[1]);
         if (plugIn == nullptr)
         {
@@ -275,6 +310,7 @@ int main(int argc, char** argv)
                            argc > 3 ? std::max(0, std::atoi(argv[3])) : 1000,
                            argc > 4 ? std::max(0, std::atoi(argv[4])) : 300);
         plugIn.reset();
+        mainWindow.reset();
         shellgui::pumpPending();
     }
     return result;
