@@ -410,23 +410,6 @@ std::function<juce::Image()> scaleMaker(const juce::Image& picture, float rx, fl
 }
 } // namespace
 
-namespace
-{
-std::atomic<std::uint32_t> expectedSize{0};
-}
-
-void ZvPlugInUI::setExpectedSize(int width, int height)
-{
-    expectedSize.store(std::uint32_t(std::clamp(width, 0, 0xFFFF)) << 16
-                       | std::uint32_t(std::clamp(height, 0, 0xFFFF)));
-}
-
-juce::Rectangle<int> ZvPlugInUI::getExpectedSize()
-{
-    const std::uint32_t size = expectedSize.load();
-    return {0, 0, int(size >> 16), int(size & 0xFFFF)};
-}
-
 void ZvPlugInUI::prepareBackgroundAhead(const juce::File& picture, const juce::String& name, int width, int height)
 {
     const int W = static_cast<int>(static_cast<float>(width) * lastPixelScale.load());

@@ -124,10 +124,6 @@ public:
     // editor of this size, named `name`, paints from at the pixel scale editors were last painted at, made on
     // the image store's worker after the picture's decode (none for a picture of that very size).
     static void prepareBackgroundAhead(const juce::File& picture, const juce::String& name, int width, int height);
-    // Any thread: the size the next editor of the product is expected to open at, as its preparation found it
-    // when the plug-in was made (empty before); a window made ahead takes it.
-    static void setExpectedSize(int width, int height);
-    static juce::Rectangle<int> getExpectedSize();
 
     // The component a widget caches its painting under: its nearest ZvPlugInUI ancestor, else its top level.
     static juce::Component* cacheParentFor(ZvWidget* widget);

@@ -235,7 +235,6 @@ void ZvGroltUI::prefetchPictures()
     ZvImageStore::instance().prefetch(files);
     auto* settings = getShellSettings();
     const auto size = sizeAt(percentFromStored(settings != nullptr ? settings->getValue(kSizeKey) : juce::String()));
-    setExpectedSize(size.getWidth(), size.getHeight());
     // The background's copy at the stored magnification, which the first paint draws.
     if (const char* picture = backgroundPictureOf(mode))
         prepareBackgroundAhead(getResourceFile(picture), backgroundNameOf(mode), size.getWidth(), size.getHeight());

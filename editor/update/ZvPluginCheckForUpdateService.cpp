@@ -15,6 +15,7 @@
 namespace
 {
 std::atomic<ZvPluginCheckForUpdateService*> instance{ nullptr };
+int noRequests = 0;
 
 void releaseService()
 {
@@ -62,10 +63,14 @@ ZvPluginCheckForUpdateService* ZvPluginCheckForUpdateService::getInstance(IZvPlu
         instance.store(service, std::memory_order_release);
         registerModuleRelease(&releaseService);
     }
-    if (c != nullptr)
+    if (c != nullptr && noRequests == 0)
         service->requestUpdateCheck(c);
     return service;
 }
+
+ZvPluginCheckForUpdateService::ScopedNoRequests::ScopedNoRequests() { ++noRequests; }
+
+ZvPluginCheckForUpdateService::ScopedNoRequests::~ScopedNoRequests() { --noRequests; }
 
 ZvPluginCheckForUpdateService* ZvPluginCheckForUpdateService::getInstanceWithoutCreating()
 {

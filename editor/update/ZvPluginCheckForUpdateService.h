@@ -22,6 +22,15 @@ public:
     static ZvPluginCheckForUpdateService* getInstance(IZvPluginCheckForUpdateServiceClient* client);
     // Message thread: the service when it exists, else null; creates nothing.
     static ZvPluginCheckForUpdateService* getInstanceWithoutCreating();
+    // Message thread: while one lives, editors being made (ahead of an open, never shown) ask for no check.
+    class ScopedNoRequests
+    {
+    public:
+        ScopedNoRequests();
+        ~ScopedNoRequests();
+        ScopedNoRequests(const ScopedNoRequests&) = delete;
+        ScopedNoRequests& operator=(const ScopedNoRequests&) = delete;
+    };
     // Message thread: when the service exists and `client` is its client, it forgets the client.
     static void removeClient(IZvPluginCheckForUpdateServiceClient* client);
 

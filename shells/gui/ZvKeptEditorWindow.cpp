@@ -254,3 +254,48 @@ std::unique_ptr<juce::Component> ZvKeptEditorWindow::take()
 }
 
 void ZvKeptEditorWindow::release() { delete Kept::slot(); }
+
+bool ZvKeptEditorWindow::paintsUnscaled(const juce::Component& window)
+{
+    const auto* peer = window.getPeer();
+    return peer == nullptr
+           || (peer->getPlatformScaleFactor() == 1.0 && juce::Desktop::getInstance().getGlobalScaleFactor() == 1.0f);
+}
+
+bool ZvKeptEditorWindow::paintFirstFrame(juce::Component& window, juce::Image& picture)
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr || !paintsUnscaled(window) || window.getWidth() <= 0 || window.getHeight() <= 0)
+    {
+        picture = {};
+        return false;
+    }
+    if (!picture.isValid() || picture.getFormat() != juce::Image::RGB
+        || picture.getBounds() != window.getLocalBounds())
+        picture = juce::Image(juce::Image::RGB, window.getWidth(), window.getHeight(), false);
+    juce::Graphics into(picture);
+    if (system->canUseARGBImages())
+    {
+        // The peer paints into a cleared ARGB picture: painted the same way, then kept opaque (an opaque window
+        // has no other alpha), which the next paint copies without blending.
+        juce::Image painted(juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        {
+            juce::Graphics g(painted);
+            window.paintEntireComponent(g, true);
+        }
+        into.drawImageAt(painted, 0, 0);
+    }
+    else
+        window.paintEntireComponent(into, true);
+    return true;
+}
+
+bool ZvKeptEditorWindow::paintPending(const juce::Component& window)
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    const ::Window own = windowOf(window);
+    if (system == nullptr || own == 0)
+        return false;
+    system->processPendingPaintsForWindow(own);
+    return system->getNumPaintsPendingForWindow(own) > 0;
+}

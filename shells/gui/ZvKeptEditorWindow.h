@@ -35,4 +35,12 @@ public:
     static std::unique_ptr<juce::Component> take();
     // Deletes the kept window and the holder.
     static void release();
+    // Whether `window` paints one pixel per pixel of its native window (no peer yet: assumed).
+    static bool paintsUnscaled(const juce::Component& window);
+    // Paints `window` as its native window's own paint would (unscaled) into the opaque RGB `picture`, reused
+    // when it has the window's size; false and `picture` empty on a scaled display or without the toolkit's X
+    // connection.
+    static bool paintFirstFrame(juce::Component& window, juce::Image& picture);
+    // Whether a paint of `window`'s native window has not reached the X server's window yet.
+    static bool paintPending(const juce::Component& window);
 };

@@ -2,7 +2,6 @@
 
 #include "core/framework/IVekPlugIn.h"
 #include "core/product/ZvGrolt_PlugInType.h"
-#include "editor/ZvPlugInUI.h"
 #include "editor/header/ZvShellPlugInViewHeader.h"
 
 namespace
@@ -33,10 +32,3 @@ IZvPlugInUI* makeShellPlugInEditor(IVekPlugIn* plugIn) { return plugIn == nullpt
 
 bool shellOffersPlugInEditor() { return getGroltEditorFactory() != nullptr; }
 
-juce::Rectangle<int> expectedShellViewSize()
-{
-    const auto editor = ZvPlugInUI::getExpectedSize();
-    if (editor.isEmpty())
-        return {};
-    return editor.withHeight(editor.getHeight() + ZvShellPlugInViewHeader::kHeight);
-}

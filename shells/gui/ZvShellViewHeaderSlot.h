@@ -33,6 +33,3 @@ IZvPlugInUI* makeShellPlugInEditor(IVekPlugIn* plugIn);
 // Any thread but the audio thread: whether the shells offer the host an editor at all. Only while the product's
 // type has an editor of its own; without one the host shows its own parameter view.
 bool shellOffersPlugInEditor();
-// Any thread: the size a view opens at, the header over the product editor at the size its preparation
-// expects; empty when unknown.
-juce::Rectangle<int> expectedShellViewSize();

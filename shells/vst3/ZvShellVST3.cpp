@@ -193,7 +193,16 @@ bool hasChannels(const AudioBusBuffers& bus, int32 count)
 }
 }
 
-ZvShellVST3::ZvShellVST3() : processingHost(nullptr)
+namespace
+{
+std::uint64_t nextSerial()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1);
+}
+}
+
+ZvShellVST3::ZvShellVST3() : processingHost(nullptr), serial(nextSerial())
 {
     ZvVst3MessageThread::acquire();
     usesMessageThread = true;
@@ -361,9 +370,13 @@ tresult PLUGIN_API ZvShellVST3::setActive(TBool state)
         [&] {
             ZvVst3MessageThread::ScopedUiLock lock;
             runSetActiveStep();
-            // A host that plays the plug-in in real time may open its editor next; a scan seldom activates.
-            if (state && processMode != kOffline && shellOffersPlugInEditor())
-                ZvVST3Editor::prepareAhead();
+            // A host that plays the plug-in in real time may open its editor next: the toolkit's desktop is made
+            // now, the editor painted ahead once it has played for a while (a scan that only activates never
+            // pays for it, and the painting stays clear of a host quitting at once).
+            editorAheadWanted = state && processMode != kOffline && shellOffersPlugInEditor();
+            realTimeSamples.store(0, std::memory_order_relaxed);
+            if (editorAheadWanted)
+                ZvVST3Editor::prepareDesktop();
             return tresult(kResultOk);
         },
         kResultFalse);
@@ -519,6 +532,8 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
         position = {true, double(data.processContext->projectTimeSamples), data.numSamples,
                     (data.processContext->state & ProcessContext::kPlaying) != 0};
     resetGate.beginBlock(*plugIn, juce::Time::getHighResolutionTicks(), position);
+    if (!offlineBlock)
+        realTimeSamples.fetch_add(data.numSamples, std::memory_order_relaxed);
 
     if (data.inputParameterChanges != nullptr)
     {
@@ -563,6 +578,15 @@ void ZvShellVST3::timerCallback()
     takePostedValues();
     if (notices)
         notices->flush();
+    // An editor made meanwhile (an open) needs none ahead.
+    if (editorAheadWanted && !editors.empty())
+        editorAheadWanted = false;
+    if (editorAheadWanted
+        && realTimeSamples.load(std::memory_order_relaxed) >= std::int64_t(processSetup.sampleRate / 4))
+    {
+        editorAheadWanted = false;
+        ZvVST3Editor::prepareAhead(this);
+    }
     const double limit = watchdogLimitSeconds(processSetup.maxSamplesPerBlock, processSetup.sampleRate);
     const auto limitTicks = std::int64_t(limit * double(juce::Time::getHighResolutionTicksPerSecond()));
     resetGate.serviceMessageThread(*plugIn, processSetup.sampleRate, juce::Time::getHighResolutionTicks(),

@@ -94,6 +94,8 @@ public:
     void editorDeleted(ZvVST3Editor* editor);
     // Whether the host context's run loop serves the toolkit.
     bool hasHostRunLoop() const { return hostRunLoop != nullptr; }
+    // This object's number, never given to another in the process.
+    std::uint64_t getSerial() const { return serial; }
     // The latency check after a gesture's end: tells the host when the plug-in's latency changed.
     void checkLatency();
 
@@ -155,5 +157,10 @@ private:
     // Real-time parameter changes from process(), taken on the message tick or at the next UI-side call.
     ZvVst3ParameterMailbox postedValues;
     std::vector<ZvVST3Editor*> editors;
+    const std::uint64_t serial;
+    // Samples processed in real time since the last activation (audio thread), and whether the editor is still
+    // to be painted ahead once they reach a quarter of a second (message loop).
+    std::atomic<std::int64_t> realTimeSamples{0};
+    bool editorAheadWanted = false;
     std::unique_ptr<ZvShellHostNotices> notices;
 };

@@ -1,6 +1,7 @@
 #include "shells/vst3/ZvVST3Editor.h"
 
 #include "core/framework/IVekPlugIn.h"
+#include "editor/update/ZvPluginCheckForUpdateService.h"
 #include "shells/gui/ZvKeptEditorWindow.h"
 #include "shells/gui/ZvSharedTooltipWindow.h"
 #include "shells/gui/ZvShellParameterController.h"
@@ -13,8 +14,12 @@
 #include "shells/common/ZvVst3MessageThread.h"
 #include "widgets/base/ZvWidget.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -45,9 +50,61 @@ void placeNativeWindow(juce::Component& component)
 }
 }
 
-class ZvVST3Editor::ContentWrapperComponent final : public juce::Component
+class ZvVST3Editor::ContentWrapperComponent final : public juce::Component, private juce::Timer
 {
 public:
+    // What a kept first frame shows: the shell, its plug-in and the value of every parameter.
+    struct FirstFrameTag
+    {
+        std::uint64_t shell = 0;
+        const IVekPlugIn* plugIn = nullptr;
+        std::vector<double> values;
+
+        bool operator==(const FirstFrameTag&) const = default;
+    };
+
+    static FirstFrameTag tagOf(const ZvShellVST3& shell)
+    {
+        FirstFrameTag tag{shell.getSerial(), shell.getPlugIn(), {}};
+        if (IVekPlugIn* plugIn = shell.getPlugIn())
+        {
+            tag.values.resize(std::size_t(std::max(0, plugIn->getNumParameters())));
+            for (std::size_t i = 0; i < tag.values.size(); ++i)
+                tag.values[i] = plugIn->getParameterValue(int(i));
+        }
+        return tag;
+    }
+
+    // The first paint of an open: the picture the window showed last, until the window's own paint follows.
+    class FirstFramePicture final : public juce::Component
+    {
+    public:
+        FirstFramePicture(const juce::Image& frame, std::function<void()> whenPainted)
+            : picture(frame), painted(std::move(whenPainted))
+        {
+            setOpaque(true);
+            setInterceptsMouseClicks(false, false);
+            setBounds(picture.getBounds());
+        }
+
+        void paint(juce::Graphics& g) override
+        {
+            g.drawImageAt(picture, 0, 0);
+            if (std::exchange(posted, true))
+                return;
+            juce::MessageManager::callAsync([safe = SafePointer<FirstFramePicture>(this)] {
+                ZvVst3MessageThread::ScopedUiLock lock;
+                if (safe != nullptr)
+                    safe->painted();
+            });
+        }
+
+    private:
+        juce::Image picture;
+        std::function<void()> painted;
+        bool posted = false;
+    };
+
     ContentWrapperComponent()
     {
         setOpaque(true);
@@ -56,6 +113,44 @@ public:
     }
 
     ~ContentWrapperComponent() override { dropView(); }
+
+    // Keeps a picture of the window as it stands, for the first paint of a later open that shows `tag`.
+    void keepFirstFrame(FirstFrameTag tag)
+    {
+        dropFirstFrame();
+        if (view != nullptr && ZvKeptEditorWindow::paintFirstFrame(*this, firstFrame))
+            firstFrameTag = std::move(tag);
+        else
+            firstFrameTag = {};
+    }
+
+    // Shows the kept picture until the window's own first paint, when it shows `tag` at the window's size.
+    bool showFirstFrame(const FirstFrameTag& tag)
+    {
+        dropFirstFrame();
+        if (view == nullptr || !firstFrame.isValid() || firstFrame.getBounds() != getLocalBounds()
+            || tag != firstFrameTag || !ZvKeptEditorWindow::paintsUnscaled(*this))
+            return false;
+        firstFramePicture = std::make_unique<FirstFramePicture>(firstFrame, [this] {
+            // Once the X server has the frame, the window's own paint follows.
+            waitsForFrame = 0;
+            startTimer(1);
+        });
+        addAndMakeVisible(*firstFramePicture);
+        return true;
+    }
+
+    // The window's own paint takes over from the first frame.
+    void dropFirstFrame()
+    {
+        stopTimer();
+        if (firstFramePicture == nullptr)
+            return;
+        removeChildComponent(firstFramePicture.get());
+        firstFramePicture.reset();
+    }
+
+    juce::Component* getFirstFrame() const { return firstFramePicture.get(); }
 
     // The view is handed to the glue (not owned), so the parameter finder and host-side changes reach it.
     void adopt(ZvVST3Editor& owner)
@@ -76,6 +171,7 @@ public:
     // The view goes; the window (kept for the next open) stays.
     void dropView()
     {
+        dropFirstFrame();
         if (view == nullptr)
             return;
         juce::PopupMenu::dismissAllActiveMenus();
@@ -94,15 +190,28 @@ public:
         setBounds(bounds);
     }
 
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF000000u)); }
+    // Without a view (a window made ahead), its first frame, so that the picture's pages are the frame's.
+    void paint(juce::Graphics& g) override
+    {
+        if (view == nullptr && firstFrame.isValid())
+            g.drawImageAt(firstFrame, 0, 0);
+        else
+            g.fillAll(juce::Colour(0xFF000000u));
+    }
     // A host that resizes the native window (an embedder laying out, before or after its own layout) moves
     // the wrapper only: the view keeps the editor's size and nothing is asked of the host.
     void resized() override
     {
+        if (firstFramePicture != nullptr && firstFramePicture->getBounds() != getLocalBounds())
+            dropFirstFrame();
         if (view != nullptr && followingHost)
             view->setBounds(getLocalBounds());
     }
-    void childBoundsChanged(juce::Component*) override { fitToView(); }
+    void childBoundsChanged(juce::Component* child) override
+    {
+        if (child == view.get())
+            fitToView();
+    }
 
     void fitToView()
     {
@@ -118,9 +227,21 @@ public:
     }
 
 private:
+    void timerCallback() override
+    {
+        ZvVst3MessageThread::ScopedUiLock lock;
+        if (++waitsForFrame < 100 && ZvKeptEditorWindow::paintPending(*this))
+            return;
+        dropFirstFrame();
+    }
+
     ZvVST3Editor* editor = nullptr;
     std::unique_ptr<ZvShell_ViewComponent> view;
     bool followingHost = false;
+    juce::Image firstFrame;
+    FirstFrameTag firstFrameTag;
+    std::unique_ptr<FirstFramePicture> firstFramePicture;
+    int waitsForFrame = 0;
 };
 
 ZvVST3Editor* ZvVST3Editor::create(ZvShellVST3* shell, FIDString name)
@@ -130,20 +251,36 @@ ZvVST3Editor* ZvVST3Editor::create(ZvShellVST3* shell, FIDString name)
     return new ZvVST3Editor(shell);
 }
 
-void ZvVST3Editor::prepareAhead()
+void ZvVST3Editor::prepareDesktop()
 {
     juce::MessageManager::callAsync([] {
         ZvVst3MessageThread::ScopedUiLock lock;
-        if (!ZvX11Connection::prepareToolkitDisplay())
-            return;
-        juce::Desktop::getInstance();
-        const auto size = expectedShellViewSize();
-        if (size.isEmpty() || ZvKeptEditorWindow::hasKept())
-            return;
-        std::unique_ptr<juce::Component> window = std::make_unique<ContentWrapperComponent>();
-        window->setSize(size.getWidth(), size.getHeight());
-        ZvKeptEditorWindow::keepAhead(window);
+        if (ZvX11Connection::prepareToolkitDisplay())
+            juce::Desktop::getInstance();
     });
+}
+
+void ZvVST3Editor::prepareAhead(ZvShellVST3* shell)
+{
+    ZvVst3MessageThread::ScopedUiLock lock;
+    if (ZvKeptEditorWindow::hasKept() || !ZvX11Connection::prepareToolkitDisplay())
+        return;
+    juce::Desktop::getInstance();
+    // The editor an open would make, painted once into its first frame; the window keeps the frame. Never
+    // shown, it starts no update check.
+    const ZvPluginCheckForUpdateService::ScopedNoRequests noCheck;
+    ZvVST3Editor* editor = create(shell, "editor");
+    if (editor == nullptr)
+        return;
+    ContentWrapperComponent* content = editor->ensureWrapper();
+    content->keepFirstFrame(ContentWrapperComponent::tagOf(*shell));
+    content->dropView();
+    std::unique_ptr<juce::Component> window(editor->wrapper.release());
+    ZvKeptEditorWindow::keepAhead(window);
+    if (window != nullptr && window->getPeer() != nullptr)
+        removeFromDesktopFreeingColormap(*window);
+    window.reset();
+    editor->release();
 }
 
 ZvVST3Editor::ZvVST3Editor(ZvShellVST3* owner) : EditorView(owner), shell(owner)
@@ -194,7 +331,11 @@ tresult PLUGIN_API ZvVST3Editor::attached(void* parent, FIDString type)
         // The host's X11 window is the parent of the wrapper's own window.
         ZvX11Connection::prepareToolkitDisplay();
         if (ZvKeptEditorWindow::isParked(*content))
+        {
+            // The picture of the window's last open stands for its first paint while nothing it shows changed.
+            content->showFirstFrame(ContentWrapperComponent::tagOf(*shell));
             ZvKeptEditorWindow::showIn(*content, reinterpret_cast<unsigned long>(parent));
+        }
         else
             content->addToDesktop(0, parent);
         content->setVisible(true);
@@ -215,8 +356,11 @@ tresult PLUGIN_API ZvVST3Editor::removed()
             // A drag the host cut short by closing the window still ends toward the host.
             if (auto* view = wrapper->getView())
                 view->endOpenGestures();
-            // Its window waits in a holder of ours, so that the next open paints into the same pages.
-            if (!ZvKeptEditorWindow::park(*wrapper))
+            // Its window waits in a holder of ours, so that the next open paints into the same pages, and what
+            // it showed stands for that open's first paint.
+            if (ZvKeptEditorWindow::park(*wrapper))
+                wrapper->keepFirstFrame(ContentWrapperComponent::tagOf(*shell));
+            else
                 removeFromDesktopFreeingColormap(*wrapper);
         }
         // Nothing of the module stays in the host's loop once the view is off its window.
@@ -303,6 +447,8 @@ tresult PLUGIN_API ZvVST3Editor::findParameter(int32 x, int32 y, ParamID& result
 }
 
 juce::Component* ZvVST3Editor::getContent() const { return wrapper.get(); }
+
+juce::Component* ZvVST3Editor::getFirstFrame() const { return wrapper == nullptr ? nullptr : wrapper->getFirstFrame(); }
 
 ZvVST3Editor::ContentWrapperComponent* ZvVST3Editor::ensureWrapper()
 {

@@ -29,10 +29,13 @@ class ZvVST3Editor final : public Steinberg::Vst::EditorView,
 public:
     // Host's UI thread: a view on `shell` (referenced once more) for the name "editor", else nullptr.
     static ZvVST3Editor* create(ZvShellVST3* shell, Steinberg::FIDString name);
-    // Any thread: the message loop soon makes what a first open would make: the toolkit's connection and
-    // desktop (without an XSETTINGS manager the desktop runs gsettings and waits for it) and a window with
-    // its picture at the size the view is expected to open at, kept for the open. Nothing without an X server.
-    static void prepareAhead();
+    // Any thread: the message loop soon makes the toolkit's connection and desktop, as a first open would
+    // (without an XSETTINGS manager the desktop runs gsettings and waits for it). Nothing without an X server.
+    static void prepareDesktop();
+    // Message loop: makes `shell`'s editor as an open would, paints its first frame and keeps it with a hidden
+    // window that has its picture at the view's size, for the next open; the editor itself goes. Nothing when a
+    // window is kept already or without an X server.
+    static void prepareAhead(ZvShellVST3* shell);
 
     ZV_VST3_OBJECT_METHODS(ZvVST3Editor, EditorView)
     ZV_VST3_REFCOUNT_METHODS(EditorView)
@@ -71,6 +74,8 @@ public:
     // The size last asked of the frame, and the content (null until first needed); for tests.
     const Steinberg::ViewRect& getRequestedSize() const { return requestedSize; }
     juce::Component* getContent() const;
+    // The picture the window shows until its own first paint since the last attach, or null; for tests.
+    juce::Component* getFirstFrame() const;
 
     class ContentWrapperComponent;
 

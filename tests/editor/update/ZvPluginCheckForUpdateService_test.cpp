@@ -267,6 +267,24 @@ TEST_F(UpdateServiceTest, SendsNothingWithoutAnHttpsEndpointOrWhenTurnedOffOrUnt
     messages.call([&] { EXPECT_FALSE(service->hasAnswer()); });
 }
 
+// An editor made ahead of an open (never shown) asks nothing; the editor of the open then does.
+TEST_F(UpdateServiceTest, AnEditorMadeAheadAsksNothingAndTheOpenedOneAsks)
+{
+    server.setMode(Mode::Reply, R"j({"updateAvailable": false})j");
+    RecordingClient ahead;
+    messages.call([&] {
+        const ZvPluginCheckForUpdateService::ScopedNoRequests noCheck;
+        EXPECT_FALSE(ZvPluginCheckForUpdateService::getInstance(&ahead)->isInFlight());
+        ZvPluginCheckForUpdateService::removeClient(&ahead);
+    });
+    EXPECT_TRUE(server.requests().empty());
+    RecordingClient opened;
+    ask(opened);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(finishedCount(opened), 1);
+    EXPECT_EQ(finishedCount(ahead), 0);
+}
+
 TEST_F(UpdateServiceTest, AnAnswerForAClosedEditorIsKeptButNotDelivered)
 {
     server.setMode(Mode::Reply, R"j({"updateAvailable": true, "tipsAndTricksURL": "https://x.example/t"})j");

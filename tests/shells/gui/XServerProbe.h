@@ -71,11 +71,12 @@ public:
     Resources serverResources(unsigned long exceptOwnerOf = 0);
     // The size of the first window below `window` that another client made (an embedded editor), or empty.
     juce::Rectangle<int> embeddedWindowSize(unsigned long window);
+    // What the screen shows of `area` of `window` (the window's coordinates), as RGB.
+    juce::Image grab(unsigned long window, juce::Rectangle<int> area);
 
 private:
     // The resource base of the client that made `window`, or 0.
     unsigned long ownerOf(unsigned long window);
-    juce::Image grab(unsigned long window, juce::Rectangle<int> area);
     ::_XDisplay* display = nullptr;
 };
 

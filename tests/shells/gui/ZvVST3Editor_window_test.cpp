@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -81,6 +82,63 @@ protected:
         const juce::Point<float> at(float(x), 20.0f);
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f,
                                 0.0f, &c, &c, juce::Time(), at, juce::Time(), 1, false);
+    }
+
+    // What the screen shows of the editor's window.
+    juce::Image onScreen(ZvVST3Editor* editor)
+    {
+        juce::Component& content = *editor->getContent();
+        return x.grab(x.windowOf(content), content.getLocalBounds());
+    }
+    static bool samePixels(const juce::Image& a, const juce::Image& b)
+    {
+        if (!a.isValid() || a.getBounds() != b.getBounds())
+            return false;
+        for (int py = 0; py < a.getHeight(); ++py)
+            for (int px = 0; px < a.getWidth(); ++px)
+                if (a.getPixelAt(px, py) != b.getPixelAt(px, py))
+                    return false;
+        return true;
+    }
+    // The window's next paint, done now: the first frame while the view waits under it.
+    static void paintNow(ZvVST3Editor* editor)
+    {
+        juce::Component& content = *editor->getContent();
+        content.getPeer()->repaint(content.getLocalBounds());
+        content.getPeer()->performAnyPendingRepaintsNow();
+    }
+    // The first frame gives way to the view's own paint, which reaches the screen.
+    bool ownPaintShown(ZvVST3Editor* editor)
+    {
+        return shellgui::pumpUntil([&] { return editor->getFirstFrame() == nullptr && shown(editor)->paintCount > 0; })
+               && shellgui::pumpUntil([&] {
+                      return !ZvKeptEditorWindow::paintPending(*editor->getContent())
+                             && x.differentColours(x.windowOf(*editor->getContent()),
+                                                   editor->getContent()->getLocalBounds()) > 2;
+                  });
+    }
+
+    // Blocks of `samples` in all, as a host that plays sends them.
+    void play(int samples, std::int32_t mode)
+    {
+        std::vector<float> left(256, 0.0f), right(256, 0.0f), outLeft(256), outRight(256);
+        float* in[2] = {left.data(), right.data()};
+        float* out[2] = {outLeft.data(), outRight.data()};
+        AudioBusBuffers inBus{}, outBus{};
+        inBus.numChannels = 2;
+        inBus.channelBuffers32 = in;
+        outBus.numChannels = 2;
+        outBus.channelBuffers32 = out;
+        ProcessData data{};
+        data.processMode = mode;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = 256;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        for (int done = 0; done < samples; done += 256)
+            ASSERT_EQ(shell->process(data), kResultOk);
     }
 
     shellgui::TestEditorScope editors;
@@ -207,33 +265,80 @@ TEST_F(Vst3Editor, TheNextOpenShowsTheClosedEditorsWindowUnlessTheHostDestroyedI
     close(editor);
 }
 
-// Activating the plug-in for real-time processing makes a window ahead, hidden, with its picture at the size
-// the view is expected to open at; the first open shows the editor in it, at the editor's own size.
-TEST_F(Vst3Editor, TheFirstOpenAfterTheHostActivatedThePlugInShowsTheWindowMadeAhead)
+// Playing a quarter of a second in real time after the activation paints the editor ahead, into a hidden
+// window: the first open shows that window with the picture first, then the view's own paint shows the same
+// pixels.
+TEST_F(Vst3Editor, TheFirstOpenAfterPlayingShowsTheEditorPaintedAhead)
 {
     ZvKeptEditorWindow::take().reset();
-    ZvPlugInUI::setExpectedSize(700, 520);
-    // An offline render makes none.
-    ProcessSetup offline{kOffline, kSample32, 256, 48000.0};
-    ASSERT_EQ(shell->setupProcessing(offline), kResultOk);
     ASSERT_EQ(shell->setActive(true), kResultOk);
-    shellgui::pumpPending();
-    EXPECT_FALSE(ZvKeptEditorWindow::hasKept());
-    ASSERT_EQ(shell->setActive(false), kResultOk);
-    ProcessSetup realtime{kRealtime, kSample32, 256, 48000.0};
-    ASSERT_EQ(shell->setupProcessing(realtime), kResultOk);
-    ASSERT_EQ(shell->setActive(true), kResultOk);
+    play(12288, kRealtime);
     ASSERT_TRUE(shellgui::pumpUntil([] { return ZvKeptEditorWindow::hasKept(); }));
+
     ZvVST3Editor* editor = open();
     EXPECT_FALSE(ZvKeptEditorWindow::hasKept());
-    ASSERT_NE(shown(editor), nullptr);
     const unsigned long own = x.windowOf(*editor->getContent());
+    ASSERT_NE(editor->getFirstFrame(), nullptr);
+    paintNow(editor);
+    EXPECT_EQ(shown(editor)->paintCount, 0);
     ASSERT_TRUE(shellgui::pumpUntil([&] { return x.parentOf(own) == parent; }));
-    EXPECT_TRUE(
-        shellgui::pumpUntil([&] { return x.differentColours(parent, editor->getContent()->getBounds()) > 2; }));
+    juce::Image first;
+    ASSERT_TRUE(shellgui::pumpUntil([&] {
+        first = onScreen(editor);
+        return x.differentColours(own, editor->getContent()->getLocalBounds()) > 2;
+    }));
     EXPECT_EQ(editor->getContent()->getBounds(), editor->getViewComponent()->getBounds());
+    ASSERT_TRUE(ownPaintShown(editor));
+    EXPECT_TRUE(samePixels(onScreen(editor), first)) << "the view's own paint differs from the picture made ahead";
     close(editor);
-    ZvPlugInUI::setExpectedSize(0, 0);
+    ASSERT_EQ(shell->setActive(false), kResultOk);
+}
+
+// A reopen's first paint is the picture of what the window showed at its close, while the view's own paint waits
+// under it; then the view paints the same pixels. A parameter changed meanwhile, or another plug-in taking the
+// window, makes the first paint the view's own.
+TEST_F(Vst3Editor, AReopensFirstFrameIsTheClosedWindowsPictureWhileNothingItShowsChanged)
+{
+    ZvKeptEditorWindow::take().reset();
+    ASSERT_EQ(shell->setParamNormalized(TestPlugInEditor::kDraggedHostId, 0.25), kResultOk);
+    ZvVST3Editor* editor = open();
+    ASSERT_TRUE(ownPaintShown(editor));
+    const juce::Image closed = onScreen(editor);
+    close(editor);
+    shellgui::pumpPending();
+
+    editor = open();
+    ASSERT_NE(editor->getFirstFrame(), nullptr);
+    paintNow(editor);
+    EXPECT_EQ(shown(editor)->paintCount, 0) << "the view painted under the first frame";
+    ASSERT_TRUE(shellgui::pumpUntil([&] { return samePixels(onScreen(editor), closed); }))
+        << "the first frame is not the closed window's picture";
+    ASSERT_TRUE(ownPaintShown(editor));
+    EXPECT_TRUE(samePixels(onScreen(editor), closed)) << "the view's own paint differs from its first frame";
+    close(editor);
+    shellgui::pumpPending();
+
+    // Changed while the editor was closed: the view paints itself at once.
+    ASSERT_EQ(shell->setParamNormalized(TestPlugInEditor::kDraggedHostId, 0.75), kResultOk);
+    editor = open();
+    EXPECT_EQ(editor->getFirstFrame(), nullptr);
+    ASSERT_TRUE(ownPaintShown(editor));
+    close(editor);
+    shellgui::pumpPending();
+
+    // Another plug-in's editor takes the window, never its picture.
+    auto* other = new ZvShellVST3();
+    ASSERT_EQ(other->initialize(static_cast<Steinberg::IPlugFrame*>(hostContext)), kResultOk);
+    ASSERT_TRUE(ZvKeptEditorWindow::hasKept());
+    auto* view = static_cast<ZvVST3Editor*>(other->createView("editor"));
+    ASSERT_NE(view, nullptr);
+    view->setFrame(frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_FALSE(ZvKeptEditorWindow::hasKept());
+    EXPECT_EQ(view->getFirstFrame(), nullptr);
+    close(view);
+    other->terminate();
+    other->release();
 }
 
 TEST_F(Vst3Editor, ADragReachesTheHostAsBeginPerformEndAndEveryBeginGetsItsEnd)
