@@ -2,11 +2,12 @@
 // hosting in one fresh process: the bundle loaded and made, prepared, audio blocks in real time on a thread
 // of their own, the editor opened a while later and opened again after each close.
 // Prints per open "create_cpu_ms create_wall_ms show_cpu_ms show_wall_ms start end create_faults show_faults
-// settled_wall_ms settled_cpu_ms": create is createEditorIfNeeded, show from adding the host's window to the
-// desktop until the screen shows the editor's pixels (looked at after every message the loop dispatches);
-// settled, from the open's start until the end of the last message that took 2 ms or more of the message
-// thread within 250 ms after the editor showed (the open's work done). CPU and page faults (minor and major) are
-// the host's message thread's, where the plug-in's editor runs (the host's run loop).
+// settled_wall_ms settled_cpu_ms close_wall_ms close_cpu_ms": create is createEditorIfNeeded, show from adding
+// the host's window to the desktop until the screen shows the editor's pixels (looked at after every message
+// the loop dispatches); settled, from the open's start until the end of the last message that took 2 ms or more
+// of the message thread within 250 ms after the editor showed (the open's work done); close, deleting the host's
+// window with the editor. CPU and page faults (minor and major) are the host's message thread's, where the
+// plug-in's editor runs (the host's run loop).
 // With "play", prints instead "<host window %> <editor open %> <host window, process %> <editor open,
 // process %>": the message thread's share of a core over `seconds` while audio plays, with an empty host
 // window and then with the editor open; then the same for every thread of the process but the audio thread.
@@ -229,12 +230,14 @@ int opens(juce::AudioPluginInstance& plugIn, int count, int firstMs, int between
                 settledCpu = threadCpuSeconds();
             }
         }
-        // Then the open's start and end on the monotonic clock, to cut a profile recorded with it, and the faults.
-        std::printf("%.3f %.3f %.3f %.3f %.6f %.6f %ld %ld %.3f %.3f\n", 1e3 * (c1 - c0), 1e3 * (w1 - w0),
-                    1e3 * (c2 - c1), 1e3 * (w2 - w1), w0, w2, f1 - f0, f2 - f1, 1e3 * (settledWall - w0),
-                    1e3 * (settledCpu - c0));
-        std::fflush(stdout);
+        const double c3 = threadCpuSeconds(), w3 = wallSeconds();
         host.close();
+        const double c4 = threadCpuSeconds(), w4 = wallSeconds();
+        // Then the open's start and end on the monotonic clock, to cut a profile recorded with it, and the faults.
+        std::printf("%.3f %.3f %.3f %.3f %.6f %.6f %ld %ld %.3f %.3f %.3f %.3f\n", 1e3 * (c1 - c0), 1e3 * (w1 - w0),
+                    1e3 * (c2 - c1), 1e3 * (w2 - w1), w0, w2, f1 - f0, f2 - f1, 1e3 * (settledWall - w0),
+                    1e3 * (settledCpu - c0), 1e3 * (w4 - w3), 1e3 * (c4 - c3));
+        std::fflush(stdout);
         runLoopFor(betweenMs * 1e-3);
     }
     return 0;
