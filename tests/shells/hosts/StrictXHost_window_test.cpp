@@ -95,10 +95,14 @@ TEST(StrictXHost, TheHostLivesThroughOpenAndCloseCyclesWhateverTheOrderOfItsWind
     });
 }
 
-// Runs after the bare server's test: the window manager stays until its end.
+// Runs after the bare server's test: the window manager stays until its end. The server has just lost its last
+// client (the last host) and resets, refusing connections meanwhile: the connection is tried for up to 10 s.
 TEST(StrictXHost, TheSameHostsLiveBesideAWindowManager)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 400 && display == nullptr; ++attempt)
+        if ((display = XOpenDisplay(nullptr)) == nullptr)
+            ::poll(nullptr, 0, 25);
     ASSERT_NE(display, nullptr);
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
