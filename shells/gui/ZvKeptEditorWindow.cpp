@@ -299,3 +299,14 @@ bool ZvKeptEditorWindow::paintPending(const juce::Component& window)
     system->processPendingPaintsForWindow(own);
     return system->getNumPaintsPendingForWindow(own) > 0;
 }
+
+bool ZvKeptEditorWindow::isViewable(const juce::Component& window)
+{
+    ::Display* display = toolkitDisplay();
+    const ::Window own = windowOf(window);
+    if (display == nullptr || own == 0)
+        return false;
+    XWindowAttributes attributes{};
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return XGetWindowAttributes(display, own, &attributes) != 0 && attributes.map_state == IsViewable;
+}

@@ -41,6 +41,8 @@ public:
     // when it has the window's size; false and `picture` empty on a scaled display or without the toolkit's X
     // connection.
     static bool paintFirstFrame(juce::Component& window, juce::Image& picture);
+    // Whether `window`'s native window is viewable (mapped, and its ancestors too).
+    static bool isViewable(const juce::Component& window);
     // Whether a paint of `window`'s native window has not reached the X server's window yet.
     static bool paintPending(const juce::Component& window);
 };

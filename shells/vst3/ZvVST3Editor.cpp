@@ -75,12 +75,13 @@ public:
         return tag;
     }
 
-    // The first paint of an open: the picture the window showed last, until the window's own paint follows.
+    // The first paint of an open: the picture the window showed last, until the window's own paint follows. A
+    // paint counts once the window is viewable (a paint before reaches no screen).
     class FirstFramePicture final : public juce::Component
     {
     public:
-        FirstFramePicture(const juce::Image& frame, std::function<void()> whenPainted)
-            : picture(frame), painted(std::move(whenPainted))
+        FirstFramePicture(const juce::Image& frame, std::function<bool()> isShown, std::function<void()> whenPainted)
+            : picture(frame), shown(std::move(isShown)), painted(std::move(whenPainted))
         {
             setOpaque(true);
             setInterceptsMouseClicks(false, false);
@@ -90,8 +91,9 @@ public:
         void paint(juce::Graphics& g) override
         {
             g.drawImageAt(picture, 0, 0);
-            if (std::exchange(posted, true))
+            if (posted || !shown())
                 return;
+            posted = true;
             juce::MessageManager::callAsync([safe = SafePointer<FirstFramePicture>(this)] {
                 ZvVst3MessageThread::ScopedUiLock lock;
                 if (safe != nullptr)
@@ -99,8 +101,11 @@ public:
             });
         }
 
+        bool wasPainted() const { return posted; }
+
     private:
         juce::Image picture;
+        std::function<bool()> shown;
         std::function<void()> painted;
         bool posted = false;
     };
@@ -131,12 +136,17 @@ public:
         if (view == nullptr || !firstFrame.isValid() || firstFrame.getBounds() != getLocalBounds()
             || tag != firstFrameTag || !ZvKeptEditorWindow::paintsUnscaled(*this))
             return false;
-        firstFramePicture = std::make_unique<FirstFramePicture>(firstFrame, [this] {
-            // Once the X server has the frame, the window's own paint follows.
-            waitsForFrame = 0;
-            startTimer(1);
-        });
+        firstFramePicture = std::make_unique<FirstFramePicture>(
+            firstFrame, [this] { return ZvKeptEditorWindow::isViewable(*this); },
+            [this] {
+                // Once the X server has the frame, the window's own paint follows.
+                waitsForFrame = 0;
+                startTimer(1);
+            });
         addAndMakeVisible(*firstFramePicture);
+        // Painted as soon as the window is viewable, not at the toolkit's next display tick.
+        waitsForFrame = 0;
+        startTimer(1);
         return true;
     }
 
@@ -230,6 +240,23 @@ private:
     void timerCallback() override
     {
         ZvVst3MessageThread::ScopedUiLock lock;
+        if (firstFramePicture == nullptr)
+        {
+            stopTimer();
+            return;
+        }
+        if (!firstFramePicture->wasPainted())
+        {
+            auto* peer = getPeer();
+            if (++waitsForFrame > 500 || peer == nullptr)
+                stopTimer();
+            else if (ZvKeptEditorWindow::isViewable(*this))
+            {
+                peer->repaint(getLocalBounds());
+                peer->performAnyPendingRepaintsNow();
+            }
+            return;
+        }
         if (++waitsForFrame < 100 && ZvKeptEditorWindow::paintPending(*this))
             return;
         dropFirstFrame();
