@@ -161,8 +161,8 @@ struct OscillatorRun
 // The fused pass over one call, laid out in SSE lanes without a data-dependent branch inside a stretch of
 // samples: the two followers in lanes 0 (amplitude) and 1 (pitch), the two oscillators in lanes 0 and 1 (and 2
 // and 3 for a pair's second step), the four gains in lanes 0 to 3, and the channels' mix and meters in the
-// channel lanes of each sample. Followers, gains and mix do exactly the scalar arithmetic; the oscillators' two-step turn and the
-// meters' two-sample steps differ from single steps by rounding only. Each input sample is read before the
+// channel lanes of each sample. Followers, gains and mix do exactly the scalar arithmetic; the oscillators'
+// two-step turn and the meters' two-sample steps differ from single steps by rounding only. Each input sample is read before the
 // output sample at its index is written.
 template <int N>
 struct BlockRun

@@ -3,6 +3,7 @@
 // decodes nothing more.
 #include "tests/editor/product/GroltEditorFixture.h"
 
+#include "tests/support/SamePixels.h"
 #include "widgets/resources/ZvImageStore.h"
 
 namespace
@@ -33,16 +34,6 @@ protected:
         juce::Graphics g(image);
         ui.paintEntireComponent(g, false);
         return image;
-    }
-    static bool samePixels(const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                    return false;
-        return true;
     }
 };
 } // namespace
@@ -110,6 +101,6 @@ TEST_F(GroltEditorImages, TheBackgroundsCopyAtTheStoredSizeIsMadeWithThePlugInAn
         // The same pixels as a copy the open makes itself.
         ui.reset();
         ZvImageStore::release();
-        EXPECT_TRUE(samePixels(picture(open(2)), first));
+        EXPECT_TRUE(zvtest::samePixels(picture(open(2)), first));
     }
 }

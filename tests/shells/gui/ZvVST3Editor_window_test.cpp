@@ -2,13 +2,13 @@
 // names and window types, sizes in both directions, embedding, gestures that always end, host-side changes,
 // the host's context menu, and open/close cycles that leave no X resources behind.
 #include "shells/common/ZvVst3MessageThread.h"
-#include "editor/ZvPlugInUI.h"
 #include "shells/gui/ZvKeptEditorWindow.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "shells/vst3/ZvShellVST3.h"
 #include "shells/vst3/ZvVST3Editor.h"
 #include "tests/shells/gui/ShellGuiTestSupport.h"
 #include "tests/shells/gui/XServerProbe.h"
+#include "tests/support/SamePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -89,16 +89,6 @@ protected:
     {
         juce::Component& content = *editor->getContent();
         return x.grab(x.windowOf(content), content.getLocalBounds());
-    }
-    static bool samePixels(const juce::Image& a, const juce::Image& b)
-    {
-        if (!a.isValid() || a.getBounds() != b.getBounds())
-            return false;
-        for (int py = 0; py < a.getHeight(); ++py)
-            for (int px = 0; px < a.getWidth(); ++px)
-                if (a.getPixelAt(px, py) != b.getPixelAt(px, py))
-                    return false;
-        return true;
     }
     // The window's next paint, done now: the first frame while the view waits under it.
     static void paintNow(ZvVST3Editor* editor)
@@ -289,7 +279,7 @@ TEST_F(Vst3Editor, TheFirstOpenAfterPlayingShowsTheEditorPaintedAhead)
     }));
     EXPECT_EQ(editor->getContent()->getBounds(), editor->getViewComponent()->getBounds());
     ASSERT_TRUE(ownPaintShown(editor));
-    EXPECT_TRUE(samePixels(onScreen(editor), first)) << "the view's own paint differs from the picture made ahead";
+    EXPECT_TRUE(zvtest::samePixels(onScreen(editor), first)) << "the view's own paint differs from the picture made ahead";
     close(editor);
     ASSERT_EQ(shell->setActive(false), kResultOk);
 }
@@ -311,10 +301,10 @@ TEST_F(Vst3Editor, AReopensFirstFrameIsTheClosedWindowsPictureWhileNothingItShow
     ASSERT_NE(editor->getFirstFrame(), nullptr);
     paintNow(editor);
     EXPECT_EQ(shown(editor)->paintCount, 0) << "the view painted under the first frame";
-    ASSERT_TRUE(shellgui::pumpUntil([&] { return samePixels(onScreen(editor), closed); }))
+    ASSERT_TRUE(shellgui::pumpUntil([&] { return zvtest::samePixels(onScreen(editor), closed); }))
         << "the first frame is not the closed window's picture";
     ASSERT_TRUE(ownPaintShown(editor));
-    EXPECT_TRUE(samePixels(onScreen(editor), closed)) << "the view's own paint differs from its first frame";
+    EXPECT_TRUE(zvtest::samePixels(onScreen(editor), closed)) << "the view's own paint differs from its first frame";
     close(editor);
     shellgui::pumpPending();
 
