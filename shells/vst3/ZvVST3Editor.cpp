@@ -150,6 +150,13 @@ public:
         return true;
     }
 
+    // No kept picture stands for a later open (the picture's pages stay for the next one).
+    void forgetFirstFrame()
+    {
+        dropFirstFrame();
+        firstFrameTag = {};
+    }
+
     // The window's own paint takes over from the first frame.
     void dropFirstFrame()
     {
@@ -320,12 +327,21 @@ ZvVST3Editor::~ZvVST3Editor()
 {
     ZvVst3MessageThread::ScopedUiLock lock;
     stopTimer();
-    shell->editorDeleted(this);
-    ZvSharedTooltipWindow::forVst3().release();
     if (wrapper != nullptr && ZvKeptEditorWindow::isParked(*wrapper))
     {
-        // Off the host's window already: the window waits for the next open.
+        // Off the host's window already: the window waits for the next open, with the first frame a new view of
+        // this plug-in paints (its displays as a new view starts them, nothing hovered), which the next open's
+        // view paints too. The frame is let go first, so that the new view asks nothing of the host.
         wrapper->dropView();
+        if (!ZvKeptEditorWindow::hasKept())
+        {
+            releaseFrameRunLoop();
+            EditorView::setFrame(nullptr);
+            const ZvPluginCheckForUpdateService::ScopedNoRequests noCheck;
+            wrapper->adopt(*this);
+            wrapper->keepFirstFrame(ContentWrapperComponent::tagOf(*shell));
+            wrapper->dropView();
+        }
         std::unique_ptr<juce::Component> window(wrapper.release());
         if (!ZvKeptEditorWindow::keep(window))
             removeFromDesktopFreeingColormap(*window);
@@ -333,6 +349,8 @@ ZvVST3Editor::~ZvVST3Editor()
     else if (wrapper != nullptr && wrapper->getPeer() != nullptr)
         removeFromDesktopFreeingColormap(*wrapper);
     wrapper.reset();
+    shell->editorDeleted(this);
+    ZvSharedTooltipWindow::forVst3().release();
     releaseFrameRunLoop();
 }
 
@@ -383,11 +401,10 @@ tresult PLUGIN_API ZvVST3Editor::removed()
             // A drag the host cut short by closing the window still ends toward the host.
             if (auto* view = wrapper->getView())
                 view->endOpenGestures();
-            // Its window waits in a holder of ours, so that the next open paints into the same pages, and what
-            // it showed stands for that open's first paint.
-            if (ZvKeptEditorWindow::park(*wrapper))
-                wrapper->keepFirstFrame(ContentWrapperComponent::tagOf(*shell));
-            else
+            // Its window waits in a holder of ours, so that the next open paints into the same pages; a reattach
+            // shows this view again and so no first frame (the editor's end paints the next open's).
+            wrapper->forgetFirstFrame();
+            if (!ZvKeptEditorWindow::park(*wrapper))
                 removeFromDesktopFreeingColormap(*wrapper);
         }
         // Nothing of the module stays in the host's loop once the view is off its window.

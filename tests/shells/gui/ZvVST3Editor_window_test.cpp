@@ -284,10 +284,10 @@ TEST_F(Vst3Editor, TheFirstOpenAfterPlayingShowsTheEditorPaintedAhead)
     ASSERT_EQ(shell->setActive(false), kResultOk);
 }
 
-// A reopen's first paint is the picture of what the window showed at its close, while the view's own paint waits
-// under it; then the view paints the same pixels. A parameter changed meanwhile, or another plug-in taking the
-// window, makes the first paint the view's own.
-TEST_F(Vst3Editor, AReopensFirstFrameIsTheClosedWindowsPictureWhileNothingItShowsChanged)
+// A reopen's first paint is the picture a new view painted when the last editor went (the pixels the window
+// showed), while the view's own paint waits under it; then the view paints the same pixels. A parameter changed
+// meanwhile, or another plug-in taking the window, makes the first paint the view's own.
+TEST_F(Vst3Editor, AReopensFirstFrameIsTheClosedEditorsPictureWhileNothingItShowsChanged)
 {
     ZvKeptEditorWindow::take().reset();
     ASSERT_EQ(shell->setParamNormalized(TestPlugInEditor::kDraggedHostId, 0.25), kResultOk);
@@ -302,7 +302,7 @@ TEST_F(Vst3Editor, AReopensFirstFrameIsTheClosedWindowsPictureWhileNothingItShow
     paintNow(editor);
     EXPECT_EQ(shown(editor)->paintCount, 0) << "the view painted under the first frame";
     ASSERT_TRUE(shellgui::pumpUntil([&] { return zvtest::samePixels(onScreen(editor), closed); }))
-        << "the first frame is not the closed window's picture";
+        << "the first frame is not the closed editor's picture";
     ASSERT_TRUE(ownPaintShown(editor));
     EXPECT_TRUE(zvtest::samePixels(onScreen(editor), closed)) << "the view's own paint differs from its first frame";
     close(editor);
