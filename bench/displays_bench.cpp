@@ -89,7 +89,9 @@ void BM_ProductMeterTick(benchmark::State& state)
 }
 BENCHMARK(BM_ProductMeterTick)->Arg(0)->Arg(1);
 
-// One pitch-history tick and paint with three seconds of points.
+// One pitch-history tick with three seconds of points and its paint: the whole widget (0), or only the rows
+// the tick repainted, as on screen (1); the traces move (a sweep and a wobble) or stand (a held note, as a
+// steady tone gives).
 void BM_ProductPitchHistoryTick(benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
@@ -101,19 +103,32 @@ void BM_ProductPitchHistoryTick(benchmark::State& state)
     VekMeterRecord record;
     record.words[1] = record.words[3] = 0.8f;
     history.SetDataSource(0, &record);
+    const bool rowsOnly = state.range(0) != 0, standing = state.range(1) != 0;
     int tick = 0;
-    for (; tick < 93; ++tick, now += 1.0 / 30)
-        history.ParameterChanged();
-    for (auto _ : state)
-    {
-        record.words[0] = float(std::cos(2 * 3.14159 * (100 + tick % 50) / 44100));
-        record.words[2] = float(std::cos(2 * 3.14159 * (60 + tick % 30) / 44100));
+    const auto setTick = [&] {
+        record.words[0] = float(std::cos(2 * 3.14159 * (standing ? 110 : 100 + tick % 50) / 44100));
+        record.words[2] = float(std::cos(2 * 3.14159 * (standing ? 55 : 60 + tick % 30) / 44100));
+        record.words[1] = standing ? 0.5f + 0.3f * std::sin(float(tick) * 0.05f) : 0.8f;
         history.ParameterChanged();
         now += 1.0 / 30;
         ++tick;
+    };
+    for (; tick < 93;)
+        setTick();
+    for (auto _ : state)
+    {
+        setTick();
         juce::Graphics g(image);
+        if (rowsOnly)
+        {
+            juce::RectangleList<int> region;
+            for (int trace = 1; trace <= 2; ++trace)
+                if (const auto rows = history.getRepaintedRows(trace); !rows.isEmpty())
+                    region.add({ 0, rows.getStart(), 502, rows.getLength() });
+            g.reduceClipRegion(region);
+        }
         history.paintEntireComponent(g, false);
     }
 }
-BENCHMARK(BM_ProductPitchHistoryTick);
+BENCHMARK(BM_ProductPitchHistoryTick)->Args({ 0, 0 })->Args({ 1, 0 })->Args({ 1, 1 });
 }

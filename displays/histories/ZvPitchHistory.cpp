@@ -2,6 +2,8 @@
 
 #include "displays/ZvDisplayImages.h"
 
+#include "widgets/base/ZvSoftwarePaint.h"
+
 #include "core/framework/IVekPlugIn.h"
 
 #include <algorithm>
@@ -41,8 +43,10 @@ void ZvPitchHistory::ParameterChanged()
 
 juce::Range<int> ZvPitchHistory::segmentRows(const juce::Line<float>& line)
 {
-    return { int(std::floor(std::min(line.getStartY(), line.getEndY()))) - 4,
-             int(std::ceil(std::max(line.getStartY(), line.getEndY()))) + 4 };
+    // The stroke's corners lie within half its width of the ends; the rest is room for rounding.
+    constexpr float reach = 0.5f * kStrokeWidth + 0.5f;
+    return { int(std::floor(std::min(line.getStartY(), line.getEndY()) - reach)),
+             int(std::ceil(std::max(line.getStartY(), line.getEndY()) + reach)) };
 }
 
 template <typename Use>
@@ -101,13 +105,20 @@ void ZvPitchHistory::drawTrace(juce::Graphics& g, int trace)
     const juce::Rectangle<int> visible = g.getClipBounds();
     // The toolkit sizes a path's coverage by the clip's rows: under a clip of many rows (a whole paint) each
     // segment is filled under a clip of its own rows; under the few rows of a tick the clip of its own would cost
-    // more than it saves. The rows keep the clip's full width, where the toolkit stops a path's right edges, so
-    // both give the same pixels.
+    // more than it saves. The software renderer fills a segment over its own rows without a clip. The rows
+    // keep the clip's full width, where the toolkit stops a path's right edges, so all give the same pixels.
     const bool ownRows = visible.getHeight() > kOwnClipAboveRows;
+    ZvRowFills fills(g);
     forEachSegment(trace, [&](const juce::Line<float>& line, juce::Colour shade) {
         const juce::Range<int> rows = segmentRows(line);
         const auto area = juce::Rectangle<int>(visible.getX(), rows.getStart(), visible.getWidth(), rows.getLength());
         if (!area.intersects(visible))
+            return;
+        g.setColour(shade);
+        // What drawLine fills, in a path whose storage is kept.
+        stroke.clear();
+        stroke.addLineSegment(line, kStrokeWidth);
+        if (fills.fill(stroke, area))
             return;
         std::optional<juce::Graphics::ScopedSaveState> state;
         if (ownRows)
@@ -115,10 +126,6 @@ void ZvPitchHistory::drawTrace(juce::Graphics& g, int trace)
             state.emplace(g);
             g.reduceClipRegion(area);
         }
-        g.setColour(shade);
-        // What drawLine fills, in a path whose storage is kept.
-        stroke.clear();
-        stroke.addLineSegment(line, 4.0f);
         g.fillPath(stroke);
     });
 }

@@ -30,6 +30,7 @@ public:
     juce::Range<int> getRepaintedRows(int trace) const { return repaintedRows[trace - 1]; }
     // Under a clip of more rows than this, each segment of a trace is filled under a clip of its own rows.
     static constexpr int kOwnClipAboveRows = 96;
+    static constexpr float kStrokeWidth = 4.0f;
 
 private:
     void drawTrace(juce::Graphics& g, int trace);

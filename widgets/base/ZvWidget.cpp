@@ -1,5 +1,7 @@
 #include "widgets/base/ZvWidget.h"
 
+#include "widgets/base/ZvSoftwarePaint.h"
+
 #include "widgets/base/ZvCachingComponentInterface.h"
 #include "widgets/base/ZvTabContainer.h"
 #include "widgets/base/ZvWidgetSettings.h"
@@ -423,12 +425,23 @@ void ZvWidget::UpdatePaintCache(float scale)
 
 namespace
 {
-// A cache with no see-through pixel is kept as an RGB picture: drawn by copying instead of blending, with the
-// same pixels (a fully opaque source replaces what is beneath either way). Looked at once per cache.
-void usePictureWithoutAlpha(juce::Image& cache)
+// A cache with no see-through pixel is copied instead of blended, with the same pixels (a fully opaque source
+// replaces what is beneath either way): kept in the format it is painted into, as an RGB picture where that
+// is unknown. Looked at once per cache.
+void usePictureWithoutAlpha(juce::Image& cache, juce::Image::PixelFormat target)
 {
     if (cache.getFormat() != juce::Image::ARGB || cache.getProperties()->contains("alphaChecked"))
+    {
+        if (cache.getFormat() == juce::Image::RGB && target == juce::Image::ARGB)
+        {
+            auto picture = cache.convertedToFormat(juce::Image::ARGB);
+            picture.getProperties()->set("opaque", true);
+            picture.getProperties()->set("alphaChecked", true);
+            picture.getProperties()->set("withoutAlpha", true);
+            cache = picture;
+        }
         return;
+    }
     cache.getProperties()->set("alphaChecked", true);
     {
         const juce::Image::BitmapData data(cache, juce::Image::BitmapData::readOnly);
@@ -439,6 +452,11 @@ void usePictureWithoutAlpha(juce::Image& cache)
                 if (pixel[x].getAlpha() != 255)
                     return;
         }
+    }
+    if (target == juce::Image::ARGB)
+    {
+        cache.getProperties()->set("withoutAlpha", true);
+        return;
     }
     auto picture = cache.convertedToFormat(juce::Image::RGB);
     picture.getProperties()->set("opaque", true);
@@ -458,10 +476,11 @@ bool ZvWidget::DrawPaintCache(juce::Graphics& g)
     }
     if (paintCache.isValid())
     {
-        usePictureWithoutAlpha(paintCache);
+        usePictureWithoutAlpha(paintCache, zvPaintedFormat(g));
         juce::Graphics::ScopedSaveState state(g);
         g.addTransform(juce::AffineTransform::scale(1.0f / cacheScale));
-        g.drawImageAt(paintCache, 0, 0);
+        if (!zvCopyOpaqueImage(g, paintCache, 0, 0))
+            g.drawImageAt(paintCache, 0, 0);
     }
     return true;
 }

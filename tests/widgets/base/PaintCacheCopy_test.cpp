@@ -1,5 +1,6 @@
-// A widget's paint cache of an opaque root is drawn as an RGB picture (copied, not blended) with the pixels the
-// ARGB cache it was made as gives; a cache with see-through pixels stays ARGB.
+// A widget's paint cache of an opaque root is copied, not blended, in the format it is painted into (RGB where
+// that is unknown), with the pixels the ARGB cache it was made as gives; a cache with see-through pixels stays
+// ARGB and is blended.
 #include "widgets/base/ZvWidget.h"
 
 #include <gtest/gtest.h>
@@ -27,28 +28,37 @@ struct CachedWidget : ZvWidget
     }
 };
 
-// Over green: the widget's cache as it was made (ARGB) and as DrawPaintCache draws it.
-std::pair<juce::Image, juce::Image> madeAndDrawn(CachedWidget& w, float scale)
+// Over green, under `clip` and moved by `origin`: the widget's cache as it was made (ARGB) and as
+// DrawPaintCache draws it, on a canvas of `format`.
+std::pair<juce::Image, juce::Image> madeAndDrawn(CachedWidget& w, float scale, juce::Image::PixelFormat format,
+                                                 const juce::RectangleList<int>& clip, juce::Point<int> origin)
 {
     const auto canvas = [&] {
-        juce::Image image(juce::Image::ARGB, static_cast<int>(static_cast<float>(w.getWidth()) * scale),
-                          static_cast<int>(static_cast<float>(w.getHeight()) * scale), true);
+        juce::Image image(format, static_cast<int>(static_cast<float>(w.getWidth() + 8) * scale),
+                          static_cast<int>(static_cast<float>(w.getHeight() + 8) * scale), true);
         image.clear(image.getBounds(), juce::Colours::green);
         return image;
     };
     w.ClearPaintCache();
     w.UpdatePaintCache(scale);
     const juce::Image made = w.GetPaintCache().createCopy();
-    juce::Image asMade = canvas(), drawn = canvas();
+    juce::Image asMade = canvas(), first = canvas(), drawn = canvas();
+    const auto prepare = [&](juce::Graphics& g) {
+        g.reduceClipRegion(clip);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        g.setOrigin(origin);
+    };
     {
         juce::Graphics g(asMade);
-        g.addTransform(juce::AffineTransform::scale(scale));
+        prepare(g);
         g.addTransform(juce::AffineTransform::scale(1.0f / scale));
         g.drawImageAt(made, 0, 0);
     }
+    // The first paint may convert the cache; the second copies it.
+    for (auto* image : {&first, &drawn})
     {
-        juce::Graphics g(drawn);
-        g.addTransform(juce::AffineTransform::scale(scale));
+        juce::Graphics g(*image);
+        prepare(g);
         EXPECT_TRUE(w.DrawPaintCache(g));
     }
     return {asMade, drawn};
@@ -64,7 +74,7 @@ bool samePixels(const juce::Image& a, const juce::Image& b)
 }
 } // namespace paintcachecopy
 
-TEST(ZvWidgetPaintCache, AnOpaqueCacheIsCopiedAsRgbWithTheSamePixels)
+TEST(ZvWidgetPaintCache, AnOpaqueCacheIsCopiedInThePaintedFormatWithTheSamePixels)
 {
     using namespace paintcachecopy;
     Root root;
@@ -72,14 +82,23 @@ TEST(ZvWidgetPaintCache, AnOpaqueCacheIsCopiedAsRgbWithTheSamePixels)
     root.setBounds(0, 0, 60, 50);
     root.addAndMakeVisible(w);
     w.setBounds(7, 9, 31, 22);
+    juce::RectangleList<int> holed(juce::Rectangle<int>(0, 0, 200, 200));
+    holed.subtract(juce::Rectangle<int>(9, 6, 13, 9));
+    holed.subtract(juce::Rectangle<int>(0, 25, 200, 3));
     for (const bool opaque : {true, false})
-        for (const float scale : {1.0f, 2.0f})
-        {
-            SCOPED_TRACE(testing::Message() << (opaque ? "opaque" : "see-through") << " at " << scale);
-            root.opaque = opaque;
-            const auto [asMade, drawn] = madeAndDrawn(w, scale);
-            EXPECT_EQ(w.GetPaintCache().getFormat(), opaque ? juce::Image::RGB : juce::Image::ARGB);
-            EXPECT_TRUE(samePixels(asMade, drawn));
-        }
+        for (const auto format : {juce::Image::ARGB, juce::Image::RGB})
+            for (const float scale : {1.0f, 1.2f, 2.0f})
+                for (const auto& clip : {juce::RectangleList<int>(juce::Rectangle<int>(0, 0, 200, 200)), holed})
+                    for (const auto origin : {juce::Point<int>(), juce::Point<int>(3, 2)})
+                    {
+                        SCOPED_TRACE(testing::Message()
+                                     << (opaque ? "opaque" : "see-through") << " onto "
+                                     << (format == juce::Image::ARGB ? "ARGB" : "RGB") << " at " << scale << ", "
+                                     << clip.getNumRectangles() << " rectangles, origin " << origin.toString());
+                        root.opaque = opaque;
+                        const auto [asMade, drawn] = madeAndDrawn(w, scale, format, clip, origin);
+                        EXPECT_EQ(w.GetPaintCache().getFormat(), opaque ? format : juce::Image::ARGB);
+                        EXPECT_TRUE(samePixels(asMade, drawn));
+                    }
     root.removeAllChildren();
 }
