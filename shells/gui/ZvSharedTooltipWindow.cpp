@@ -27,11 +27,10 @@ ZvSharedTooltipWindow& ZvSharedTooltipWindow::forAax()
 
 void ZvSharedTooltipWindow::acquire()
 {
-    if (window == nullptr)
+    if (users == 0)
     {
-        // The tooltip window is the first to reach the toolkit's desktop, and with it the X connection.
+        // The first editor reaches the toolkit's desktop, and with it the X connection, from here.
         ZvX11Connection::prepareToolkitDisplay();
-        window = std::make_unique<juce::TooltipWindow>(nullptr, kOffDelayMs);
         delay = kOffDelayMs;
     }
     ++users;
@@ -45,13 +44,18 @@ void ZvSharedTooltipWindow::release()
 
 void ZvSharedTooltipWindow::setEnabled(bool on)
 {
-    if (window == nullptr)
+    if (users == 0)
         return;
     delay = on ? 0 : kOffDelayMs;
-    window->setMillisecondsBeforeTipAppears(delay);
+    if (!on)
+        window.reset();
+    else if (window == nullptr)
+        window = std::make_unique<juce::TooltipWindow>(nullptr, delay);
+    else
+        window->setMillisecondsBeforeTipAppears(delay);
 }
 
 int ZvSharedTooltipWindow::getDelay() const
 {
-    return window == nullptr ? -1 : delay;
+    return users == 0 ? -1 : delay;
 }

@@ -183,13 +183,27 @@ TEST(SharedTooltipWindow, OneWindowPerFormatSharedByItsEditors)
     EXPECT_EQ(vst2.getDelay(), -1);
     vst2.acquire();
     vst2.acquire();
+    // Tips start off, with no toolkit window asking for the pointer.
     EXPECT_EQ(vst2.getDelay(), 100000);
+    EXPECT_FALSE(vst2.hasToolkitWindow());
     vst2.setEnabled(true);
     EXPECT_EQ(vst2.getDelay(), 0);
+    EXPECT_TRUE(vst2.hasToolkitWindow());
     EXPECT_EQ(ZvSharedTooltipWindow::forAax().getDelay(), -1);
     vst2.release();
     EXPECT_EQ(vst2.getDelay(), 0);
+    EXPECT_TRUE(vst2.hasToolkitWindow());
+    vst2.setEnabled(false);
+    EXPECT_EQ(vst2.getDelay(), 100000);
+    EXPECT_FALSE(vst2.hasToolkitWindow());
+    vst2.setEnabled(true);
     vst2.release();
     EXPECT_EQ(vst2.getDelay(), -1);
+    EXPECT_FALSE(vst2.hasToolkitWindow());
+    // A new first user starts with tips off again.
+    vst2.acquire();
+    EXPECT_EQ(vst2.getDelay(), 100000);
+    EXPECT_FALSE(vst2.hasToolkitWindow());
+    vst2.release();
 }
 }
