@@ -249,26 +249,35 @@ static void BM_GroltEditorVst3HostOpen(benchmark::State& state)
 BENCHMARK(BM_GroltEditorVst3HostOpen)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same host while audio plays: its message thread's share of a core with an empty window of the editor's
-// size and with the editor open, and the whole process's but the audio thread's (four seconds each).
+// size and with the editor open, taking turns two seconds each for three rounds (a new editor each round), and
+// the whole process's but the audio thread's. A fresh process per iteration; the counters are the medians of
+// the iterations (a process's figure depends on where the machine puts its threads), with the lowest and
+// highest of the message thread's.
 static void BM_GroltEditorVst3HostPlayingCost(benchmark::State& state)
 {
     if (!haveDisplay(state))
         return;
-    double thread = 0.0, process = 0.0;
+    std::vector<double> thread, process;
     for (auto _ : state)
     {
-        const auto lines = runProbe(vst3HostProbe("play 4"));
-        if (lines.size() != 1)
+        const auto lines = runProbe(vst3HostProbe("play 2 3"));
+        if (lines.size() != 1 || lines[0].size() < 4)
         {
             state.SkipWithError("the VST3 host probe failed");
             return;
         }
-        thread += lines[0][1] - lines[0][0];
-        process += lines[0][3] - lines[0][2];
+        thread.push_back(lines[0][1] - lines[0][0]);
+        process.push_back(lines[0][3] - lines[0][2]);
     }
-    const double n = double(state.iterations());
-    state.counters["above_host_percent"] = thread / n;
-    state.counters["process_above_host_percent"] = process / n;
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    };
+    state.counters["above_host_percent"] = median(thread);
+    state.counters["above_host_lowest"] = *std::min_element(thread.begin(), thread.end());
+    state.counters["above_host_highest"] = *std::max_element(thread.begin(), thread.end());
+    state.counters["process_above_host_percent"] = median(process);
 }
-BENCHMARK(BM_GroltEditorVst3HostPlayingCost)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GroltEditorVst3HostPlayingCost)->Unit(benchmark::kMillisecond)->Iterations(5);
 #endif

@@ -9,12 +9,13 @@
 // window with the editor. CPU and page faults (minor and major) are the host's message thread's, where the
 // plug-in's editor runs (the host's run loop).
 // With "play", prints instead "<host window %> <editor open %> <host window, process %> <editor open,
-// process %>": the message thread's share of a core over `seconds` while audio plays, with an empty host
-// window and then with the editor open; then the same for every thread of the process but the audio thread.
+// process %>": the message thread's share of a core while audio plays, with an empty host window and with
+// the editor open, `seconds` each in turn for `rounds` rounds (a new editor each round); then the same for
+// every thread of the process but the audio thread.
 // With a fifth argument "main", the host shows a main window of its own before it loads the plug-in, as a
 // host's application does at its start (its toolkit's desktop made then, not by the first open).
 // Usage: zv_grolt_vst3_host_open_probe <bundle> [opens] [ms before the first open] [ms between opens] [main]
-//        zv_grolt_vst3_host_open_probe <bundle> play [seconds]
+//        zv_grolt_vst3_host_open_probe <bundle> play [seconds] [rounds]
 // Needs an X display.
 #include "tests/shells/vst3/Vst3EditorHost.h"
 
@@ -243,35 +244,46 @@ int opens(juce::AudioPluginInstance& plugIn, int count, int firstMs, int between
     return 0;
 }
 
-int play(juce::AudioPluginInstance& plugIn, double seconds)
+int play(juce::AudioPluginInstance& plugIn, double seconds, int rounds)
 {
     shellgui::XServerProbe x;
     PacedAudio audio(plugIn);
-    // The message thread's share of a core, and the whole process's but the audio thread's.
-    const auto cost = [seconds, &audio] {
+    // The message thread's CPU seconds and the whole process's but the audio thread's, over `seconds`.
+    struct Cost
+    {
+        double thread = 0.0, process = 0.0, wall = 0.0;
+    };
+    const auto measure = [seconds, &audio](Cost& into) {
         const double c0 = threadCpuSeconds(), p0 = processCpuSeconds() - audio.cpuSeconds(), w0 = wallSeconds();
         runLoopFor(seconds);
-        const double wall = wallSeconds() - w0;
-        const double process = processCpuSeconds() - audio.cpuSeconds() - p0;
-        return std::make_pair(100.0 * (threadCpuSeconds() - c0) / wall, 100.0 * process / wall);
+        into.wall += wallSeconds() - w0;
+        into.thread += threadCpuSeconds() - c0;
+        into.process += processCpuSeconds() - audio.cpuSeconds() - p0;
     };
-    // The host's empty window: a plain window of the editor's size.
-    juce::Component empty;
-    empty.setBounds(20, 20, 930, 895);
-    empty.addToDesktop(0);
-    empty.setVisible(true);
-    runLoopFor(0.5);
-    const auto hostOnly = cost();
-    empty.removeFromDesktop();
-    HostWindow host;
-    host.editor = plugIn.createEditorIfNeeded();
-    if (host.editor == nullptr)
-        return 1;
-    host.show();
-    runLoopFor(1.0);
-    const auto open = cost();
-    std::printf("%.3f %.3f %.3f %.3f\n", hostOnly.first, open.first, hostOnly.second, open.second);
-    host.close();
+    // The host's empty window (a plain window of the editor's size) and the open editor take turns, so that
+    // what drifts over the process's life (the machine, the timers' phases, each open's own timers) falls on
+    // both alike.
+    Cost hostOnly, open;
+    for (int round = 0; round < rounds; ++round)
+    {
+        juce::Component empty;
+        empty.setBounds(20, 20, 930, 895);
+        empty.addToDesktop(0);
+        empty.setVisible(true);
+        runLoopFor(0.5);
+        measure(hostOnly);
+        empty.removeFromDesktop();
+        HostWindow host;
+        host.editor = plugIn.createEditorIfNeeded();
+        if (host.editor == nullptr)
+            return 1;
+        host.show();
+        runLoopFor(1.0);
+        measure(open);
+        host.close();
+    }
+    std::printf("%.3f %.3f %.3f %.3f\n", 100.0 * hostOnly.thread / hostOnly.wall, 100.0 * open.thread / open.wall,
+                100.0 * hostOnly.process / hostOnly.wall, 100.0 * open.process / open.wall);
     return 0;
 }
 } // namespace
@@ -282,7 +294,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "usage: %s <bundle> [opens] [ms before the first open] [ms between opens]\n"
-                     "       %s <bundle> play [seconds]   (needs an X display)\n",
+                     "       %s <bundle> play [seconds] [rounds]   (needs an X display)\n",
                      argv[0], argv[0]);
         return 2;
     }
@@ -307,7 +319,8 @@ int main(int argc, char** argv)
             return 1;
         }
         if (playing)
-            result = play(*plugIn, argc > 3 ? std::max(0.5, std::atof(argv[3])) : 3.0);
+            result = play(*plugIn, argc > 3 ? std::max(0.5, std::atof(argv[3])) : 3.0,
+                          argc > 4 ? std::max(1, std::atoi(argv[4])) : 1);
         else
             result = opens(*plugIn, argc > 2 ? std::max(1, std::atoi(argv[2])) : 1,
                            argc > 3 ? std::max(0, std::atoi(argv[3])) : 1000,
