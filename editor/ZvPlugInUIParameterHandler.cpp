@@ -25,6 +25,17 @@ ZvPlugInUIParameterHandler::ZvPlugInUIParameterHandler(IVekPlugIn* plugIn, IZvPl
 
 ZvPlugInUIParameterHandler::~ZvPlugInUIParameterHandler() { stopTimer(); }
 
+void ZvPlugInUIParameterHandler::setTickedByCaller(bool on)
+{
+    if (on == tickedByCaller)
+        return;
+    tickedByCaller = on;
+    if (on)
+        stopTimer();
+    else
+        startTimerHz(kTickHz);
+}
+
 void ZvPlugInUIParameterHandler::sampleRateChanged(const double& rate) { editor->SetSampleRate(rate); }
 
 void ZvPlugInUIParameterHandler::plugInGoingAway() { editor->PlugInGoingAway(); }

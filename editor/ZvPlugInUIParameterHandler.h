@@ -42,6 +42,10 @@ public:
 
     // Message thread: delivers what waits as one batch (what the 30 Hz tick does); nothing when nothing waits.
     void deliverPending();
+    // Message thread: while on, the handler's own timer rests and the caller's 30 Hz tick calls deliverPending
+    // (the shell view's tick, which follows the display's frames and so shares their wake-ups).
+    void setTickedByCaller(bool on);
+    bool isTickedByCaller() const { return tickedByCaller; }
     // Any thread: whether a value waits.
     bool hasPending() const;
 
@@ -58,6 +62,7 @@ private:
     std::unique_ptr<std::atomic<std::uint64_t>[]> dirty;
     const int dirtyWords;
     std::atomic<bool> wholeState{false};
+    bool tickedByCaller = false;
     // Message thread: the batch arrays, sized once.
     std::vector<std::int32_t> batchIndices;
     std::vector<double> batchValues;

@@ -5,6 +5,8 @@
 #include "shells/gui/ZvShellParameterController.h"
 #include "shells/gui/ZvShell_GUI.h"
 #include "core/text/ZvTextUtilities.h"
+#include "editor/ZvPlugInUI.h"
+#include "editor/ZvPlugInUIParameterHandler.h"
 #include "widgets/base/ZvWidgetSettings.h"
 #include "widgets/text/ZvFontWarmUp.h"
 
@@ -12,6 +14,15 @@
 
 namespace
 {
+// Without a frame for this long the timer ticks again.
+constexpr int kFrameWatchMs = 250;
+
+ZvPlugInUIParameterHandler* parameterHandlerOf(IZvPlugInUI* editor)
+{
+    auto* ui = dynamic_cast<ZvPlugInUI*>(editor);
+    return ui != nullptr ? ui->GetParameterHandler() : nullptr;
+}
+
 void installLookAndFeel()
 {
     ZvLookAndFeel::makeDefault();
@@ -68,10 +79,12 @@ ZvShell_ViewComponent::ZvShell_ViewComponent(ZvShell_GUI* owner) : header(makeHe
     setSize(std::max(header->getWidth(), holder.getWidth()), header->getHeight() + holder.getHeight());
     resized();
     startTimerHz(30);
+    frames = juce::VBlankAttachment(this, [this] { displayFrame(); });
 }
 
 ZvShell_ViewComponent::~ZvShell_ViewComponent()
 {
+    frames = juce::VBlankAttachment();
     stopTimer();
     // Nothing of the teardown resizes the host's window.
     resizeHostContainer = nullptr;
@@ -103,8 +116,10 @@ void ZvShell_ViewComponent::setPlugInUI(IZvPlugInUI* editor, void* context, bool
 {
     if (editor != nullptr && editor == ownedEditor.get())
         return;
-    // Gestures of the editor that goes are closed toward the host.
+    // Gestures of the editor that goes are closed toward the host; its handler ticks on its own again.
     controller->endOpenGestures();
+    if (auto* handler = parameterHandlerOf(ownedEditor.get()))
+        handler->setTickedByCaller(false);
     ZvPlugInUIHost::setPlugInUI(editor, context, flag);
     holder.setPlugInUI(editor);
     ownedEditor.reset(editor);
@@ -205,6 +220,42 @@ void ZvShell_ViewComponent::childBoundsChanged(juce::Component* child)
 
 void ZvShell_ViewComponent::timerCallback()
 {
+    if (framesTick)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - lastFrameMs < kFrameWatchMs)
+            return;
+        // No frame came for a while (the window left the desktop): the timer ticks again.
+        followFrames(false);
+    }
+    tick();
+}
+
+void ZvShell_ViewComponent::displayFrame()
+{
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    lastFrameMs = now;
+    if (!framesTick)
+    {
+        frameTicks.restart(now);
+        followFrames(true);
+    }
+    if (frameTicks.frame(now))
+        tick();
+}
+
+void ZvShell_ViewComponent::followFrames(bool on)
+{
+    framesTick = on;
+    if (on)
+        startTimer(kFrameWatchMs);
+    else
+        startTimerHz(30);
+    if (auto* handler = parameterHandlerOf(getPlugInUI()))
+        handler->setTickedByCaller(on);
+}
+
+void ZvShell_ViewComponent::tick()
+{
     IVekPlugIn* plugIn = glue->getPlugIn();
     IZvPlugInUI* attached = getPlugInUI();
     if (attached == nullptr || attached->GetPlugIn() != plugIn)
@@ -214,6 +265,13 @@ void ZvShell_ViewComponent::timerCallback()
             setPlugInUI(nullptr, nullptr, false);
         else if (plugIn != nullptr)
             createPlugInUI();
+    }
+    auto* handler = framesTick ? parameterHandlerOf(getPlugInUI()) : nullptr;
+    if (handler != nullptr)
+    {
+        // An editor made since takes its values from this tick too.
+        handler->setTickedByCaller(true);
+        handler->deliverPending();
     }
     holder.updateMeters();
 }

@@ -3,10 +3,13 @@
 // The content of every format's editor window: the header bar above a holder with the plug-in's own editor.
 // It is the editor's host (bounds, tooltip switch, editor-side changes), owns the editor and the shell's
 // parameter controller, sizes the host window through its glue, and on a 30 Hz tick updates the meters and
-// makes a new editor when the shell has replaced its plug-in.
+// makes a new editor when the shell has replaced its plug-in. On screen the tick follows the window's display
+// frames (the frame at or just before each 30 Hz step) and also drains the editor's parameter handler, so it
+// shares the frames' wake-ups instead of waking the message thread on its own; off screen a timer ticks.
 //
 // Threads: message thread only.
 
+#include "shells/gui/ZvFrameTickGate.h"
 #include "shells/gui/ZvMissingResourcesNotice.h"
 #include "shells/gui/ZvPlugInUIHolder.h"
 #include "shells/gui/ZvPlugInUIHost.h"
@@ -76,7 +79,12 @@ public:
     void childBoundsChanged(juce::Component* child) override;
 
 private:
+    // The timer ticks, or while display frames tick it watches that they still come.
     void timerCallback() override;
+    void displayFrame();
+    void followFrames(bool on);
+    // The 30 Hz tick: a new editor when the plug-in changed, the parameter values waiting, the meters.
+    void tick();
     void relayout();
 
     std::unique_ptr<ZvShellViewHeaderSlot> header;
@@ -92,4 +100,10 @@ private:
     std::unique_ptr<IZvPlugInUI> ownedEditor;
     // Shown over the lower edge while the module's image folder is missing.
     std::unique_ptr<ZvMissingResourcesNotice> missingResources;
+    bool framesTick = false;
+    // A frame this close before a 30 Hz step takes it: less than half of a 100 Hz display's frame.
+    ZvFrameTickGate frameTicks{1000.0 / 30.0, 4.0};
+    double lastFrameMs = 0.0;
+    // Last, so that it goes first.
+    juce::VBlankAttachment frames;
 };

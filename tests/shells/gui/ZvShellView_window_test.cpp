@@ -1,5 +1,9 @@
 // The shell's view over a recording glue: layout and host sizes, the editor's attachment, a plug-in replaced
-// under an open view, gestures that always end, and the per-format tooltip window.
+// under an open view, gestures that always end, the tick that follows display frames on screen, and the
+// per-format tooltip window.
+#include "editor/ZvPlugInUI.h"
+#include "editor/ZvPlugInUIParameterHandler.h"
+#include "shells/gui/ZvFrameTickGate.h"
 #include "shells/gui/ZvPlugInUIHost.h"
 #include "shells/gui/ZvSharedTooltipWindow.h"
 #include "shells/gui/ZvShellParameterController.h"
@@ -8,6 +12,9 @@
 #include "tests/shells/gui/ShellGuiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
 
 using shellgui::RecordingGlue;
 
@@ -174,6 +181,126 @@ TEST_F(ShellView, TooltipsHighlightAndHostAttachForwardToTheirOwners)
         EXPECT_EQ(editor.host, &host);
     }
     EXPECT_EQ(editor.host, nullptr);
+}
+
+// Frames of a display at `hz` (every other one `jitterMs` late) over `seconds`, none for `stallMs` after the
+// first second: the times of the frames that ticked.
+std::vector<double> framesTicked(double hz, double jitterMs, double seconds, double stallMs = 0.0)
+{
+    ZvFrameTickGate gate(1000.0 / 30.0, 4.0);
+    std::vector<double> ticks;
+    const double frame = 1000.0 / hz;
+    gate.restart(0.0);
+    for (int i = 0; i * frame < 1000.0 * seconds; ++i)
+    {
+        const double t = i * frame + (i % 2 == 1 ? jitterMs : 0.0);
+        if (t >= 1000.0 && t < 1000.0 + stallMs)
+            continue;
+        if (gate.frame(t))
+            ticks.push_back(t);
+    }
+    return ticks;
+}
+
+TEST(FrameTickGate, ThirtyTicksASecondAtEveryDisplayRateEachNearItsStep)
+{
+    struct Case
+    {
+        double hz, jitterMs;
+    };
+    for (const Case c : {Case{30, 0}, Case{48, 0}, Case{59.94, 0}, Case{60, 0}, Case{60, 1.5}, Case{75, 0},
+                         Case{100, 0}, Case{100, 2}, Case{120, 0}, Case{144, 0}, Case{240, 0.5}})
+    {
+        SCOPED_TRACE(testing::Message() << c.hz << " Hz, jitter " << c.jitterMs << " ms");
+        const auto ticks = framesTicked(c.hz, c.jitterMs, 10.0);
+        EXPECT_NEAR(double(ticks.size()), 300.0, 1.0);
+        // No tick waits past the frame after its step, none comes more than the early margin before it.
+        double shortest = 1e9, longest = 0.0;
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+        {
+            shortest = std::min(shortest, ticks[i] - ticks[i - 1]);
+            longest = std::max(longest, ticks[i] - ticks[i - 1]);
+        }
+        const double frame = 1000.0 / c.hz + 2.0 * c.jitterMs;
+        EXPECT_GE(shortest, 1000.0 / 30.0 - 4.0 - frame);
+        EXPECT_LE(longest, 1000.0 / 30.0 + 4.0 + frame);
+    }
+    // A display slower than the tick: every frame ticks.
+    EXPECT_EQ(framesTicked(24.0, 0.0, 10.0).size(), 240u);
+}
+
+TEST(FrameTickGate, AfterAStallTheTicksStartAgainWithoutABurst)
+{
+    const auto ticks = framesTicked(100.0, 0.0, 3.0, 500.0);
+    const auto after = std::find_if(ticks.begin(), ticks.end(), [](double t) { return t >= 1500.0; });
+    ASSERT_NE(after, ticks.end());
+    ASSERT_GE(ticks.end() - after, 3);
+    EXPECT_EQ(after[0], 1500.0);
+    // The frames after the stall are 10 ms apart: no two ticks on neighbouring frames.
+    EXPECT_GE(after[1] - after[0], 1000.0 / 30.0 - 4.0 - 10.0);
+    EXPECT_GE(after[2] - after[1], 1000.0 / 30.0 - 4.0 - 10.0);
+}
+
+// A product-style editor with its parameter handler, counting meter ticks and what the handler delivers.
+class HandledEditor final : public ZvPlugInUI
+{
+public:
+    using ZvPlugInUI::ZvPlugInUI;
+    static IZvPlugInUI* make(IVekPlugIn* plugIn, IVekPlugInEnvironment* environment)
+    {
+        return new HandledEditor(plugIn, environment);
+    }
+    void UpdateMeters() override { ++meterTicks; }
+    void ParametersChanged(int count, const std::int32_t* indices, const double* values) override
+    {
+        delivered += count;
+        ZvPlugInUI::ParametersChanged(count, indices, values);
+    }
+    int meterTicks = 0;
+    int delivered = 0;
+};
+
+TEST(ShellViewTick, OnScreenItFollowsTheDisplayFramesAndDrainsTheHandlerOffScreenATimerTicks)
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    setGroltEditorFactory(HandledEditor::make);
+    grolttest::PlugInRig mono{1};
+    RecordingGlue glue;
+    glue.plugIn = mono.plugIn;
+    ZvShell_ViewComponent* view = glue.createViewComponent();
+    auto* editor = dynamic_cast<HandledEditor*>(view->getPlugInUI());
+    ASSERT_NE(editor, nullptr);
+    ZvPlugInUIParameterHandler* handler = editor->GetParameterHandler();
+    ASSERT_NE(handler, nullptr);
+    // A value from another thread waits for the next tick.
+    int sent = 0;
+    const auto sendFromAnotherThread = [&] {
+        ++sent;
+        std::thread([&] { handler->parameterChanged(0, 0.25 * sent, 0); }).join();
+    };
+    const auto ticksAndDelivers = [&] {
+        const int ticks = editor->meterTicks;
+        sendFromAnotherThread();
+        return shellgui::pumpUntil([&] { return editor->delivered >= sent && editor->meterTicks >= ticks + 3; });
+    };
+
+    // Off screen the timers tick, the handler's its own.
+    EXPECT_FALSE(handler->isTickedByCaller());
+    EXPECT_TRUE(ticksAndDelivers());
+
+    // On screen the frames tick, and the view's tick drains the handler.
+    view->addToDesktop(0);
+    view->setVisible(true);
+    ASSERT_TRUE(shellgui::pumpUntil([&] { return handler->isTickedByCaller(); }));
+    EXPECT_TRUE(ticksAndDelivers());
+
+    // Off the desktop the frames stop: the timers tick again.
+    view->removeFromDesktop();
+    ASSERT_TRUE(shellgui::pumpUntil([&] { return !handler->isTickedByCaller(); }));
+    EXPECT_TRUE(ticksAndDelivers());
+
+    glue.setViewComponent(nullptr);
+    setGroltEditorFactory(nullptr);
 }
 
 TEST(SharedTooltipWindow, OneWindowPerFormatSharedByItsEditors)
