@@ -116,10 +116,8 @@ void ZvShell_ViewComponent::setPlugInUI(IZvPlugInUI* editor, void* context, bool
 {
     if (editor != nullptr && editor == ownedEditor.get())
         return;
-    // Gestures of the editor that goes are closed toward the host; its handler ticks on its own again.
+    // Gestures of the editor that goes are closed toward the host.
     controller->endOpenGestures();
-    if (auto* handler = parameterHandlerOf(ownedEditor.get()))
-        handler->setTickedByCaller(false);
     ZvPlugInUIHost::setPlugInUI(editor, context, flag);
     holder.setPlugInUI(editor);
     ownedEditor.reset(editor);

@@ -270,7 +270,7 @@ bool ZvRowFills::fill(const juce::Path& path, juce::Rectangle<int> area)
         && covers(list->clip, bounds))
     {
         if (scratch == nullptr)
-            scratch = std::make_unique<Scratch>();
+            scratch.reset(new Scratch); // not zeroed: the coverage fills the rows it uses
         if (scratch->coverage.build(path, trans, bounds))
         {
             if (scratch->target != state->image.getPixelData())
