@@ -197,6 +197,13 @@ std::string vst3HostProbe(const std::string& arguments)
 {
     return std::string("'") + ZV_BENCH_VST3_HOST_PROBE + "' '" + ZV_BENCH_GROLT_BUNDLE + "' " + arguments;
 }
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
 } // namespace
 
 // Through the toolkit's VST3 hosting over the built bundle, as a host like the toolkit's own plug-in host opens
@@ -248,6 +255,38 @@ static void BM_GroltEditorVst3HostOpen(benchmark::State& state)
 }
 BENCHMARK(BM_GroltEditorVst3HostOpen)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The least a reopen can take in that host on this machine: per round of one process, the host's own window for
+// the editor alone (filled, embedding window mapped, until the X server has done its requests), then the editor
+// reopened in it. A fresh process per iteration, five rounds each; the counters are medians over all rounds.
+static void BM_GroltEditorVst3HostReopenAgainstHostWindow(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    std::vector<double> window, reopen, above;
+    for (auto _ : state)
+    {
+        const auto lines = runProbe(vst3HostProbe("window 5 main"));
+        if (lines.size() != 5)
+        {
+            state.SkipWithError("the VST3 host probe failed");
+            return;
+        }
+        double total = 0.0;
+        for (const auto& line : lines)
+        {
+            window.push_back(line[0]);
+            reopen.push_back(line[2]);
+            above.push_back(line[2] - line[0]);
+            total += line[2];
+        }
+        state.SetIterationTime(total * 1e-3 / double(lines.size()));
+    }
+    state.counters["host_window_ms"] = medianOf(window);
+    state.counters["reopen_ms"] = medianOf(reopen);
+    state.counters["reopen_above_host_window_ms"] = medianOf(above);
+}
+BENCHMARK(BM_GroltEditorVst3HostReopenAgainstHostWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The same host while audio plays: its message thread's share of a core with an empty window of the editor's
 // size and with the editor open, taking turns two seconds each for three rounds (a new editor each round), and
 // the whole process's but the audio thread's. A fresh process per iteration; the counters are the medians of
@@ -269,15 +308,10 @@ static void BM_GroltEditorVst3HostPlayingCost(benchmark::State& state)
         thread.push_back(lines[0][1] - lines[0][0]);
         process.push_back(lines[0][3] - lines[0][2]);
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-    };
-    state.counters["above_host_percent"] = median(thread);
+    state.counters["above_host_percent"] = medianOf(thread);
     state.counters["above_host_lowest"] = *std::min_element(thread.begin(), thread.end());
     state.counters["above_host_highest"] = *std::max_element(thread.begin(), thread.end());
-    state.counters["process_above_host_percent"] = median(process);
+    state.counters["process_above_host_percent"] = medianOf(process);
 }
 BENCHMARK(BM_GroltEditorVst3HostPlayingCost)->Unit(benchmark::kMillisecond)->Iterations(5);
 #endif

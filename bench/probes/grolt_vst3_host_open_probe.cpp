@@ -12,11 +12,21 @@
 // process %>": the message thread's share of a core while audio plays, with an empty host window and with
 // the editor open, `seconds` each in turn for `rounds` rounds (a new editor each round); then the same for
 // every thread of the process but the audio thread.
+// With "window", the host's own window for an editor without one in it, against the reopen it holds: the editor
+// opened and closed once, then for `rounds` rounds the host's window alone (opaque, filled black, with the
+// embedding window an editor goes into, as the toolkit's hosting makes it), from adding it to the desktop until
+// the X server has done its requests, and a reopen as above; prints per round "<window wall ms> <window CPU ms>
+// <reopen wall ms> <reopen CPU ms>". What the host's window alone takes is the least any editor's open can.
 // With a fifth argument "main", the host shows a main window of its own before it loads the plug-in, as a
 // host's application does at its start (its toolkit's desktop made then, not by the first open).
 // Usage: zv_grolt_vst3_host_open_probe <bundle> [opens] [ms before the first open] [ms between opens] [main]
 //        zv_grolt_vst3_host_open_probe <bundle> play [seconds] [rounds]
+//        zv_grolt_vst3_host_open_probe <bundle> window [rounds] [main]
 // Needs an X display.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include "tests/shells/vst3/Vst3EditorHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -188,13 +198,54 @@ void throwAwayHome()
     }
 }
 
-int opens(juce::AudioPluginInstance& plugIn, int count, int firstMs, int betweenMs)
+// The host's own window for an editor, as the toolkit's hosting makes it, with no editor in it.
+class EmptyHostWindow final : public juce::Component
+{
+public:
+    EmptyHostWindow()
+    {
+        setOpaque(true);
+        addAndMakeVisible(embedding);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+    void resized() override { embedding.setBounds(getLocalBounds()); }
+
+private:
+    juce::XEmbedComponent embedding{true, false};
+};
+
+// The host's window alone of `size`, from adding it to the desktop until the X server has done the host's
+// requests (its picture drawn, the embedding window mapped; what shows there is an editor's to draw): wall and
+// CPU ms.
+std::pair<double, double> emptyWindowShown(juce::Rectangle<int> size)
+{
+    EmptyHostWindow window;
+    window.setBounds(size.withPosition(20, 20));
+    window.setVisible(true);
+    const double c0 = threadCpuSeconds(), w0 = wallSeconds();
+    window.addToDesktop(0);
+    XSync(juce::XWindowSystem::getInstance()->getDisplay(), False);
+    // The embedding window goes first, then the window, as in the toolkit's hosting.
+    return {1e3 * (wallSeconds() - w0), 1e3 * (threadCpuSeconds() - c0)};
+}
+
+int opens(juce::AudioPluginInstance& plugIn, int count, int firstMs, int betweenMs, int windowRounds = 0)
 {
     shellgui::XServerProbe x;
     PacedAudio audio(plugIn);
     runLoopFor(firstMs * 1e-3);
+    juce::Rectangle<int> editorSize;
+    const bool againstWindow = windowRounds > 0;
+    if (againstWindow)
+        count = windowRounds + 1;
     for (int i = 0; i < count; ++i)
     {
+        std::pair<double, double> empty{0.0, 0.0};
+        if (againstWindow && i > 0)
+        {
+            empty = emptyWindowShown(editorSize);
+            runLoopFor(betweenMs * 1e-3);
+        }
         HostWindow host;
         const long f0 = threadPageFaults();
         const double c0 = threadCpuSeconds(), w0 = wallSeconds();
@@ -232,8 +283,17 @@ int opens(juce::AudioPluginInstance& plugIn, int count, int firstMs, int between
             }
         }
         const double c3 = threadCpuSeconds(), w3 = wallSeconds();
+        editorSize = host.editor->getLocalBounds();
         host.close();
         const double c4 = threadCpuSeconds(), w4 = wallSeconds();
+        if (againstWindow)
+        {
+            if (i > 0)
+                std::printf("%.3f %.3f %.3f %.3f\n", empty.first, empty.second, 1e3 * (w2 - w0), 1e3 * (c2 - c0));
+            std::fflush(stdout);
+            runLoopFor(betweenMs * 1e-3);
+            continue;
+        }
         // Then the open's start and end on the monotonic clock, to cut a profile recorded with it, and the faults.
         std::printf("%.3f %.3f %.3f %.3f %.6f %.6f %ld %ld %.3f %.3f %.3f %.3f\n", 1e3 * (c1 - c0), 1e3 * (w1 - w0),
                     1e3 * (c2 - c1), 1e3 * (w2 - w1), w0, w2, f1 - f0, f2 - f1, 1e3 * (settledWall - w0),
@@ -294,17 +354,19 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "usage: %s <bundle> [opens] [ms before the first open] [ms between opens]\n"
-                     "       %s <bundle> play [seconds] [rounds]   (needs an X display)\n",
-                     argv[0], argv[0]);
+                     "       %s <bundle> play [seconds] [rounds]\n"
+                     "       %s <bundle> window [rounds] [main]   (needs an X display)\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     throwAwayHome();
     const bool playing = argc > 2 && std::string(argv[2]) == "play";
+    const bool againstWindow = argc > 2 && std::string(argv[2]) == "window";
     int result = 1;
     {
         juce::ScopedJuceInitialiser_GUI toolkit;
         std::unique_ptr<juce::Component> mainWindow;
-        if (argc > 5 && std::string(argv[5]) == "main")
+        if ((argc > 5 && std::string(argv[5]) == "main") || (againstWindow && argc > 4 && std::string(argv[4]) == "main"))
         {
             mainWindow = std::make_unique<juce::Component>();
             mainWindow->setBounds(1000, 20, 400, 300);
@@ -318,7 +380,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot load %s\n", argv[1]);
             return 1;
         }
-        if (playing)
+        if (againstWindow)
+            result = opens(*plugIn, 0, 1000, 300, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
+        else if (playing)
             result = play(*plugIn, argc > 3 ? std::max(0.5, std::atof(argv[3])) : 3.0,
                           argc > 4 ? std::max(1, std::atoi(argv[4])) : 1);
         else
