@@ -113,6 +113,8 @@ TEST(ShellViewResources, ADamagedImageOfTheFolderIsNamedAlongTheLowerEdge)
         shellgui::RecordingGlue glue;
         glue.plugIn = rig.plugIn;
         if (ZvMissingResourcesNotice* notice = noticeAlongTheLowerEdge(*glue.createViewComponent(), c.named))
+        {
             EXPECT_TRUE(notice->getText().startsWith("Images missing or damaged")) << notice->getText();
+        }
     }
 }
