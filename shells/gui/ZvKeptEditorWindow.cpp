@@ -46,6 +46,21 @@ const juce::Identifier& parkedFlag()
     return parent;
 }
 
+// Whether a client other than the toolkit's connection has selected events on `window`: an embedder that
+// keeps its watch on the window it embedded (a GTK socket never takes it back) holds a record of the window
+// until it is destroyed, and runs handlers of its freed socket for whatever the window does later. Our own
+// selection is taken off for the question (the X server tells only all clients' masks together).
+bool watchedByOthers(::Display* display, ::Window window)
+{
+    XWindowAttributes ours{}, others{};
+    if (XGetWindowAttributes(display, window, &ours) == 0)
+        return true;
+    XSelectInput(display, window, NoEventMask);
+    const bool read = XGetWindowAttributes(display, window, &others) != 0;
+    XSelectInput(display, window, ours.your_event_mask);
+    return !read || others.all_event_masks != NoEventMask;
+}
+
 // The holder and the kept window; goes with the toolkit's helpers, before the desktop and the connection,
 // which were made before it.
 class Kept final : public juce::DeletedAtShutdown, private juce::Timer
@@ -168,6 +183,12 @@ bool ZvKeptEditorWindow::park(juce::Component& window)
     const ::Window own = windowOf(window);
     if (display == nullptr || own == 0)
         return false;
+    {
+        // Such a window goes with the editor, as every window of ours it watched did.
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        if (watchedByOthers(display, own))
+            return false;
+    }
     const ::Window holder = Kept::get().holderWindow(display);
     if (holder == 0)
         return false;

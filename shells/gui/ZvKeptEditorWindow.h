@@ -17,7 +17,8 @@ class ZvKeptEditorWindow
 {
 public:
     // Hides `window` (on the desktop inside a host's window) and moves it into the holder; true when it is there
-    // (the host's window still existed). False leaves it where it was.
+    // (the host's window still existed). False leaves it where it was, also when another client (the host)
+    // still selects events on it: only destroying the window ends what such a host holds of it.
     static bool park(juce::Component& window);
     // Whether `window` waits in the holder.
     static bool isParked(const juce::Component& window);

@@ -416,6 +416,8 @@ void XHost::drain()
     {
         XEvent event;
         XNextEvent(display, &event);
+        if (watcher)
+            watcher(event);
     }
 }
 

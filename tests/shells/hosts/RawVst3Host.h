@@ -13,6 +13,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -139,8 +140,9 @@ public:
     int differentColours(Window window, int x, int y, int width, int height);
     // Writes what the screen shows of that area of `window` as a binary PPM; false when it cannot.
     bool saveScreenshot(Window window, int width, int height, const std::string& path);
-    // Handles the host's own queued events.
+    // Handles the host's own queued events, each shown to `watcher` first when one is set.
     void drain();
+    std::function<void(const XEvent&)> watcher;
 
 private:
     Display* display = nullptr;

@@ -1,8 +1,9 @@
 // A host as strict about X errors as Xlib's default: it sets no error handler, so any X error on any
 // connection of the process ends it with status 1. It opens and closes a module's editor in a window of
 // its own, checks the editor's pixels each time, moves the keyboard focus into the editor and out, and
-// either closes politely or destroys its window before it closes the editor.
-// Usage: zv_strict_x_host vst2|vst3 <module .so> <cycles> polite|destroy-first [wm-atoms] [play]; with wm-atoms
+// either closes politely or destroys its window before it closes the editor, or embeds as a socket does.
+// Usage: zv_strict_x_host vst2|vst3 <module .so> <cycles> polite|destroy-first|socket [wm-atoms] [play]; with
+// socket the editor goes into a socket window that watches what it embeds (SocketHost); with wm-atoms
 // the host first makes the atoms a window manager makes, as in a desktop session; with play it processes audio
 // before each open and, on a thread of its own at the pace of a device, while the editor is open. Status 0 when
 // all went.
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -167,6 +169,62 @@ private:
     bool active = false;
 };
 
+// An embedder as a GTK host's socket: a window inside the host's window that watches the window the plug-in
+// puts into it (structure and properties, never deselected) and holds a record of it until it reads that
+// window's DestroyNotify. The host drops its window, socket and all, at once after the editor's close. Events
+// for a window whose socket has gone are ignored, but a window met again in a new socket while the host still
+// holds its record from a freed one is taken over in a broken state (GTK's warnings): each such embed counts.
+class SocketHost
+{
+public:
+    explicit SocketHost(rawhost::XHost& x) : x(x)
+    {
+        x.watcher = [this](const XEvent& event) { seen(event); };
+    }
+    ~SocketHost() { x.watcher = nullptr; }
+
+    // A socket filling `parent`, mapped.
+    Window socketIn(Window parent, rawhost::Frame::Size size)
+    {
+        socket = XCreateSimpleWindow(x.get(), parent, 0, 0, unsigned(size.width), unsigned(size.height), 0, 0, 0);
+        XSelectInput(x.get(), socket, SubstructureNotifyMask);
+        XMapWindow(x.get(), socket);
+        XSync(x.get(), False);
+        return socket;
+    }
+    // After the editor's open: the socket's child is the plug window, watched from now on.
+    void embed()
+    {
+        const Window plug = x.firstChild(socket);
+        if (plug == 0)
+            return;
+        if (const auto held = plugs.find(plug); held != plugs.end() && !held->second && count++ == 0)
+            std::fprintf(stderr, "the plug-in's window 0x%lx met again in a new socket\n", plug);
+        plugs[plug] = true;
+        XSelectInput(x.get(), plug, StructureNotifyMask | PropertyChangeMask);
+    }
+    // The host's window has gone with the socket.
+    void socketGone()
+    {
+        for (auto& [plug, alive] : plugs)
+            alive = false;
+        socket = 0;
+    }
+    int faults() const { return count; }
+
+private:
+    void seen(const XEvent& event)
+    {
+        if (event.type == DestroyNotify)
+            plugs.erase(event.xdestroywindow.window);
+    }
+
+    rawhost::XHost& x;
+    Window socket = 0;
+    std::map<Window, bool> plugs;
+    int count = 0;
+};
+
 // One round of the host's loop: the editor's idle, the host's own events, a wait of at most 10 ms.
 void round(rawhost::XHost& x, Editor& editor)
 {
@@ -263,6 +321,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the editor's size is %dx%d\n", size.width, size.height);
         return 3;
     }
+    std::unique_ptr<SocketHost> sockets;
+    if (std::strcmp(argv[4], "socket") == 0)
+        sockets = std::make_unique<SocketHost>(x);
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
         if (playing && !editor->play(20))
@@ -272,11 +333,13 @@ int main(int argc, char** argv)
         }
         std::unique_ptr<AudioThread> audio;
         const Window parent = x.createTopLevel(size.width, size.height);
-        if (!editor->open(parent))
+        if (!editor->open(sockets != nullptr ? sockets->socketIn(parent, size) : parent))
         {
             std::fprintf(stderr, "cycle %d: the editor did not open\n", cycle);
             return 3;
         }
+        if (sockets != nullptr)
+            sockets->embed();
         const bool shown = pumpUntil(x, *editor, [&] {
             return x.differentColours(parent, 0, 0, size.width, size.height) > 16
                    && x.differentColours(parent, size.width - 200, size.height - 200, 200, 200) > 2;
@@ -298,7 +361,7 @@ int main(int argc, char** argv)
         if (const char* shot = std::getenv("ZV_HOST_SCREENSHOT"); shot != nullptr && cycle == 0)
             x.saveScreenshot(parent, size.width, size.height, shot);
         // The keyboard focus into the editor's window and out again, then into it once more.
-        if (const Window plugIn = x.firstChild(parent); plugIn != 0)
+        if (const Window plugIn = x.firstChild(sockets != nullptr ? x.firstChild(parent) : parent); plugIn != 0)
         {
             XSetInputFocus(x.get(), plugIn, RevertToParent, CurrentTime);
             round(x, *editor);
@@ -321,6 +384,8 @@ int main(int argc, char** argv)
             editor->close();
             XDestroyWindow(x.get(), parent);
             XSync(x.get(), False);
+            if (sockets != nullptr)
+                sockets->socketGone();
         }
         for (int i = 0; i < 3; ++i)
             round(x, *editor);
@@ -331,5 +396,10 @@ int main(int argc, char** argv)
         }
     }
     editor.reset();
+    if (sockets != nullptr && sockets->faults() > 0)
+    {
+        std::fprintf(stderr, "windows met again after their socket had gone: %d\n", sockets->faults());
+        return 6;
+    }
     return 0;
 }

@@ -3,7 +3,7 @@
 // process (StrictXHost.cpp); this process opens no X connection, so every child meets a server that has
 // reset to bare (a second test runs the same hosts beside a window manager, openbox). The host lives through 20 polite open/close cycles, and through cycles in which it
 // destroys its window first with the keyboard focus in the editor, on a bare server and with the atoms a
-// window manager makes.
+// window manager makes. As a GTK socket, it never hears of a window it embedded after it has dropped the socket.
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +92,8 @@ TEST(StrictXHost, TheHostLivesThroughOpenAndCloseCyclesWhateverTheOrderOfItsWind
         {"vst3", vst3Module(), 10, "destroy-first", false},
         {"vst2", ZV_GROLT_VST2_MODULE, 10, "destroy-first", true},
         {"vst3", vst3Module(), 10, "destroy-first", true},
+        {"vst2", ZV_GROLT_VST2_MODULE, 4, "socket", false},
+        {"vst3", vst3Module(), 4, "socket", false},
     });
 }
 
@@ -137,6 +139,8 @@ TEST(StrictXHost, TheSameHostsLiveBesideAWindowManager)
             {"vst3", vst3Module(), 10, "polite", false},
             {"vst2", ZV_GROLT_VST2_MODULE, 10, "destroy-first", false},
             {"vst3", vst3Module(), 10, "destroy-first", false},
+            {"vst2", ZV_GROLT_VST2_MODULE, 4, "socket", false},
+            {"vst3", vst3Module(), 4, "socket", false},
         });
     kill(manager, SIGTERM);
     if (!waitForEnd(manager, 10000))
