@@ -579,6 +579,25 @@ int ZvGenericPresetManager::findPresetIndexByPath(const std::string& path) const
 
 // --- File operations ----------------------------------------------------------------------------------------
 
+void ZvGenericPresetManager::beginCommand()
+{
+    lastFailure = Failure::none;
+    lastError.clear();
+}
+
+bool ZvGenericPresetManager::fail(Failure why, int error)
+{
+    lastFailure = why;
+    lastError = error != 0 ? std::error_code(error, std::generic_category()) : std::error_code();
+    return false;
+}
+
+bool ZvGenericPresetManager::writeForCommand(const ZvGenericPreset& record, const fs::path& path)
+{
+    errno = 0;
+    return writeRecord(record, path) || fail(Failure::file, errno);
+}
+
 bool ZvGenericPresetManager::revealPresetFile(int category, int index)
 {
     const ZvPresetItem* item = findItem(category, index);
@@ -605,84 +624,103 @@ ZvPresetItem* ZvGenericPresetManager::findAgainIfChanged(ZvPresetItem* item)
 
 bool ZvGenericPresetManager::deletePreset(int category, int index)
 {
+    beginCommand();
     const ZvPresetItem* item = findAgainIfChanged(findItem(category, index));
-    if (item == nullptr || !isInsideItsRoot(*item) || !ZvPresetFileOperations::moveFileToTrash(item->getPath()))
-        return false;
+    if (item == nullptr)
+        return fail(Failure::missing);
+    if (!isInsideItsRoot(*item))
+        return fail(Failure::notAllowed);
+    if (!ZvPresetFileOperations::moveFileToTrash(item->getPath()))
+        return fail(Failure::file);
     rescan();
     return true;
 }
 
 bool ZvGenericPresetManager::renamePreset(int category, int index, const std::string& newName)
 {
+    beginCommand();
     const ZvPresetItem* item = findAgainIfChanged(findItem(category, index));
-    if (item == nullptr || !isInsideItsRoot(*item))
-        return false;
+    if (item == nullptr)
+        return fail(Failure::missing);
+    if (!isInsideItsRoot(*item))
+        return fail(Failure::notAllowed);
     const fs::path folder = item->getParent()->getPath();
     const auto target = ZvPresetFileOperations::childPath(folder, newName, kExtension);
     if (!target)
-        return false;
+        return fail(Failure::name);
     const fs::path current = item->getPath();
     if (target->filename() == current.filename())
         return true;
     // Another preset of that name stays as it is.
     std::error_code ec;
     if (fs::exists(fs::symlink_status(*target, ec)) && !sameEntry(*target, current))
-        return false;
+        return fail(Failure::nameTaken);
+    errno = 0;
     if (!ZvPresetFileOperations::renameFileInFolder(folder, item->getFileName(), target->filename().string()))
-        return false;
+        return fail(Failure::file, errno);
     rescan();
     return true;
 }
 
 bool ZvGenericPresetManager::createCategory(const std::string& name)
 {
+    beginCommand();
     const fs::path userRoot = getUserRootPath();
     const auto target = ZvPresetFileOperations::childPath(userRoot, name);
     if (!target)
-        return false;
+        return fail(Failure::name);
     std::error_code ec;
     fs::create_directories(userRoot, ec);
     if (!ZvPresetFileOperations::createDirectory(*target))
-        return false;
+        return fail(fs::exists(fs::symlink_status(*target, ec)) ? Failure::nameTaken : Failure::file);
     rescan();
     return true;
 }
 
 bool ZvGenericPresetManager::renameCategory(int category, const std::string& newName)
 {
+    beginCommand();
     const CategoryInfo info = findCategory(category);
     if (info.kind != 2)
-        return false; // a root keeps its name
+        return fail(info.kind == 1 ? Failure::notAllowed : Failure::missing); // a root keeps its name
     const fs::path parent = info.folder->getParent()->getPath();
     const auto target = ZvPresetFileOperations::childPath(parent, newName);
-    if (!target || !ZvPresetFileOperations::renameFileInFolder(parent, info.folder->getFileName(),
-                                                               target->filename().string()))
-        return false;
+    if (!target)
+        return fail(Failure::name);
+    errno = 0;
+    if (!ZvPresetFileOperations::renameFileInFolder(parent, info.folder->getFileName(), target->filename().string()))
+        return fail(Failure::file, errno);
     rescan();
     return true;
 }
 
 bool ZvGenericPresetManager::deleteCategory(int category)
 {
+    beginCommand();
     const CategoryInfo info = findCategory(category);
+    if (info.kind == 0)
+        return fail(Failure::missing);
     // Roots (every User preset) and Factory folders are never trashed.
     if (info.kind != 2 || info.factory)
-        return false;
+        return fail(Failure::notAllowed);
     if (!ZvPresetFileOperations::moveFileToTrash(info.folder->getPath()))
-        return false;
+        return fail(Failure::file);
     rescan();
     return true;
 }
 
 bool ZvGenericPresetManager::savePresetAs(int category, const std::string& name, const ZvGenericPreset& record)
 {
+    beginCommand();
     const CategoryInfo info = findCategory(category);
     if (info.folder == nullptr)
-        return false;
+        return fail(Failure::missing);
     const fs::path folder = info.folder->getPath();
     const auto target = ZvPresetFileOperations::childPath(folder, name, kExtension);
-    if (!target || !ZvPresetFileOperations::isWithinFolder(info.factory ? getFactoryRootPath() : getUserRootPath(), folder))
-        return false;
+    if (!target)
+        return fail(Failure::name);
+    if (!ZvPresetFileOperations::isWithinFolder(info.factory ? getFactoryRootPath() : getUserRootPath(), folder))
+        return fail(Failure::notAllowed);
     std::error_code ec;
     fs::create_directories(folder, ec);
 
@@ -691,7 +729,7 @@ bool ZvGenericPresetManager::savePresetAs(int category, const std::string& name,
     if (const ZvPresetItem* owner = copy.getUID() != 0 ? findItem(SettingLocator::fromUID(copy.getUID())) : nullptr;
         copy.getUID() == 0 || (owner != nullptr && !sameEntry(owner->getPath(), *target)))
         copy.assignNewUID();
-    if (!writeRecord(copy, *target))
+    if (!writeForCommand(copy, *target))
         return false;
     rescan();
     return true;
@@ -699,14 +737,15 @@ bool ZvGenericPresetManager::savePresetAs(int category, const std::string& name,
 
 bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGenericPreset& record)
 {
+    beginCommand();
     ZvPresetItem* item = findAgainIfChanged(findItem(category, index));
     if (item == nullptr)
-        return false;
+        return fail(Failure::missing);
     if (item->isFactory())
     {
         const CategoryInfo root = findCategory(kUserRootCategory);
         if (root.folder == nullptr)
-            return false;
+            return fail(Failure::missing);
         const fs::path folder = root.folder->getPath();
         std::error_code ec;
         fs::create_directories(folder, ec);
@@ -719,14 +758,14 @@ bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGeneric
             const auto target = ZvPresetFileOperations::childPath(
                 folder, item->getName() + " copy" + (n > 1 ? " " + std::to_string(n) : std::string()), kExtension);
             if (!target)
-                return false;
+                return fail(Failure::name);
             const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd < 0 && errno == EEXIST)
                 continue;
             if (fd < 0)
-                return false;
+                return fail(Failure::file, errno);
             ::close(fd);
-            if (!writeRecord(copy, *target))
+            if (!writeForCommand(copy, *target))
             {
                 ::unlink(target->c_str());
                 return false;
@@ -734,13 +773,13 @@ bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGeneric
             rescan();
             return true;
         }
-        return false;
+        return fail(Failure::nameTaken);
     }
     if (!isInsideItsRoot(*item))
-        return false;
+        return fail(Failure::notAllowed);
     ZvGenericPreset copy = record;
     copy.setUID(item->getUID());
-    if (!writeRecord(copy, item->getPath()))
+    if (!writeForCommand(copy, item->getPath()))
         return false;
     item->setPreset(copy);
     rescan();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -41,10 +42,20 @@ public:
     };
 
     using IteratorFactory = std::function<std::unique_ptr<ZvDirectoryIterator>()>;
-    // Writes a record to a file whole (temporary file and rename); false when it cannot.
+    // Writes a record to a file whole (temporary file and rename); false when it cannot (errno then tells why).
     using RecordWriter = std::function<bool(const ZvGenericPreset&, const std::filesystem::path&)>;
     // Shows a path in the file browser; false when nothing was started.
     using Revealer = std::function<bool(const std::filesystem::path&)>;
+    // Why the last preset or category command answered false.
+    enum class Failure
+    {
+        none,        // it succeeded
+        name,        // the name cannot name one folder entry
+        nameTaken,   // another preset or folder has that name
+        missing,     // no such preset or category (any more)
+        notAllowed,  // outside its root, or a root or Factory folder that is never trashed
+        file         // the file system refused or failed
+    };
 
     static constexpr int kUserRootCategory = 0x20000;
     static constexpr const char* kExtension = ".zvpreset";
@@ -89,6 +100,11 @@ public:
     SettingLocator getCategoryPosition(int source, const SettingLocator& locator) override;
     void refresh() override { rescan(); }
     void rescan() override;
+
+    // What made the last save, rename, delete or category command fail (none after a success), and for a
+    // failed write or rename the system's error when there is one (a writer leaves it in errno).
+    Failure getLastFailure() const { return lastFailure; }
+    std::error_code getLastError() const { return lastError; }
 
     // --- The same by locator (category form or unique-id form) ---
     const ZvGenericPreset* getPreset(const SettingLocator& locator) { return getPreset(locator.first, int(locator.second)); }
@@ -144,6 +160,12 @@ private:
     // The item, or when its file changed since the scan, the item of its id after a rescan (null if none).
     ZvPresetItem* findAgainIfChanged(ZvPresetItem* item);
     const std::vector<ZvPresetFolder*>& categoriesOf(int source) const;
+    // Starts a command: no failure yet.
+    void beginCommand();
+    // Notes why a command fails and answers false.
+    bool fail(Failure why, int error = 0);
+    // writeRecord for a command: a failed write is noted with the errno the writer left.
+    bool writeForCommand(const ZvGenericPreset& record, const std::filesystem::path& path);
 
     IteratorFactory iteratorFactory;
     std::vector<std::unique_ptr<ZvPresetFolder>> roots;
@@ -156,6 +178,8 @@ private:
     std::filesystem::path fixedUserRoot;
     RecordWriter recordWriter;
     Revealer revealer;
+    Failure lastFailure = Failure::none;
+    std::error_code lastError;
     // Category folders per source (0 all, 1 Factory, 2 User), built by the rescan.
     std::vector<ZvPresetFolder*> categories[3];
     // (device, inode) of the folders the scan of a root has listed: each is listed once, whatever links

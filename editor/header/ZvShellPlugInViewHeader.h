@@ -8,6 +8,7 @@
 #include "widgets/buttons/ZvRadioSelector.h"
 #include "widgets/decoration/ZvDecorationWidgets.h"
 #include "widgets/dialogs/ZvActionTextButton.h"
+#include "widgets/header/ZvPresetCommandNotice.h"
 #include "widgets/menus/ZvCurrentPresetReadout.h"
 #include "widgets/menus/ZvFlatPopupMenuWidget.h"
 #include "widgets/menus/ZvPopupCommandMenu.h"
@@ -146,6 +147,8 @@ private:
                     std::function<void(const juce::String&)> onOk);
     void confirmThen(const juce::String& title, const juce::String& message, const juce::String& button,
                      std::function<void()> onConfirm);
+    // Tells the user why the preset server's last command failed.
+    void tellFailure(ZvPresetCommandNotice::Command command);
     void forgetCurrentPreset();
     static PresetBrowser& presetBrowserSeam();
 

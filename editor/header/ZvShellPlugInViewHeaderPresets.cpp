@@ -10,6 +10,7 @@
 #include "presets/ZvGenericPresetManager.h"
 #include "widgets/dialogs/ZvConfirmDialog.h"
 #include "widgets/dialogs/ZvStringRequestDialog.h"
+#include "widgets/header/ZvPresetCommandNotice.h"
 
 #include <algorithm>
 
@@ -86,8 +87,9 @@ void ZvShellPlugInViewHeader::buildPresetsCommandMenu()
                                const SettingLocator l = currentLocator();
                                if (!l.valid)
                                    return showSaveParametersAs();
-                               if (auto record = currentPresetRecord(); record && presetServer)
-                                   presetServer->savePreset(l, *record);
+                               if (auto record = currentPresetRecord(); record && presetServer &&
+                                                                        !presetServer->savePreset(l, *record))
+                                   tellFailure(ZvPresetCommandNotice::Command::save);
                                refreshPresetReadout();
                                refreshCompareButton();
                            },
@@ -349,7 +351,7 @@ void ZvShellPlugInViewHeader::saveParametersAs(const juce::String& name, int cat
         return;
     const std::uint64_t uid = record->assignNewUID();
     if (!presetServer->savePresetAs(category, name.toStdString(), *record))
-        return; // a refused name or a failed write keeps the current preset
+        return tellFailure(ZvPresetCommandNotice::Command::saveAs); // the current preset stays
     plugInUI->SetCurrentPresetLocator(SettingLocator::fromUID(uid));
     refreshPresetReadout();
 }
@@ -390,6 +392,12 @@ void ZvShellPlugInViewHeader::confirmThen(const juce::String& title, const juce:
     ZvConfirmDialog::launch(params, dialogArea(), nullptr);
 }
 
+void ZvShellPlugInViewHeader::tellFailure(ZvPresetCommandNotice::Command command)
+{
+    if (presetServer)
+        ZvPresetCommandNotice::forFailure(command, *presetServer).show(dialogArea(), this);
+}
+
 void ZvShellPlugInViewHeader::forgetCurrentPreset()
 {
     plugInUI->SetCurrentPresetLocator(kNoPresetLocator);
@@ -403,7 +411,8 @@ void ZvShellPlugInViewHeader::askRenamePreset()
     if (plugInUI == nullptr)
         return;
     askForText("Rename Preset", getCurrentPresetName(), "Rename", [this](const juce::String& name) {
-        presetServer->renamePreset(currentLocator(), name.toStdString());
+        if (!presetServer->renamePreset(currentLocator(), name.toStdString()))
+            tellFailure(ZvPresetCommandNotice::Command::rename);
         refreshPresetReadout();
     });
 }
@@ -413,7 +422,10 @@ void ZvShellPlugInViewHeader::askCreateCategory()
     if (plugInUI == nullptr)
         return;
     askForText("Create New Category", {}, "Create",
-               [this](const juce::String& name) { presetServer->createCategory(name.toStdString()); });
+               [this](const juce::String& name) {
+                   if (!presetServer->createCategory(name.toStdString()))
+                       tellFailure(ZvPresetCommandNotice::Command::createCategory);
+               });
 }
 
 void ZvShellPlugInViewHeader::askDeleteCurrentPreset()
@@ -423,7 +435,9 @@ void ZvShellPlugInViewHeader::askDeleteCurrentPreset()
     confirmThen("Delete Current Preset",
                 "Are you sure you want to delete the current preset?\n\nThis operation cannot be undone.",
                 "Move Preset to Trash", [this] {
-                    presetServer->deletePreset(currentLocator());
+                    // A preset that could not be deleted stays the current one.
+                    if (!presetServer->deletePreset(currentLocator()))
+                        return tellFailure(ZvPresetCommandNotice::Command::deletePreset);
                     forgetCurrentPreset();
                 });
 }
@@ -436,11 +450,14 @@ void ZvShellPlugInViewHeader::askDeleteCurrentCategory()
                 "Are you sure you want to delete the current category and all presets in the category?\n\n"
                 "This operation cannot be undone.",
                 "Move Category to Trash", [this] {
-                    // A preset below the first folder level names no category: nothing is deleted.
+                    // A preset in a root or below the first folder level names no category: nothing is deleted.
                     const SettingLocator position = presetServer->getCategoryPosition(0, currentLocator());
-                    if (!position.valid || position.first < 0)
-                        return;
-                    presetServer->deleteCategory(position.first);
+                    if (!position.valid || position.first < 0 || presetServer->findCategory(position.first).kind == 1)
+                        return ZvPresetCommandNotice::forFailure(ZvPresetCommandNotice::Command::deleteCategory,
+                                                                 ZvGenericPresetManager::Failure::missing)
+                            .show(dialogArea(), this);
+                    if (!presetServer->deleteCategory(position.first))
+                        return tellFailure(ZvPresetCommandNotice::Command::deleteCategory);
                     forgetCurrentPreset();
                 });
 }

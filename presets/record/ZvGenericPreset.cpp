@@ -441,9 +441,11 @@ bool ZvGenericPreset::readFromFile(const std::filesystem::path& path)
 bool ZvGenericPreset::writeToFile(const std::filesystem::path& requested, Links links) const
 {
     namespace fs = std::filesystem;
+    // The caller finds the cause in errno.
     auto fail = [&](const char* what, int error) {
         logMessage(1, "Preset file \"%s\" not saved: %s (%s)\n", requested.c_str(), what,
                    std::error_code(error, std::generic_category()).message().c_str());
+        errno = error;
         return false;
     };
 

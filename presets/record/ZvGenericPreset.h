@@ -118,8 +118,8 @@ public:
     };
     // Replaces the file at path with exactly this record: written whole to a temporary file in the same
     // folder, flushed and synced, then renamed over the old file, so that a failure leaves the old file
-    // as it was. False on any failure, and when the existing file is not writable. Message thread (file
-    // system calls).
+    // as it was. False on any failure (errno then holds its cause), and when the existing file is not
+    // writable. Message thread (file system calls).
     bool writeToFile(const std::filesystem::path& path, Links links = Links::writeThrough) const;
     // Opens the file read-only and readFromStream. False when it cannot be opened or is refused.
     bool readFromFile(const std::filesystem::path& path);

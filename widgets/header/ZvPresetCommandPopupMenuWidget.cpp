@@ -8,10 +8,14 @@
 #include "core/text/ZvTextUtilities.h"
 #include "presets/ZvPresetFileOperations.h"
 
+#include <cerrno>
 #include <system_error>
 
 namespace
 {
+using Command = ZvPresetCommandNotice::Command;
+using Failure = ZvGenericPresetManager::Failure;
+
 constexpr int kSave = static_cast<int>(fourCC("save"));
 constexpr int kSaveAs = static_cast<int>(fourCC("svas"));
 constexpr int kDelete = static_cast<int>(fourCC("dele"));
@@ -89,6 +93,14 @@ bool ZvPresetCommandPopupMenuWidget::reveal(const std::filesystem::path& path)
     return revealer ? revealer(path) : ZvPresetFileOperations::revealInFileBrowser(path);
 }
 
+void ZvPresetCommandPopupMenuWidget::tell(const ZvPresetCommandNotice& n)
+{
+    if (notice)
+        notice(n);
+    else
+        n.show(localAreaToGlobal(getLocalBounds()), this);
+}
+
 void ZvPresetCommandPopupMenuWidget::mouseDown(const juce::MouseEvent& e)
 {
     auto* menu = GetPresetMenu();
@@ -133,8 +145,12 @@ void ZvPresetCommandPopupMenuWidget::commandChosen(int id)
                                                                           : SettingLocator{};
     if (id == kDelete && item != nullptr && item->isUser())
     {
-        if (locator.valid && manager.deletePreset(locator))
+        if (!locator.valid)
+            tell(ZvPresetCommandNotice::forFailure(Command::deletePreset, Failure::missing));
+        else if (manager.deletePreset(locator))
             menu->selectPreset(ZvPresetPopupMenuWidget::kNoPreset, false);
+        else
+            tell(ZvPresetCommandNotice::forFailure(Command::deletePreset, manager));
     }
     else if (id == kRevealCurrent && item != nullptr)
         reveal(item->getPath());
@@ -148,11 +164,15 @@ void ZvPresetCommandPopupMenuWidget::commandChosen(int id)
     else if (id == kSave && item != nullptr && item->isUser())
     {
         const std::unique_ptr<ZvGenericPreset> record = capturePreset(item->getName());
-        if (record != nullptr && locator.valid && manager.savePreset(locator, *record))
+        if (record == nullptr || !locator.valid)
+            tell(ZvPresetCommandNotice::forFailure(Command::save, record == nullptr ? Failure::none : Failure::missing));
+        else if (manager.savePreset(locator, *record))
         {
             const ZvPresetItem* saved = manager.findItem(locator);
             menu->selectPreset(saved != nullptr ? saved->getListPosition() : ZvPresetPopupMenuWidget::kNoPreset, false);
         }
+        else
+            tell(ZvPresetCommandNotice::forFailure(Command::save, manager));
     }
     else if (id == kSave || id == kSaveAs)
         saveAs();
@@ -191,11 +211,25 @@ void ZvPresetCommandPopupMenuWidget::saveAs()
 void ZvPresetCommandPopupMenuWidget::saveChosenFile(const juce::File& file)
 {
     auto* menu = GetPresetMenu();
+    if (menu == nullptr || file == juce::File())
+        return; // cancelled
     const auto path = checkedSavePath(file);
-    if (menu == nullptr || !path)
+    if (!path)
+    {
+        const auto name = file.getFileNameWithoutExtension().toStdString();
+        const bool plain = ZvPresetFileOperations::checkedEntryName(name) == name;
+        tell(ZvPresetCommandNotice::forFailure(Command::saveAs, plain ? Failure::notAllowed : Failure::name));
         return;
+    }
+    errno = 0;
     if (!writePresetFile(*path, path->stem().string()))
+    {
+        // A write that failed left its cause; nothing captured leaves none.
+        const int error = errno;
+        tell(ZvPresetCommandNotice::forFailure(Command::saveAs, error != 0 ? Failure::file : Failure::none,
+                                               std::error_code(error, std::generic_category())));
         return;
+    }
     auto& manager = menu->GetPresetManager();
     manager.rescan();
     menu->selectPreset(manager.findPresetIndexByPath(path->string()), false);

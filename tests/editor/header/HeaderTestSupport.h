@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace juce
@@ -92,12 +93,12 @@ bool pumpUntil(F done, int limitMs = 20000)
     return done();
 }
 
-// The first component of type T on the desktop, at any depth.
+// The first component of type T on the desktop, at any depth, that `accept` takes (any without one).
 template <typename T>
-T* findOnDesktop()
+T* findOnDesktop(const std::function<bool(T&)>& accept = {})
 {
     std::function<T*(juce::Component&)> search = [&](juce::Component& c) -> T* {
-        if (auto* t = dynamic_cast<T*>(&c))
+        if (auto* t = dynamic_cast<T*>(&c); t != nullptr && (!accept || accept(*t)))
             return t;
         for (auto* child : c.getChildren())
             if (T* found = search(*child))

@@ -7,7 +7,10 @@
 #include "widgets/dialogs/ZvConfirmDialog.h"
 #include "widgets/dialogs/ZvStringRequestDialog.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 using headertest::findOnDesktop;
@@ -470,4 +473,155 @@ TEST_F(HeaderTest, BlendButtonPaneAndParameterAgree)
     EXPECT_DOUBLE_EQ(i.plugIn().getParameterValue(blend), 0.25);
     EXPECT_NEAR(i.get("wetd"), 42.5, 1e-9);
 }
+}
+
+namespace
+{
+// The open notice: a confirmation box whose one button reads "OK".
+ZvConfirmDialog* findNotice()
+{
+    return findOnDesktop<ZvConfirmDialog>(
+        [](ZvConfirmDialog& d) { return d.isShowing() && d.getButton(0).getButtonText() == "OK"; });
+}
+
+std::map<fs::path, std::string> filesBelow(const fs::path& folder)
+{
+    std::map<fs::path, std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+        {
+            std::ifstream in(e.path(), std::ios::binary);
+            found[e.path()] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return found;
+}
+
+bool failingWriter(int error)
+{
+    errno = error;
+    return false;
+}
+} // namespace
+
+// A save, rename or delete that fails says so and why in a notice with one OK button, and leaves every file,
+// the current preset and the settings as they were.
+TEST_F(HeaderTest, AFailedSaveRenameOrDeleteTellsTheUserAndKeepsTheLibrary)
+{
+    const auto writerFailing = [](int error) {
+        return [error](const ZvGenericPreset&, const fs::path&) { return failingWriter(error); };
+    };
+    const auto confirmYes = [] {
+        ZvConfirmDialog* d = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (d = findOnDesktop<ZvConfirmDialog>()) != nullptr; }));
+        d->getButton(0).triggerClick();
+    };
+    const std::string tooLong(300, 'x');
+    const struct
+    {
+        const char* what;
+        const char* current;
+        std::function<void(Instance&)> breakAndRun;
+        const char* title;
+        const char* message;
+    } cases[] = {
+        {"Save Parameters on a full disk", "Low",
+         [&](Instance& i) {
+             i.header.getPresetManager()->setRecordWriter(writerFailing(ENOSPC));
+             run(i, "Save Parameters");
+         },
+         "Save Preset", "The preset could not be saved.\n\nNo space left on device."},
+        {"Save Parameters over a Factory preset, as a copy, on a full disk", "Deep",
+         [&](Instance& i) {
+             i.header.getPresetManager()->setRecordWriter(writerFailing(ENOSPC));
+             run(i, "Save Parameters");
+         },
+         "Save Preset", "The preset could not be saved.\n\nNo space left on device."},
+        {"Save Parameters As into a read-only folder", "Low",
+         [&](Instance& i) {
+             i.header.getPresetManager()->setRecordWriter(writerFailing(EROFS));
+             i.header.showSaveParametersAs();
+             answerText("Other");
+         },
+         "Save Preset As", "The preset could not be saved.\n\nRead-only file system."},
+        {"Rename onto another preset's name", "Low",
+         [&](Instance& i) {
+             i.header.askRenamePreset();
+             answerText("High");
+         },
+         "Rename Preset", "The preset could not be renamed.\n\nAnother preset in its folder already has this name."},
+        {"Rename to a name too long for the file system", "Low",
+         [&](Instance& i) {
+             i.header.askRenamePreset();
+             answerText(tooLong);
+         },
+         "Rename Preset", "The preset could not be renamed.\n\nFile name too long."},
+        {"Delete without a trash to move it to", "Low",
+         [&](Instance& i) {
+             i.header.askDeleteCurrentPreset();
+             confirmYes();
+         },
+         "Delete Current Preset",
+         "The preset could not be moved to the trash.\n\nCheck that the preset folder and the trash can be written."},
+        {"Delete Current Category without a trash to move it to", "Pad",
+         [&](Instance& i) {
+             i.header.askDeleteCurrentCategory();
+             confirmYes();
+         },
+         "Delete Current Preset Category",
+         "The category could not be moved to the trash.\n\nCheck that the preset folder and the trash can be written."},
+        {"Delete Current Category of a preset in no category", "Low",
+         [&](Instance& i) {
+             i.header.askDeleteCurrentCategory();
+             confirmYes();
+         },
+         "Delete Current Preset Category", "The category could not be moved to the trash.\n\nThe current preset is in no category."},
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto& e : fs::directory_iterator(temp.path()))
+            fs::remove_all(e.path());
+        Instance i;
+        ZvGenericPresetManager& m = *i.header.getPresetManager();
+        const fs::path factoryRoot = factory / "Corvane/ZvPresets" / m.getPresetFolderName();
+        fs::create_directories(factoryRoot / "Bass");
+        i.set("afre", 150);
+        i.header.saveParametersAs("Low", 0x20000);
+        i.set("afre", 250);
+        i.header.saveParametersAs("High", 0x20000);
+        ASSERT_TRUE(m.createCategory("Keys"));
+        i.header.saveParametersAs("Pad", 0x20001);
+        ZvGenericPreset deep = *m.getPreset(i.header.getCurrentLocator());
+        deep.setName("Deep");
+        deep.assignNewUID();
+        ASSERT_TRUE(deep.writeToFile(factoryRoot / "Bass" / "Deep.zvpreset"));
+        m.rescan();
+        ASSERT_EQ(m.getNumPresets(), 4) << c.what;
+        // No trash can be made where a file stands.
+        std::ofstream(user / "Trash").put('x');
+
+        int position = 0;
+        while (position < m.getNumPresets() && m.getPresetItem(position)->getName() != c.current)
+            ++position;
+        ASSERT_LT(position, m.getNumPresets()) << c.what;
+        i.header.applyPreset(m.getPresetLocator(position));
+        i.set("afre", 333);
+        ASSERT_EQ(i.header.getPresetReadout().getName(), c.current) << c.what;
+        const auto before = filesBelow(temp.path());
+
+        c.breakAndRun(i);
+        ZvConfirmDialog* notice = nullptr;
+        EXPECT_TRUE(pumpUntil([&] { return (notice = findNotice()) != nullptr; })) << c.what;
+        if (notice != nullptr)
+        {
+            EXPECT_EQ(notice->getTitleLabel().getText(), c.title) << c.what;
+            EXPECT_EQ(notice->getMessageBox().getText(), c.message) << c.what;
+            EXPECT_FALSE(notice->getButton(1).isVisible()) << c.what;
+            notice->getButton(0).triggerClick();
+        }
+        ASSERT_TRUE(pumpUntil([] { return findOnDesktop<ZvConfirmDialog>() == nullptr; })) << c.what;
+
+        EXPECT_EQ(filesBelow(temp.path()), before) << c.what;
+        EXPECT_EQ(i.header.getPresetReadout().getName(), c.current) << c.what;
+        EXPECT_NEAR(i.get("afre"), 333.0, 1e-6) << c.what;
+    }
 }

@@ -10,7 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace zvwidgettest;
 using testing::Contains;
@@ -78,6 +82,10 @@ struct HeaderFixture
     juce::File dialogStart;
     juce::String dialogPattern;
     juce::File dialogAnswer;
+    // The dialog's answer is handed on from a thread without the permission-overriding capabilities.
+    bool answerBoundByPermissions = false;
+    std::vector<ZvPresetCommandNotice> notices;
+    std::optional<zvtest::ScopedEnv> dataHome;
 
     HeaderFixture()
     {
@@ -103,8 +111,12 @@ struct HeaderFixture
                                       std::function<void(const juce::File&)> done) {
             dialogStart = start;
             dialogPattern = pattern;
-            done(dialogAnswer);
+            if (answerBoundByPermissions)
+                zvtest::runBoundByFilePermissions([&] { done(dialogAnswer); });
+            else
+                done(dialogAnswer);
         });
+        commands.SetNotice([this](const ZvPresetCommandNotice& n) { notices.push_back(n); });
     }
 
     void write(const fs::path& path, const ZvGenericPreset& r) { ASSERT_TRUE(r.writeToFile(path)); }
@@ -135,6 +147,18 @@ struct HeaderFixture
     {
         presenter.answer = id;
         dynamic_cast<juce::MouseListener&>(c).mouseDown(mouseAt(c, {5, 5}));
+    }
+    // Every file below the throw-away folder (hidden ones too) with its bytes.
+    std::map<fs::path, std::string> files()
+    {
+        std::map<fs::path, std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(folder.path()))
+            if (e.is_regular_file())
+            {
+                std::ifstream in(e.path(), std::ios::binary);
+                found[e.path()] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        return found;
     }
 };
 } // namespace
@@ -401,6 +425,7 @@ TEST(ZvPresetCommandPopupMenuWidget, SaveRewritesTheUserPresetAndDeleteTrashesIt
     EXPECT_EQ(f.menu.GetPosition(), -1);
     EXPECT_EQ(f.menu.GetDisplayName(), "<select preset>");
     EXPECT_EQ(f.menu.GetCurrentPreset(), nullptr);
+    EXPECT_THAT(f.notices, IsEmpty());
 }
 
 // Save replaces a User preset that is a link to a file outside the tree, never that file; Delete with a list
@@ -489,4 +514,85 @@ TEST(ZvPresetPopupMenuWidget, AnAnswerAfterTheWidgetsWentAwayReachesNothing)
     presenter.pending[0](static_cast<int>(zvwidgettest::fourCC("facD")));
     presenter.pending[1](static_cast<int>(zvwidgettest::fourCC("svas")));
     EXPECT_THAT(controller.presetCalls, IsEmpty());
+}
+
+// A save or delete that fails says so, and why, and leaves every file and the selection as they were; a
+// cancelled save dialog says nothing.
+TEST(ZvPresetCommandPopupMenuWidget, AFailedSaveOrDeleteTellsTheUserAndKeepsTheLibrary)
+{
+    const int save = static_cast<int>(zvwidgettest::fourCC("save"));
+    const int saveAs = static_cast<int>(zvwidgettest::fourCC("svas"));
+    const int dele = static_cast<int>(zvwidgettest::fourCC("dele"));
+    const struct
+    {
+        const char* what;
+        int command;
+        std::function<void(HeaderFixture&)> breakIt;
+        const char* title;
+        const char* message; // null: no notice
+    } cases[] = {
+        {"save as into a read-only folder", saveAs,
+         [](HeaderFixture& f) {
+             fs::create_directories(f.user / "Keys");
+             f.write(f.user / "Keys" / "Pad.zvpreset", record("Pad", 0.7));
+             ::chmod((f.user / "Keys").c_str(), 0555);
+             f.answerBoundByPermissions = true;
+             f.dialogAnswer = juce::File(juce::String((f.user / "Keys" / "Pad.zvpreset").string()));
+         },
+         "Save Preset As", "The preset could not be saved.\n\nPermission denied."},
+        {"save over a User preset on a full disk", save,
+         [](HeaderFixture& f) {
+             f.menu.GetPresetManager().setRecordWriter([](const ZvGenericPreset&, const fs::path&) {
+                 errno = ENOSPC;
+                 return false;
+             });
+         },
+         "Save Preset", "The preset could not be saved.\n\nNo space left on device."},
+        {"delete without a trash to move it to", dele,
+         [](HeaderFixture& f) {
+             std::ofstream(f.folder.path() / "plain").put('x');
+             f.dataHome.emplace("XDG_DATA_HOME", (f.folder.path() / "plain" / "data").c_str());
+         },
+         "Delete Current Preset",
+         "The preset could not be moved to the trash.\n\nCheck that the preset folder and the trash can be written."},
+        {"save as outside the User folder", saveAs,
+         [](HeaderFixture& f) {
+             fs::create_directories(f.folder.path() / "outside");
+             f.dialogAnswer = juce::File(juce::String((f.folder.path() / "outside" / "Abs").string()));
+         },
+         "Save Preset As",
+         "The preset could not be saved.\n\nPresets are saved only inside the User presets folder."},
+        {"save as under a name that is no file name", saveAs,
+         [](HeaderFixture& f) {
+             f.dialogAnswer = juce::File(juce::String((f.user / " Lead").string()));
+         },
+         "Save Preset As",
+         "The preset could not be saved.\n\nA name must not be empty or hold \"/\", \"\\\" or control characters."},
+        {"a cancelled save dialog", saveAs, [](HeaderFixture& f) { f.dialogAnswer = juce::File(); }, nullptr,
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        HeaderFixture f;
+        f.threePresets();
+        f.menu.selectPreset(f.positionOf("Beta"), true);
+        f.controller.state.setValue(kGain, 0.66);
+        c.breakIt(f);
+        const auto before = f.files();
+        f.choose(f.commands, c.command);
+        if (c.message == nullptr)
+            EXPECT_THAT(f.notices, IsEmpty()) << c.what;
+        else
+        {
+            EXPECT_EQ(f.notices.size(), 1u) << c.what;
+            if (!f.notices.empty())
+            {
+                EXPECT_EQ(f.notices[0].title, c.title) << c.what;
+                EXPECT_EQ(f.notices[0].message, c.message) << c.what;
+            }
+        }
+        EXPECT_EQ(f.files(), before) << c.what;
+        EXPECT_EQ(f.menu.GetDisplayName(), "Beta") << c.what;
+        EXPECT_EQ(f.menu.GetPosition(), f.positionOf("Beta")) << c.what;
+    }
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the user is told when a preset or category command of an editor fails: the command's title and a
+// message (what failed, then why when that is known), shown with one "OK" button in a call-out box.
+//
+// Threads: message thread only.
+
+#include "presets/ZvGenericPresetManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <system_error>
+
+struct ZvPresetCommandNotice
+{
+    enum class Command
+    {
+        save,
+        saveAs,
+        rename,
+        deletePreset,
+        createCategory,
+        deleteCategory
+    };
+
+    juce::String title;
+    juce::String message;
+
+    // The notice for `command` failed for `why`; a failed write names the system's `error` when there is one.
+    static ZvPresetCommandNotice forFailure(Command command, ZvGenericPresetManager::Failure why,
+                                            std::error_code error = {});
+    // The same for the manager's last command.
+    static ZvPresetCommandNotice forFailure(Command command, const ZvGenericPresetManager& manager);
+
+    // Message thread: shows the notice pointing at `screenArea` (screen coordinates, no parent); it closes
+    // when `owner` (the editor's widget) is deleted first. OK, Return and Escape close it.
+    void show(juce::Rectangle<int> screenArea, juce::Component* owner) const;
+};
