@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -459,6 +460,36 @@ TEST(PresetFolders, AUserFolderListedAmongTheDataFoldersIsNoFactoryFolder)
     manager.rescan();
     ASSERT_EQ(manager.getNumPresets(), 1);
     EXPECT_EQ(manager.getPresetItem(0)->getDisplayPath(), "User > User Presets > Mine");
+}
+
+// Set $XDG_DATA_DIRS: only its folders are searched (a sandboxed host lists its own); unset, empty or without an
+// absolute entry: /usr/local/share, then /usr/share. A product folder name that no machine holds.
+TEST(PresetFolders, TheFactoryFolderComesFromTheListedDataFoldersOnly)
+{
+    zvtest::TempFolder temp;
+    const std::string product = "Listed Only Probe";
+    const fs::path tail = fs::path("Corvane/ZvPresets") / product;
+    const fs::path a = temp.path() / "a", b = temp.path() / "b", held = temp.path() / "held";
+    fs::create_directories(held / tail);
+    zvtest::ScopedEnv dataHome("XDG_DATA_HOME", (temp.path() / "home").c_str());
+    const struct
+    {
+        std::optional<std::string> dirs;
+        fs::path expected;
+    } cases[] = {
+        {std::nullopt, "/usr/share" / tail},
+        {"", "/usr/share" / tail},
+        {"relative:also/relative", "/usr/share" / tail},
+        {a.string(), a / tail},
+        {a.string() + ":" + b.string() + ":", b / tail},
+        {a.string() + ":" + held.string() + ":" + b.string(), held / tail},
+        {"relative:" + held.string(), held / tail},
+    };
+    for (const auto& c : cases)
+    {
+        zvtest::ScopedEnv dataDirs("XDG_DATA_DIRS", c.dirs ? c.dirs->c_str() : nullptr);
+        EXPECT_EQ(ZvGenericPresetManager::getFactoryPresetFolder(product), c.expected) << c.dirs.value_or("unset");
+    }
 }
 
 TEST(PresetNames, OtherNonAsciiNamesStayAllowed)

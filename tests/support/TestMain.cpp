@@ -19,6 +19,9 @@ int main(int argc, char** argv)
     set("XDG_CONFIG_HOME", "home/.config");
     set("XDG_DATA_HOME", "home/.local/share");
     set("XDG_CACHE_HOME", "home/.cache");
+    // Nothing installed on the machine (the factory library in /usr/share) joins a test's library either.
+    set("XDG_DATA_DIRS", "data-dirs");
+    set("XDG_CONFIG_DIRS", "config-dirs");
 
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -167,6 +168,13 @@ protected:
 
     // The browser's own sandbox needs user namespaces, which a test machine may not offer.
     zvtest::ScopedEnv sandbox {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"};
+    // Of the system's data folders the browser needs the MIME database (a page's type), and gets nothing else.
+    zvtest::TempFolder data;
+    const bool mimeLinked = [this] {
+        std::filesystem::create_directory_symlink("/usr/share/mime", data.path() / "mime");
+        return true;
+    }();
+    zvtest::ScopedEnv dataDirs {"XDG_DATA_DIRS", data.path().c_str()};
     juce::ScopedJuceInitialiser_GUI toolkit;
     zvtest::TempFolder folder;
     juce::Component window;

@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     for (const auto& [name, sub] : {std::pair{"HOME", "home"}, std::pair{"XDG_STATE_HOME", "home/.local/state"},
                                     std::pair{"XDG_CONFIG_HOME", "home/.config"},
                                     std::pair{"XDG_DATA_HOME", "home/.local/share"},
-                                    std::pair{"XDG_CACHE_HOME", "home/.cache"}})
+                                    std::pair{"XDG_CACHE_HOME", "home/.cache"}, std::pair{"XDG_DATA_DIRS", "data-dirs"},
+                                    std::pair{"XDG_CONFIG_DIRS", "config-dirs"}})
     {
         const auto path = std::filesystem::path(root) / sub;
         std::filesystem::create_directories(path);

@@ -43,8 +43,20 @@ public:
             return;
         // Its installed configuration, which binds Alt-clicks on every window to moving it: the snapshot
         // buttons' Ctrl+Shift-click must reach the editor all the same.
+        // It finds that configuration and its theme in the system's folders, not in the test's own lists.
+        std::vector<std::string> settings{"XDG_CONFIG_DIRS=/etc/xdg", "XDG_DATA_DIRS=/usr/local/share:/usr/share"};
+        std::vector<char*> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry)
+        {
+            const std::string text = *entry;
+            if (text.rfind("XDG_CONFIG_DIRS=", 0) != 0 && text.rfind("XDG_DATA_DIRS=", 0) != 0)
+                environment.push_back(*entry);
+        }
+        for (std::string& setting : settings)
+            environment.push_back(setting.data());
+        environment.push_back(nullptr);
         std::vector<char*> argv{const_cast<char*>(program), nullptr};
-        ASSERT_EQ(posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ), 0)
+        ASSERT_EQ(posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environment.data()), 0)
             << "cannot start " << program;
         // It is ready once it names its check window on the root window.
         Display* display = XOpenDisplay(nullptr);
