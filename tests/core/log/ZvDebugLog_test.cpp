@@ -323,7 +323,9 @@ TEST_F(DebugLog, TheFileTurnsOverAtItsCapAndOneOlderFileIsKept)
     {
         const int number = std::stoi(line.substr(8, 5));
         if (expected >= 0)
+        {
             EXPECT_EQ(number, expected) << line;
+        }
         expected = number + 1;
     }
 }
