@@ -6,33 +6,81 @@
 #include "presets/record/ZvGenericPreset.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <system_error>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-// The file's bytes, or false when it cannot be read or is larger than any settings file we write.
-bool readBytes(const fs::path& path, std::string& out, std::string& error)
+// Damaged copies kept beside a settings file at most; past them a damaged file stays where it is.
+constexpr int kMaxKeptAside = 1000;
+
+// The file's bytes: false with the reason when it cannot be opened or read, which leaves it as it is, or when it
+// is larger than any settings file we write (damaged).
+enum class Read
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    whole,
+    absent,
+    unreadable,
+    damaged
+};
+
+Read readBytes(const fs::path& path, std::string& out, std::string& error)
+{
+    std::FILE* file = ZvGenericPreset::openRegularFile(path);
+    if (file == nullptr)
     {
-        error = "cannot be opened";
-        return false;
+        if (errno == ENOENT)
+            return Read::absent;
+        error = errno == EINVAL ? std::string("not a regular file")
+                                : "cannot be opened: " + std::error_code(errno, std::generic_category()).message();
+        return Read::unreadable;
     }
     out.assign(kMaxSettingsFileBytes + 1, '\0');
-    in.read(out.data(), static_cast<std::streamsize>(out.size()));
-    if (in.bad())
+    const std::size_t read = std::fread(out.data(), 1, out.size(), file);
+    const int readError = std::ferror(file) != 0 ? errno : 0;
+    std::fclose(file);
+    if (readError != 0)
     {
-        error = "cannot be read";
-        return false;
+        error = "cannot be read: " + std::error_code(readError, std::generic_category()).message();
+        return Read::unreadable;
     }
-    out.resize(static_cast<std::size_t>(in.gcount()));
-    return true;
+    out.resize(read);
+    return Read::whole;
+}
+
+// Moves a damaged file to the first free name of "<file>.bad", "<file>.bad.1", ...; an earlier copy is never
+// replaced. The name it took, or empty with the file left in place.
+fs::path keepAside(const fs::path& path)
+{
+    for (int n = 0; n < kMaxKeptAside; ++n)
+    {
+        fs::path aside = path;
+        aside += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return {};
+        // A file system without an exclusive rename: a second name, made only where none stands, then the first
+        // one dropped.
+        if (::link(path.c_str(), aside.c_str()) == 0)
+        {
+            ::unlink(path.c_str());
+            return aside;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 bool writeWhole(int fd, const std::string& text)
@@ -56,17 +104,20 @@ ZvSettingsFile::ZvSettingsFile(const fs::path& filePath, int milliseconds)
 {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    if (!fs::exists(path, ec))
-        return;
-    if (!fs::is_regular_file(path, ec))
-    {
-        logMessage(1, "Settings: \"%s\" is not a file; defaults used\n", path.c_str());
-        return;
-    }
     std::string bytes;
     std::string error;
+    const Read read = readBytes(path, bytes, error);
+    if (read == Read::absent)
+        return;
+    if (read == Read::unreadable)
+    {
+        // Whatever it holds stays: this session runs on the defaults and never saves over it.
+        keptUnread = true;
+        logMessage(1, "Settings: \"%s\" %s; defaults used, nothing saved over it\n", path.c_str(), error.c_str());
+        return;
+    }
     ZvSettingsValues values;
-    if (readBytes(path, bytes, error) && readSettingsXml(bytes, values, error))
+    if (readSettingsXml(bytes, values, error))
     {
         for (const auto& [name, value] : values)
         {
@@ -81,15 +132,18 @@ ZvSettingsFile::ZvSettingsFile(const fs::path& filePath, int milliseconds)
         }
         return;
     }
-    fs::path aside = path;
-    aside += ".bad";
-    fs::remove(aside, ec);
-    fs::rename(path, aside, ec);
-    if (!ec)
-        logMessage(1, "Settings: \"%s\" cannot be read (%s); kept as \"%s\", defaults used\n", path.c_str(),
+    const fs::path aside = keepAside(path);
+    const int asideError = errno;
+    if (!aside.empty())
+        logMessage(1, "Settings: \"%s\" is damaged (%s); kept as \"%s\", defaults used\n", path.c_str(),
                    error.c_str(), aside.c_str());
     else
-        logMessage(1, "Settings: \"%s\" cannot be read (%s); defaults used\n", path.c_str(), error.c_str());
+    {
+        keptUnread = true;
+        logMessage(1, "Settings: \"%s\" is damaged (%s) and cannot be kept aside (%s); defaults used, nothing "
+                      "saved over it\n",
+                   path.c_str(), error.c_str(), std::strerror(asideError));
+    }
 }
 
 ZvSettingsFile::~ZvSettingsFile()
@@ -123,6 +177,8 @@ bool ZvSettingsFile::saveIfNeeded()
 bool ZvSettingsFile::save()
 {
     stopTimer();
+    if (keptUnread)
+        return false;
     ZvSettingsValues values;
     const juce::StringPairArray& all = getAllProperties();
     for (int i = 0; i < all.size(); ++i)

@@ -11,7 +11,10 @@
 // "Zv Plugin Preferences/ZvPlugins.settings" (how the editor view draws), under $XDG_CONFIG_HOME
 // (~/.config). XML in the toolkit's property-file form (see ZvSettingsXml.h), read and written by our own
 // reader and writer; case-sensitive keys, saved 3000 ms after the last change, written whole to a temporary
-// file and renamed. A file that cannot be read is kept aside as "<file>.bad" and the defaults are used.
+// file and renamed. A file that cannot be opened or read (descriptor limit, permission, I/O error, not a regular
+// file) is left as it is: the defaults are used and nothing is saved over it this session. A file read whole and
+// found damaged is kept aside under the first free name of "<file>.bad", "<file>.bad.1", ... (an earlier copy is
+// never replaced) and the defaults are used.
 // Pending changes are saved when the module's last plug-in goes and at module exit.
 // Threads: message thread only, every operation.
 
@@ -19,7 +22,7 @@
 class ZvSettingsFile : public juce::PropertySet, private juce::Timer
 {
 public:
-    // Reads the file (moving a damaged one aside).
+    // Reads the file (moving a damaged one aside; one that cannot be read is left alone and never saved over).
     ZvSettingsFile(const std::filesystem::path& path, int millisecondsBeforeSaving = 3000);
     // Writes pending changes.
     ~ZvSettingsFile() override;
@@ -27,9 +30,12 @@ public:
     juce::PropertySet& properties() { return *this; }
     const std::filesystem::path& getPath() const { return path; }
     // Writes pending changes now; true when nothing was pending or the write succeeded. Values that would not
-    // read back (see writeSettingsXml) are refused before anything is written: false, the file as it was.
+    // read back (see writeSettingsXml) are refused before anything is written: false, the file as it was. False
+    // too, with nothing written, for a file that could not be read (isKeptUnread).
     bool saveIfNeeded();
     bool needsToBeSaved() const { return needsWriting; }
+    // Whether the file could not be read at construction and is therefore never written.
+    bool isKeptUnread() const { return keptUnread; }
 
 protected:
     void propertyChanged() override;
@@ -41,6 +47,7 @@ private:
     std::filesystem::path path;
     int millisecondsBeforeSaving;
     bool needsWriting = false;
+    bool keptUnread = false;
 };
 
 // $XDG_CONFIG_HOME when absolute, else ~/.config.

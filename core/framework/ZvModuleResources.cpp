@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -21,6 +22,13 @@ std::string& testResourceFolder()
 {
     static std::string folder;
     return folder;
+}
+// The refused files logged: each once. Guarded by resourceFolderMutex.
+constexpr std::size_t kMaxNotedResources = 1024;
+std::set<std::string>& notedResources()
+{
+    static std::set<std::string> paths;
+    return paths;
 }
 
 // Any byte of this module: dladdr names the shared object that holds it.
@@ -88,6 +96,7 @@ void setResourceFolderForTesting(const char* folder)
 {
     std::lock_guard<std::mutex> lock(resourceFolderMutex);
     testResourceFolder() = folder != nullptr ? folder : "";
+    notedResources().clear();
     damagedResourceNoted.store(false);
 }
 
@@ -98,8 +107,16 @@ void noteDamagedResource(const std::string& path, const char* why)
         folder.pop_back();
     if (folder.empty() || path.compare(0, folder.size() + 1, folder + "/") != 0)
         return;
-    logMessage(1, "Resource file %s refused: %s\n", path.c_str(), why);
+    // A folder that is missing whole has a notice and a log line of its own.
+    if (struct stat entry {}; stat(folder.c_str(), &entry) != 0 || !S_ISDIR(entry.st_mode))
+        return;
     damagedResourceNoted.store(true);
+    {
+        std::lock_guard<std::mutex> lock(resourceFolderMutex);
+        if (notedResources().size() >= kMaxNotedResources || !notedResources().insert(path).second)
+            return;
+    }
+    logMessage(1, "Resource file %s refused: %s\n", path.c_str(), why);
 }
 
 bool resourcesDamaged() { return damagedResourceNoted.load(); }

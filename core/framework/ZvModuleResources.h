@@ -24,10 +24,11 @@ std::string GetPathForResource(const char* name);
 // a cut path names another file.
 void copyResourcePath(const char* name, char* buffer, std::size_t length);
 // Any thread but the audio thread: resources come from `folder` instead of the module's (tests and tools);
-// nullptr or "" restores the module's. Forgets the damaged resources noted.
+// nullptr or "" restores the module's. Forgets the damaged resources noted (and logged).
 void setResourceFolderForTesting(const char* folder);
-// Any thread but the audio thread: a file at `path` was there but refused (`why`: not a regular file, too
-// large, not an image the module decodes); logged and remembered when it lies in the resource folder.
+// Any thread but the audio thread: a file at `path` that the module needs is missing or was refused (`why`:
+// missing, cannot be opened, not a regular file, too large, not an image the module decodes); remembered when
+// it lies in the resource folder and that folder is there, and logged once per path.
 void noteDamagedResource(const std::string& path, const char* why);
 // Any thread: whether a damaged file of the resource folder was noted since the module loaded.
 bool resourcesDamaged();

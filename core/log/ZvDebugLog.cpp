@@ -31,6 +31,28 @@ constinit std::atomic<bool> openAttempted { false };
 constinit std::atomic<std::FILE*> logFile { nullptr };
 constinit std::mutex openMutex;
 constinit char testStateFolder[PATH_MAX] = {};
+// A failed open for want of a descriptor (or memory) is tried again at a later line, at most once a second.
+constinit std::atomic<std::int64_t> openRetrySecond { 0 };
+constinit bool openFailureReported = false; // guarded by openMutex
+
+// The file's size cap: past it the file becomes "ZvShell.log.1" (replacing the one before) and a new one starts.
+constexpr std::size_t kDefaultSizeCap = std::size_t(2) << 20;
+constinit std::atomic<std::size_t> logSizeCap { kDefaultSizeCap };
+// A line repeated at once is written once; the count of its repeats follows with the next other line, at
+// least once a minute while they go on, and when the file closes.
+constexpr std::int64_t kRepeatReportSeconds = 60;
+
+// Guarded by the log file's stream lock (flockfile).
+struct FileState
+{
+    char folder[PATH_MAX] = {};
+    std::size_t bytes = 0;
+    std::uint64_t lastHash = 0; // 0: the last line counts for no repeat (a continuation, or none yet)
+    std::size_t lastLength = 0;
+    std::uint64_t repeats = 0;
+    std::int64_t repeatsSince = 0;
+};
+constinit FileState fileState;
 
 // Guarded by logLock.
 constinit std::FILE* logSecondOutput = nullptr;
@@ -54,12 +76,14 @@ LogLock& logLock()
 // When the module is unloaded (or the process ends) the log closes its file and frees its lock, so that a host
 // that loads and unloads the module to scan it keeps no memory or descriptor of ours. Lines written after that,
 // from a later static destructor, go nowhere.
+void closeLogFile(std::FILE* file);
+
 struct LogRelease
 {
     ~LogRelease()
     {
         if (std::FILE* file = logFile.exchange(nullptr))
-            std::fclose(file);
+            closeLogFile(file);
         if (logLockLive.exchange(false))
             logLock().~LogLock();
     }
@@ -108,19 +132,11 @@ int failWith(int error, int fd1 = -1, int fd2 = -1)
     return -1;
 }
 
-// Opens the log file for writing, emptied, without following links and only inside a folder that is
-// the user's own; -1 with errno set when it cannot.
-int openLogDescriptor()
+// The log folder, opened without following links, when it is a folder of the user's own; -1 with errno set
+// when not.
+int openLogFolder(const char* folder)
 {
-    const std::string base = stateFolder();
-    if (base.empty())
-        return failWith(ENOENT);
-    makeFolders(base);
-    const std::string folder = base + "/ZvShell";
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return -1;
-
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0)
         return -1;
     struct stat info {};
@@ -128,12 +144,17 @@ int openLogDescriptor()
         return failWith(errno, dir);
     if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())
         return failWith(EPERM, dir);
+    return dir;
+}
 
+// Opens `name` in the log folder for writing, emptied, without following links; -1 with errno set when not.
+int openLogFileAt(int dir, const char* name)
+{
     // Non-blocking so that a planted FIFO cannot stall the open; checked before anything is emptied.
-    const int fd = openat(dir, "ZvShell.log", O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
-        return failWith(errno, dir);
-    close(dir);
+        return -1;
+    struct stat info {};
     if (fstat(fd, &info) != 0)
         return failWith(errno, fd);
     if (!S_ISREG(info.st_mode) || info.st_uid != geteuid() || info.st_nlink != 1)
@@ -148,6 +169,33 @@ int openLogDescriptor()
     return fd;
 }
 
+// Opens the log file for writing, emptied, without following links and only inside a folder that is
+// the user's own; -1 with errno set when it cannot. Keeps the folder's path for the file's later turns.
+int openLogDescriptor()
+{
+    const std::string base = stateFolder();
+    if (base.empty())
+        return failWith(ENOENT);
+    makeFolders(base);
+    const std::string folder = base + "/ZvShell";
+    if (folder.size() >= sizeof fileState.folder)
+        return failWith(ENAMETOOLONG);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    const int dir = openLogFolder(folder.c_str());
+    if (dir < 0)
+        return -1;
+    const int fd = openLogFileAt(dir, "ZvShell.log");
+    if (fd < 0)
+        return failWith(errno, dir);
+    close(dir);
+    std::strcpy(fileState.folder, folder.c_str());
+    fileState.bytes = 0;
+    fileState.lastHash = 0;
+    fileState.repeats = 0;
+    return fd;
+}
+
 std::FILE* openLogFile()
 {
     const int fd = openLogDescriptor();
@@ -159,17 +207,40 @@ std::FILE* openLogFile()
     return file;
 }
 
-// One attempt per process (per redirect in tests), even when it fails.
+std::int64_t monotonicSecond()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec;
+}
+
+// One attempt per process (per redirect in tests), even when it fails; only a failure for want of a descriptor
+// or of memory is tried again, at a later line.
 void openLogFileOnce()
 {
     if (openAttempted.load(std::memory_order_acquire))
         return;
+    if (monotonicSecond() < openRetrySecond.load(std::memory_order_relaxed))
+        return;
     std::lock_guard guard(openMutex);
     if (openAttempted.load(std::memory_order_relaxed))
         return;
+    const std::int64_t now = monotonicSecond();
+    if (now < openRetrySecond.load(std::memory_order_relaxed))
+        return;
     std::FILE* file = openLogFile();
     if (file == nullptr)
-        std::perror("Opening Log File");
+    {
+        const int error = errno;
+        if (!openFailureReported)
+            std::perror("Opening Log File");
+        if (error == EMFILE || error == ENFILE || error == ENOMEM)
+        {
+            openFailureReported = true;
+            openRetrySecond.store(now + 1, std::memory_order_relaxed);
+            return;
+        }
+    }
     logFile.store(file, std::memory_order_release);
     openAttempted.store(true, std::memory_order_release);
 }
@@ -194,18 +265,144 @@ TimePrefix currentTime()
     return prefix;
 }
 
-void writeLine(std::FILE* out, const TimePrefix* prefix, const char* format, va_list args)
+// The line's text as the format gives it.
+struct LineText
 {
-    va_list copy;
-    va_copy(copy, args);
-    // One stream lock over prefix and message keeps lines of different threads apart.
-    flockfile(out);
+    char small[512];
+    std::string large;
+    const char* text = small;
+    std::size_t length = 0;
+
+    LineText(const LineText&) = delete;
+    LineText& operator=(const LineText&) = delete;
+    LineText(const char* format, va_list args)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        const int needed = std::vsnprintf(small, sizeof small, format, copy);
+        va_end(copy);
+        if (needed < 0)
+            small[0] = '\0';
+        length = needed < 0 ? 0 : static_cast<std::size_t>(needed);
+        if (length >= sizeof small)
+        {
+            large.resize(length + 1);
+            va_copy(copy, args);
+            std::vsnprintf(large.data(), large.size(), format, copy);
+            va_end(copy);
+            text = large.data();
+        }
+    }
+};
+
+std::uint64_t hashOf(const char* text, std::size_t length)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+    return hash | 1; // never 0, which stands for no line
+}
+
+// Writes prefix and text; one stream lock over both keeps lines of different threads apart. Returns the bytes.
+std::size_t put(std::FILE* out, const TimePrefix* prefix, const char* text, std::size_t length)
+{
+    std::size_t written = 0;
     if (prefix != nullptr)
-        std::fprintf(out, "%s.%06d: ", prefix->text, prefix->microseconds);
-    std::vfprintf(out, format, copy);
+    {
+        const int n = std::fprintf(out, "%s.%06d: ", prefix->text, prefix->microseconds);
+        written += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    written += std::fwrite(text, 1, length, out);
+    return written;
+}
+
+void writeLine(std::FILE* out, const TimePrefix* prefix, const char* text, std::size_t length)
+{
+    flockfile(out);
+    put(out, prefix, text, length);
     std::fflush(out);
     funlockfile(out);
-    va_end(copy);
+}
+
+// Under the file's stream lock: the count of repeats not yet written, and none after it.
+void putRepeats(std::FILE* file, std::int64_t now)
+{
+    if (fileState.repeats == 0)
+        return;
+    char text[96];
+    const int n = fileState.repeats == 1
+                      ? std::snprintf(text, sizeof text, "(the line before repeated once more)\n")
+                      : std::snprintf(text, sizeof text, "(the line before repeated %llu more times)\n",
+                                      static_cast<unsigned long long>(fileState.repeats));
+    const TimePrefix prefix = currentTime();
+    fileState.bytes += put(file, &prefix, text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    fileState.repeats = 0;
+    fileState.repeatsSince = now;
+}
+
+// Under the file's stream lock, once the file has passed its cap: the file becomes "ZvShell.log.1" and a new
+// one takes its descriptor. When that cannot be done the file is emptied instead.
+void turnLogFile(std::FILE* file)
+{
+    std::fflush(file);
+    const int fd = fileno(file);
+    bool turned = false;
+    if (const int dir = openLogFolder(fileState.folder); dir >= 0)
+    {
+        if (renameat(dir, "ZvShell.log", dir, "ZvShell.log.1") == 0)
+        {
+            if (const int fresh = openLogFileAt(dir, "ZvShell.log"); fresh >= 0)
+            {
+                turned = dup3(fresh, fd, O_CLOEXEC) >= 0;
+                close(fresh);
+            }
+            // The descriptor still writes the renamed file: it takes its name back, to be emptied below.
+            if (!turned)
+                renameat(dir, "ZvShell.log.1", dir, "ZvShell.log");
+        }
+        close(dir);
+    }
+    if (!turned)
+    {
+        if (ftruncate(fd, 0) != 0)
+            return;
+        lseek(fd, 0, SEEK_SET);
+    }
+    fileState.bytes = 0;
+}
+
+void writeFileLine(std::FILE* file, const TimePrefix* prefix, const LineText& line)
+{
+    const std::int64_t now = monotonicSecond();
+    const std::uint64_t hash = prefix != nullptr ? hashOf(line.text, line.length) : 0;
+    flockfile(file);
+    if (hash != 0 && hash == fileState.lastHash && line.length == fileState.lastLength)
+    {
+        if (fileState.repeats++ == 0)
+            fileState.repeatsSince = now;
+        else if (now - fileState.repeatsSince >= kRepeatReportSeconds)
+            putRepeats(file, now);
+    }
+    else
+    {
+        putRepeats(file, now);
+        fileState.bytes += put(file, prefix, line.text, line.length);
+        fileState.lastHash = hash;
+        fileState.lastLength = line.length;
+    }
+    std::fflush(file);
+    if (fileState.bytes >= logSizeCap.load(std::memory_order_relaxed))
+        turnLogFile(file);
+    funlockfile(file);
+}
+
+void closeLogFile(std::FILE* file)
+{
+    flockfile(file);
+    putRepeats(file, monotonicSecond());
+    fileState.lastHash = 0;
+    funlockfile(file);
+    std::fclose(file);
 }
 }
 
@@ -223,16 +420,17 @@ void logMessage(int level, const char* format, ...)
 
     va_list args;
     va_start(args, format);
+    const LineText line(format, args);
+    va_end(args);
     if (std::FILE* file = logFile.load(std::memory_order_acquire))
-        writeLine(file, linePrefix, format, args);
+        writeFileLine(file, linePrefix, line);
     if (logLockLive.load())
     {
         std::shared_lock guard(logLock());
         if (logSecondOutput != nullptr
             && (logSecondOutputMask == 0 || (logSecondOutputMask & static_cast<std::uint32_t>(level)) != 0))
-            writeLine(logSecondOutput, linePrefix, format, args);
+            writeLine(logSecondOutput, linePrefix, line.text, line.length);
     }
-    va_end(args);
 }
 
 void beginLogContinuation()
@@ -281,12 +479,19 @@ int setLogLevelThresholdForTesting(int threshold)
     return logLevelThreshold.exchange(threshold);
 }
 
+std::size_t setLogSizeCapForTesting(std::size_t bytes)
+{
+    return logSizeCap.exchange(bytes != 0 ? bytes : kDefaultSizeCap);
+}
+
 void redirectLogForTesting(const char* folder)
 {
     std::lock_guard guard(openMutex);
     if (std::FILE* file = logFile.exchange(nullptr))
-        std::fclose(file);
+        closeLogFile(file);
     openAttempted.store(false);
+    openRetrySecond.store(0);
+    openFailureReported = false;
     if (folder != nullptr && std::strlen(folder) >= sizeof testStateFolder)
         throw std::length_error("redirectLogForTesting: folder path too long");
     std::strcpy(testStateFolder, folder != nullptr ? folder : "");

@@ -7,8 +7,12 @@
 // The process-wide debug log. A line is written when the low byte of its level is at or below the
 // threshold (1): level 1 carries errors and state notes, 3 packet dumps, 4 object traces. The file is
 // $XDG_STATE_HOME/ZvShell/ZvShell.log (default ~/.local/state), opened once, emptied, on the first line
-// that passes; each line starts with "YYYY-MM-DD HH:MM:SS.uuuuuu: " unless a continuation is raised.
-// The format carries its own "\n".
+// that passes (an open that failed for want of a descriptor is tried again at a later line, at most once a
+// second); each line starts with "YYYY-MM-DD HH:MM:SS.uuuuuu: " unless a continuation is raised.
+// The format carries its own "\n". Bounded: once the file holds 2 MiB it becomes ZvShell.log.1 (replacing the
+// one before) and a new file starts. A line that repeats the one before it word for word is not written again;
+// "(the line before repeated N more times)" ("once more" for one) follows with the next other line, once a minute while the repeats
+// go on, and when the file closes. The second output receives every line.
 //
 // Thread contract: every function may be called from any thread, including from static initialisers
 // and destructors; not from the audio thread (the file write is a system call).
@@ -31,6 +35,8 @@ void setLogSecondOutput(std::FILE* stream, std::uint32_t levelMask);
 // Test hooks; call only while no other thread logs.
 // Sets the threshold and returns the previous one.
 int setLogLevelThresholdForTesting(int threshold);
+// Sets the file's size cap (0: the default, 2 MiB) and returns the previous one.
+std::size_t setLogSizeCapForTesting(std::size_t bytes);
 // Closes the log file and arms a new open attempt. The next file lies in stateFolder/ZvShell/, or, with
 // nullptr, in the folder taken from the environment again.
 void redirectLogForTesting(const char* stateFolder);

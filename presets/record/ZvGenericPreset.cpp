@@ -403,15 +403,21 @@ std::FILE* ZvGenericPreset::openRegularFile(const std::filesystem::path& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0)
-    {
+    const auto fail = [fd](int error) -> std::FILE* {
         ::close(fd);
+        errno = error;
         return nullptr;
-    }
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return fail(errno);
+    if (!S_ISREG(info.st_mode))
+        return fail(EINVAL);
+    if (::fcntl(fd, F_SETFL, 0) != 0)
+        return fail(errno);
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr)
-        ::close(fd);
+        return fail(errno);
     return file;
 }
 

@@ -124,7 +124,8 @@ public:
     // Opens the file read-only and readFromStream. False when it cannot be opened or is refused.
     bool readFromFile(const std::filesystem::path& path);
     // Opens a regular file for reading ("rb"), links followed; null for a folder, FIFO, device or socket,
-    // without waiting on any of them.
+    // without waiting on any of them. When null, errno tells why: the open's error, or EINVAL for anything but
+    // a regular file.
     static std::FILE* openRegularFile(const std::filesystem::path& path);
     // Creates a new file for writing (mode 0666 less the umask) named name, else name-<number>, exclusively,
     // without following a link and without waiting: a name where anything stands already (a file, a link, a

@@ -2,14 +2,18 @@
 #include "presets/ZvPreferenceTree.h"
 #include "presets/ZvSettingsFiles.h"
 #include "presets/ZvSettingsXml.h"
+#include "tests/support/DescriptorsUsedUp.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +187,97 @@ TEST_F(SettingsFolder, HostileFilesAreKeptAsideAndTheNextSaveIsReadable)
         EXPECT_EQ(again.properties().getIntValue("fresh"), 7);
         EXPECT_EQ(readText(path.string() + ".bad"), c.bytes) << "what we wrote was read back whole";
     }
+}
+
+namespace
+{
+std::vector<std::string> keptAside(const fs::path& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        if (const auto name = entry.path().filename().string(); name != path.filename().string())
+            names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}
+
+TEST_F(SettingsFolder, AFileThatCannotBeOpenedIsLeftAsItIsAndNeverSavedOver)
+{
+    const std::string mine = "<PROPERTIES><VALUE name=\"Grolt.uiSize\" val=\"150\"/></PROPERTIES>";
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::function<void()>&)> blocked;
+        const char* cause;
+    } cases[] = {
+        { "descriptor limit reached",
+          [](const std::function<void()>& open) {
+              zvtest::DescriptorsUsedUp used;
+              open();
+          },
+          "Too many open files" },
+        { "mode 000",
+          [&](const std::function<void()>& open) {
+              fs::permissions(path, fs::perms::none);
+              zvtest::runBoundByFilePermissions(open);
+              fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+          },
+          "Permission denied" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        writeBytes(path, mine);
+        zvtest::LogCapture log;
+        std::unique_ptr<ZvSettingsFile> file;
+        c.blocked([&] { file = std::make_unique<ZvSettingsFile>(path, -1); });
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(file->isKeptUnread());
+        EXPECT_FALSE(file->properties().containsKey("Grolt.uiSize")) << "defaults for this session";
+        EXPECT_NE(log.text().find(c.cause), std::string::npos) << log.text();
+        // Readable again, and still never saved over this session.
+        file->properties().setValue("Grolt.uiSize", 90);
+        EXPECT_FALSE(file->saveIfNeeded());
+        file.reset();
+        EXPECT_EQ(readText(path), mine);
+        EXPECT_TRUE(keptAside(path).empty()) << keptAside(path).front();
+        ZvSettingsFile again(path, -1);
+        EXPECT_EQ(again.properties().getIntValue("Grolt.uiSize"), 150);
+    }
+}
+
+TEST_F(SettingsFolder, WhatIsNotARegularFileIsLeftInPlace)
+{
+    fs::create_directories(path.parent_path());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    {
+        ZvSettingsFile file(path, -1);
+        file.properties().setValue("k", 1);
+        EXPECT_FALSE(file.saveIfNeeded());
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path)));
+}
+
+TEST_F(SettingsFolder, EveryDamagedFileIsKeptUnderANameOfItsOwn)
+{
+    std::vector<std::string> damaged;
+    for (int i = 0; i < 3; ++i)
+    {
+        damaged.push_back("<PROPERTIES><VALUE name=\"x\" val=\"" + std::to_string(i) + "\"");
+        writeBytes(path, damaged.back());
+        ZvSettingsFile file(path, -1);
+        EXPECT_FALSE(file.isKeptUnread());
+        file.properties().setValue("fresh", i);
+        EXPECT_TRUE(file.saveIfNeeded());
+    }
+    const std::string name = path.filename().string();
+    EXPECT_EQ(keptAside(path), (std::vector<std::string> { name + ".bad", name + ".bad.1", name + ".bad.2" }));
+    EXPECT_EQ(readText(path.string() + ".bad"), damaged[0]);
+    EXPECT_EQ(readText(path.string() + ".bad.1"), damaged[1]);
+    EXPECT_EQ(readText(path.string() + ".bad.2"), damaged[2]);
+    ZvSettingsFile again(path, -1);
+    EXPECT_EQ(again.properties().getIntValue("fresh"), 2);
 }
 
 TEST(SettingsXml, ReadsTheFormInItsSpellings)

@@ -9,10 +9,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <vector>
 
 juce::File resourceFolderForModule(const juce::File& moduleFile)
@@ -49,13 +51,21 @@ juce::Image decodeImageStream(juce::InputStream& stream)
 
 namespace
 {
+// Why a file could not be opened, as a user reads it.
+std::string causeOf(int error)
+{
+    if (error == ENOENT)
+        return "missing";
+    return "cannot be opened: " + std::error_code(error, std::generic_category()).message();
+}
+
 // The bytes of a regular file of at most kMaxFileBytes, opened without blocking (a FIFO or a device is refused
 // before anything is read); an empty text when read, else why not.
 std::string readImageFile(const std::string& path, juce::MemoryBlock& bytes)
 {
     std::FILE* file = ZvGenericPreset::openRegularFile(path);
     if (file == nullptr)
-        return "not a regular file";
+        return errno == EINVAL ? std::string("not a regular file") : causeOf(errno);
     struct stat info {};
     std::string problem;
     if (::fstat(::fileno(file), &info) != 0 || info.st_size < 0
@@ -80,9 +90,14 @@ std::string readImageFile(const std::string& path, juce::MemoryBlock& bytes)
 juce::Image loadImageFile(const juce::File& file)
 {
     const std::string path = file.getFullPathName().toStdString();
-    struct stat entry {};
-    if (path.empty() || ::stat(path.c_str(), &entry) != 0)
+    if (path.empty())
         return {};
+    // A file the editor asks for that is not there (deleted, or a link to nothing) is noted like a damaged one.
+    if (struct stat entry {}; ::stat(path.c_str(), &entry) != 0)
+    {
+        noteDamagedResource(path, causeOf(errno).c_str());
+        return {};
+    }
     juce::MemoryBlock bytes;
     std::string problem = readImageFile(path, bytes);
     juce::Image image;

@@ -19,11 +19,12 @@ juce::File resourceFolderForModule(const juce::File& moduleFile);
 // Message thread: a child of the resource folder; an empty file when there is no folder.
 juce::File getResourceFile(const juce::String& name);
 // Message thread: the decoded image, kept for the module's life by full path; a missing or undecodable file
-// gives a null image.
+// gives a null image (noted, as loadImageFile says).
 juce::Image loadResourceImage(const juce::String& name);
 // Message thread or the image store's worker: decodes a PNG or WebP file; null for a missing file, anything
 // but a regular file (opened without blocking), a file over zvimage::kMaxFileBytes, another format or damaged
-// data. A refused file of the resource folder is noted (noteDamagedResource). Every call reads and decodes:
+// data. A missing or refused file of the resource folder is noted (noteDamagedResource), with the cause
+// ("missing", the open's error, "not a regular file", ...). Every call reads and decodes:
 // use loadResourceImage or ZvImageStore to decode once.
 juce::Image loadImageFile(const juce::File& file);
 // Message thread or the image store's worker: the same for a stream that reads from its start (at most

@@ -1,14 +1,21 @@
 #include "core/log/ZvDebugLog.h"
 #include "tests/core/LogIntoTempFolder.h"
+#include "tests/support/DescriptorsUsedUp.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -273,5 +280,111 @@ TEST_F(DebugLog, SecondOutputTakesLinesWhoseLevelSharesABitWithItsMask)
         std::fclose(second);
         EXPECT_EQ(withoutPrefixes(written), c.written ? "<T>x" + std::to_string(c.level) + "\ny\n" : "");
     }
+}
+
+TEST_F(DebugLog, TheFileTurnsOverAtItsCapAndOneOlderFileIsKept)
+{
+    constexpr std::size_t cap = 4096;
+    const std::size_t previousCap = setLogSizeCapForTesting(cap);
+    // A link planted at the older file's name is replaced, its target left alone.
+    const fs::path target = temp.path() / "victim";
+    std::ofstream(target) << "keep me\n";
+    logMessage(1, "first\n");
+    fs::create_symlink(target, logFolder() / "ZvShell.log.1");
+
+    constexpr int lines = 2000;
+    for (int i = 0; i < lines; ++i)
+        logMessage(1, "line %05d of a flood that would fill the disk\n", i);
+    setLogSizeCapForTesting(previousCap);
+
+    const fs::path older = logFolder() / "ZvShell.log.1";
+    const std::size_t longest = 27 + 48;
+    EXPECT_EQ(readFile(target), "keep me\n");
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(older)));
+    EXPECT_LE(fs::file_size(logPath()), cap + longest);
+    EXPECT_GE(fs::file_size(older), cap);
+    EXPECT_LE(fs::file_size(older), cap + longest);
+    EXPECT_EQ(modeOf(older), 0600u);
+    EXPECT_EQ(modeOf(logPath()), 0600u);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(logFolder()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names.size(), 2u);
+
+    // The two files hold the latest lines, the older one those just before.
+    const std::string text = withoutPrefixes(readFile(older) + readFile(logPath()));
+    char last[64];
+    std::snprintf(last, sizeof last, "<T>line %05d of a flood that would fill the disk\n", lines - 1);
+    ASSERT_GE(text.size(), std::strlen(last));
+    EXPECT_EQ(text.substr(text.size() - std::strlen(last)), last);
+    std::istringstream in(text);
+    int expected = -1;
+    for (std::string line; std::getline(in, line);)
+    {
+        const int number = std::stoi(line.substr(8, 5));
+        if (expected >= 0)
+        {
+            EXPECT_EQ(number, expected) << line;
+        }
+        expected = number + 1;
+    }
+}
+
+TEST_F(DebugLog, ALineRepeatedAtOnceIsWrittenOnceWithItsCount)
+{
+    std::FILE* second = std::tmpfile();
+    ASSERT_NE(second, nullptr);
+    setLogSecondOutput(second, 0);
+    for (int i = 0; i < 1000; ++i)
+        logMessage(1, "state refused (%s)\n", "damaged");
+    logMessage(1, "other\n");
+    logMessage(1, "other %d\n", 2);
+    for (int i = 0; i < 3; ++i)
+        logMessage(1, "other %d\n", 2);
+    // Continued lines are written each time.
+    beginLogContinuation();
+    logMessage(1, "row\n");
+    logMessage(1, "row\n");
+    endLogContinuation();
+    for (int i = 0; i < 2; ++i)
+        logMessage(1, "last\n");
+    setLogSecondOutput(nullptr, 0);
+    // Closing the file writes the count still owed.
+    redirectLogForTesting(state().c_str());
+
+    EXPECT_EQ(withoutPrefixes(readFile(logPath())),
+              "<T>state refused (damaged)\n<T>(the line before repeated 999 more times)\n"
+              "<T>other\n<T>other 2\n<T>(the line before repeated 3 more times)\n"
+              "row\nrow\n"
+              "<T>last\n<T>(the line before repeated once more)\n");
+    std::rewind(second);
+    std::string all;
+    for (int c = std::fgetc(second); c != EOF; c = std::fgetc(second))
+        all += char(c);
+    std::fclose(second);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1000 + 1 + 4 + 2 + 2) << "the second output gets every line";
+}
+
+TEST_F(DebugLog, AnOpenRefusedForWantOfADescriptorIsTriedAgainLater)
+{
+    testing::internal::CaptureStderr();
+    {
+        zvtest::DescriptorsUsedUp used;
+        logMessage(1, "lost\n");
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Too many open files"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(logPath()));
+    // Tried again at most once a second: lines until one finds the file open, with a long limit.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(logPath()) && std::chrono::steady_clock::now() < until)
+    {
+        logMessage(1, "later\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    logMessage(1, "written\n");
+    const std::string text = withoutPrefixes(readFile(logPath()));
+    EXPECT_EQ(text.rfind("<T>later\n", 0), 0u) << text;
+    EXPECT_NE(text.find("<T>written\n"), std::string::npos) << text;
 }
 }

@@ -1,16 +1,15 @@
 #include "core/messaging/ZvPortableMessage.h"
 
 #include "tests/core/LogIntoTempFolder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/MessageThreadFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
@@ -208,8 +207,8 @@ TEST_F(PortableMessageTest, MessagesForAReceiverThatHasGoneAreNotDelivered)
 
 TEST_F(PortableMessageTest, AThrowingMessageIsLoggedAndTheLoopGoesOn)
 {
-    zvtest::TempFolder logFolder;
-    redirectLogForTesting(logFolder.path().c_str());
+    // Every line, as the second output gets them (the file writes a line repeated at once only once).
+    zvtest::LogCapture log;
 
     const auto throwing = [] { throw std::runtime_error("boom"); };
     // Synchronous path: the exception does not reach the poster.
@@ -221,15 +220,11 @@ TEST_F(PortableMessageTest, AThrowingMessageIsLoggedAndTheLoopGoesOn)
     messageThread.drain();
     EXPECT_EQ(probe.delivered, 1);
 
-    std::ifstream file(logFolder.path() / "ZvShell" / "ZvShell.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    zvtest::LogIntoTempFolder::restore();
-
+    const std::string text = log.text();
     std::size_t lines = 0;
-    for (auto at = text.str().find("delivery failed: boom"); at != std::string::npos;
-         at = text.str().find("delivery failed: boom", at + 1))
+    for (auto at = text.find("delivery failed: boom"); at != std::string::npos;
+         at = text.find("delivery failed: boom", at + 1))
         ++lines;
-    EXPECT_EQ(lines, 2u) << text.str();
+    EXPECT_EQ(lines, 2u) << text;
 }
 }

@@ -1,7 +1,7 @@
 // A module whose editor needs its image folder while the folder is missing (a VST2 module copied without
 // <name>.resources beside it) tells the user so along the editor's lower edge; with the folder there, no
-// folder named, or a module whose editor needs none, nothing shows. A damaged image of the folder is named
-// there too.
+// folder named, or a module whose editor needs none, nothing shows. A damaged or missing image of the folder
+// is named there too.
 #include "core/framework/ZvModuleResources.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "tests/core/product/GroltPlugInRig.h"
@@ -28,6 +28,14 @@ struct ResourceFolderScope
         ZvMissingResourcesNotice::setResourcesRequired(false);
     }
 };
+
+// An image folder holding every shipped image.
+void fillWithTheShippedImages(const std::filesystem::path& place)
+{
+    std::filesystem::create_directories(place);
+    for (const auto& entry : std::filesystem::directory_iterator(ZV_TEST_RESOURCE_DIR))
+        std::filesystem::copy(entry.path(), place / entry.path().filename());
+}
 
 // The view's notice, checked to show along its lower edge with a text that holds `named`; null when none shows.
 ZvMissingResourcesNotice* noticeAlongTheLowerEdge(ZvShell_ViewComponent& view, const char* named)
@@ -72,7 +80,9 @@ TEST(ShellViewResources, AMissingImageFolderIsNamedAlongTheLowerEdgeAndOnlyThen)
         std::string folder;
         bool required;
     };
-    for (const Case& c : {Case{"the folder is there", folder.path().string(), true},
+    const auto whole = folder.path() / "whole";
+    fillWithTheShippedImages(whole);
+    for (const Case& c : {Case{"the folder is there", whole.string(), true},
                           Case{"no folder named", std::string(), true}, Case{"no folder needed", missing, false}})
     {
         SCOPED_TRACE(c.name);
@@ -83,7 +93,7 @@ TEST(ShellViewResources, AMissingImageFolderIsNamedAlongTheLowerEdgeAndOnlyThen)
     }
 }
 
-TEST(ShellViewResources, ADamagedImageOfTheFolderIsNamedAlongTheLowerEdge)
+TEST(ShellViewResources, ADamagedOrMissingImageOfTheFolderIsNamedAlongTheLowerEdge)
 {
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     shellgui::TestEditorScope editors;
@@ -94,27 +104,41 @@ TEST(ShellViewResources, ADamagedImageOfTheFolderIsNamedAlongTheLowerEdge)
         const char* place;
         const char* named;
     };
+    struct Image
+    {
+        const char* what;
+        void (*make)(const std::filesystem::path& file);
+    };
+    const Image images[] = {
+        // The first bytes of a PNG, the rest cut off.
+        {"cut", [](const std::filesystem::path& file) {
+             juce::File(juce::String(file.string())).replaceWithData("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+         }},
+        {"deleted", [](const std::filesystem::path&) {}},
+        {"a link to nothing", [](const std::filesystem::path& file) { std::filesystem::create_symlink("gone.png", file); }},
+    };
     for (const Case& c : {Case{"ZvGrolt_v4.vst3/Contents/Resources", "Contents/Resources"},
                           Case{"ZvGrolt_v4_VST2.resources", "ZvGrolt_v4_VST2.resources"}})
-    {
-        SCOPED_TRACE(c.place);
-        const auto place = folder.path() / c.place;
-        std::filesystem::create_directories(place);
-        // The first bytes of a PNG, the rest cut off; a module that does not need its folder says so too.
-        ResourceFolderScope scope(place.string(), false);
-        const juce::File cut(juce::String((place / "cut.png").string()));
-        cut.replaceWithData("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (const Image& image : images)
         {
+            SCOPED_TRACE(std::string(c.place) + ", " + image.what);
+            const auto place = folder.path() / image.what / c.place;
+            fillWithTheShippedImages(place);
+            const auto file = place / (std::string(image.what) + ".png");
+            image.make(file);
+            // A module that does not need its folder says so too.
+            ResourceFolderScope scope(place.string(), false);
+            {
+                shellgui::RecordingGlue glue;
+                glue.plugIn = rig.plugIn;
+                EXPECT_EQ(glue.createViewComponent()->getMissingResourcesNotice(), nullptr);
+            }
+            EXPECT_FALSE(loadImageFile(juce::File(juce::String(file.string()))).isValid());
             shellgui::RecordingGlue glue;
             glue.plugIn = rig.plugIn;
-            EXPECT_EQ(glue.createViewComponent()->getMissingResourcesNotice(), nullptr);
+            if (ZvMissingResourcesNotice* notice = noticeAlongTheLowerEdge(*glue.createViewComponent(), c.named))
+            {
+                EXPECT_TRUE(notice->getText().startsWith("Images missing or damaged")) << notice->getText();
+            }
         }
-        EXPECT_FALSE(loadImageFile(cut).isValid());
-        shellgui::RecordingGlue glue;
-        glue.plugIn = rig.plugIn;
-        if (ZvMissingResourcesNotice* notice = noticeAlongTheLowerEdge(*glue.createViewComponent(), c.named))
-        {
-            EXPECT_TRUE(notice->getText().startsWith("Images missing or damaged")) << notice->getText();
-        }
-    }
 }

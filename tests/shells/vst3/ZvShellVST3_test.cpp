@@ -3,10 +3,13 @@
 #include "shells/vst3/ZvShellVST3.h"
 
 #include "core/framework/IVekPlugInType.h"
+#include "core/log/ZvDebugLog.h"
 #include "presets/record/ZvGenericPreset.h"
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
 #include "shells/common/ZvVst3MessageThread.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,10 @@
 #include <cmath>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <random>
 #include <thread>
 #include <string>
 #include <vector>
@@ -393,6 +399,71 @@ TEST(ZvShellVST3, DamagedStatesAreRefusedAndTheValuesKept)
         EXPECT_EQ(normalizedValues(*shell), before) << c.name;
     }
     EXPECT_EQ(shell->setState(nullptr), kResultFalse);
+}
+
+TEST(ZvShellVST3, AFloodOfDamagedStatesLeavesABoundedLog)
+{
+    zvtest::TempFolder state;
+    redirectLogForTesting(state.path().c_str());
+    constexpr std::size_t cap = 64 * 1024;
+    const std::size_t previousCap = setLogSizeCapForTesting(cap);
+    auto shell = makeShell();
+    const auto good = stateOf(*shell);
+    std::size_t logged = 0;
+    {
+        zvtest::LogCapture all;
+        // States as a fuzzing host sends them: random bytes, the good state cut or with bytes changed, headers
+        // with random words; then one damaged state over and over.
+        std::mt19937 random(54);
+        const auto below = [&](std::size_t n) { return std::size_t(random() % std::max<std::size_t>(n, 1)); };
+        for (int i = 0; i < 20000; ++i)
+        {
+            std::vector<std::uint8_t> bytes;
+            switch (i % 4)
+            {
+            case 0:
+                bytes.resize(below(64));
+                for (auto& b : bytes)
+                    b = std::uint8_t(random());
+                break;
+            case 1:
+                bytes.assign(good.begin(), good.begin() + long(below(good.size())));
+                break;
+            case 2:
+                bytes = good;
+                for (int k = 0; k < 4; ++k)
+                    bytes[below(bytes.size())] ^= std::uint8_t(1 + below(255));
+                break;
+            default:
+                bytes = good;
+                for (std::size_t k = 0; k < 8; ++k)
+                    bytes[k] = std::uint8_t(random());
+            }
+            setStateFrom(*shell, bytes);
+        }
+        const std::vector<std::uint8_t> damaged(good.begin(), good.begin() + 8);
+        for (int i = 0; i < 5000; ++i)
+            EXPECT_EQ(setStateFrom(*shell, damaged), kResultFalse);
+        logged = all.text().size();
+    }
+    redirectLogForTesting(nullptr);
+    setLogSizeCapForTesting(previousCap);
+
+    // Far more was logged than the two files may hold; they hold at most their cap and one line each.
+    EXPECT_GT(logged, 8 * cap);
+    const auto folder = state.path() / "ZvShell";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        names.push_back(entry.path().filename().string());
+        EXPECT_LE(entry.file_size(), cap + 1024) << names.back();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ZvShell.log", "ZvShell.log.1"}));
+    // The one damaged state over and over is one line and its count.
+    std::ifstream in(folder / "ZvShell.log");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("(the line before repeated 4999 more times)"), std::string::npos) << text.substr(text.size() - 400);
 }
 
 // The shell's state with the record's payload key set to `value`.

@@ -8,6 +8,7 @@
 #include "core/framework/ZvModuleResources.h"
 
 #include "tests/support/DamagedImageBytes.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -283,8 +285,52 @@ TEST_F(DamagedImageFiles, OnlyFilesOfTheResourceFolderAreNoted)
     const juce::File outside(juce::String((elsewhere.path() / "cut.png").string()));
     outside.replaceWithData("\x89PNG", 4);
     EXPECT_FALSE(store().file(outside).isValid());
-    EXPECT_FALSE(store().file(getResourceFile("missing.png")).isValid());
+    EXPECT_FALSE(store().file(juce::File(juce::String((elsewhere.path() / "missing.png").string()))).isValid());
     EXPECT_FALSE(resourcesDamaged());
+}
+
+TEST_F(DamagedImageFiles, MissingAndUnopenableFilesAreNotedLikeDamagedOnesAndLoggedOnceWithTheirCause)
+{
+    const Bytes whole = readAll(kShipped.getChildFile("glass_left.png"));
+    ASSERT_FALSE(whole.empty());
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"deleted.png", [](const std::filesystem::path&) {}, "missing"},
+        {"dangling.png", [](const std::filesystem::path& p) { std::filesystem::create_symlink("nothing.png", p); },
+         "missing"},
+        {"mode 000.png",
+         [&](const std::filesystem::path& p) {
+             write(p.filename().string(), whole);
+             std::filesystem::permissions(p, std::filesystem::perms::none);
+         },
+         "cannot be opened: Permission denied"},
+        {"cut.png", [&](const std::filesystem::path& p) { write(p.filename().string(), Bytes(whole.begin(), whole.begin() + 40)); },
+         "damaged or too large an image"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setResourceFolderOverride(juce::File(juce::String(folder.path().string())));
+        const auto path = folder.path() / c.name;
+        c.make(path);
+        const juce::File file = getResourceFile(c.name);
+        zvtest::LogCapture log;
+        // Asked for at every open of an editor: noted each time, logged once.
+        zvtest::runBoundByFilePermissions([&] {
+            for (int open = 0; open < 3; ++open)
+                EXPECT_FALSE(store().file(file).isValid());
+        });
+        EXPECT_TRUE(resourcesDamaged());
+        const std::string text = log.text();
+        const std::string line = "Resource file " + path.string() + " refused: " + c.cause + "\n";
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_EQ(text.find("Resource file "), text.rfind("Resource file ")) << text;
+    }
 }
 
 TEST(PngDecoding, ValidImagesGiveTheToolkitsPixels)
