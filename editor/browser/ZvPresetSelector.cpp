@@ -183,6 +183,25 @@ void ZvPresetSelector::presetChosen()
 
 void ZvPresetSelector::presetsRebuilt() { updateApplyButton(); }
 
+void ZvPresetSelector::serverListChanged()
+{
+    if (server == nullptr || liveTarget() == nullptr)
+        return;
+    const bool chosen = presetsModel.hasCurrent();
+    const auto selected = categoryList.getSelectedRows();
+    categoriesModel.rebuild();
+    categoryList.updateContent();
+    if (!chosen)
+    {
+        selectOpeningPreset();
+        return;
+    }
+    categoryList.setSelectedRows(selected, juce::dontSendNotification);
+    presetsModel.rebuild();
+    categorySelectionChanged();
+    updateApplyButton();
+}
+
 void ZvPresetSelector::setSource(int source)
 {
     if (server != nullptr && liveTarget() == nullptr)
@@ -321,6 +340,16 @@ ZvPresetSelector& showPresetSelector(IZvPresetTarget* target, juce::Rectangle<in
     if (auto* owner = dynamic_cast<juce::Component*>(target))
         box.closeWithOwner(owner);
     return ref;
+}
+
+void refreshPresetSelectors(IZvPresetTarget* target)
+{
+    if (target == nullptr)
+        return;
+    const auto open = openSelectors();
+    for (auto* selector : open)
+        if (selector->getTarget() == target)
+            selector->serverListChanged();
 }
 
 void dismissPresetSelectors(IZvPresetTarget* target)

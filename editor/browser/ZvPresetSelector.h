@@ -48,6 +48,9 @@ public:
     void presetChosen();
     void presetsRebuilt();
     void setSource(int source);
+    // Message thread: the server's list changed (every category number and index of before is gone): lists
+    // again, the opening preset chosen again while the user has chosen none.
+    void serverListChanged();
 
     juce::Colour GetBaseColor() override;
     void paint(juce::Graphics& g) override;
@@ -112,3 +115,6 @@ ZvPresetSelector& showPresetSelector(IZvPresetTarget* target, juce::Rectangle<in
 // Message thread: closes every open browser of `target` without calling it again; for the target's
 // destructor and when it replaces its preset server.
 void dismissPresetSelectors(IZvPresetTarget* target);
+
+// Message thread: every open browser of `target` lists its server again (serverListChanged).
+void refreshPresetSelectors(IZvPresetTarget* target);
