@@ -144,9 +144,11 @@ void ZvPresetSelector::layOutLists()
     presetList.setBounds(left, presetList.getY(), std::max(0, right - left), presetList.getHeight());
 }
 
-void ZvPresetSelector::selectOpeningPreset()
+void ZvPresetSelector::selectOpeningPreset() { selectPresetById(openingLocator, 0); }
+
+void ZvPresetSelector::selectPresetById(const SettingLocator& locator, int source)
 {
-    const SettingLocator position = server != nullptr ? server->getCategoryPosition(0, openingLocator) : SettingLocator{};
+    const SettingLocator position = server != nullptr ? server->getCategoryPosition(source, locator) : SettingLocator{};
     // A locator of a preset that is gone comes back unchanged, in its id form (a negative category).
     if (!position.valid || position.spare != 0 || position.first < 0)
     {
@@ -171,6 +173,11 @@ void ZvPresetSelector::categorySelectionChanged()
 
 void ZvPresetSelector::presetChosen()
 {
+    if (server != nullptr && presetsModel.hasCurrent())
+    {
+        const SettingLocator chosen = presetsModel.getCurrentLocator();
+        chosenLocator = SettingLocator::fromUID(server->getPresetUID(chosen.first, int(chosen.second)));
+    }
     updateApplyButton();
     if (!presetsModel.hasCurrent() || !auditionToggle.getToggleState())
         return;
@@ -187,19 +194,9 @@ void ZvPresetSelector::serverListChanged()
 {
     if (server == nullptr || liveTarget() == nullptr)
         return;
-    const bool chosen = presetsModel.hasCurrent();
-    const auto selected = categoryList.getSelectedRows();
+    // The preset chosen (else the opening one) is found again by its id.
     categoriesModel.rebuild();
-    categoryList.updateContent();
-    if (!chosen)
-    {
-        selectOpeningPreset();
-        return;
-    }
-    categoryList.setSelectedRows(selected, juce::dontSendNotification);
-    presetsModel.rebuild();
-    categorySelectionChanged();
-    updateApplyButton();
+    selectPresetById(chosenLocator.valid ? chosenLocator : openingLocator, categoriesModel.getSource());
 }
 
 void ZvPresetSelector::setSource(int source)

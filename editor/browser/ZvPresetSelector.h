@@ -49,7 +49,7 @@ public:
     void presetsRebuilt();
     void setSource(int source);
     // Message thread: the server's list changed (every category number and index of before is gone): lists
-    // again, the opening preset chosen again while the user has chosen none.
+    // again and selects the chosen preset (the opening one while none was chosen) by its id.
     void serverListChanged();
 
     juce::Colour GetBaseColor() override;
@@ -81,6 +81,8 @@ private:
     void layOut(int sourceCount);
     void layOutLists();
     void selectOpeningPreset();
+    // Selects the category and row of the preset of an id locator (within the source), else "All" and no preset.
+    void selectPresetById(const SettingLocator& locator, int source);
     void updateApplyButton();
     void filterChanged();
     // The target while it is alive and not dismissed; closes the browser and answers null when the target
@@ -93,6 +95,8 @@ private:
     bool targetIsComponent = false;
     std::unique_ptr<IPresetHolder> savedState;
     SettingLocator openingLocator;
+    // The id of the preset the user chose (invalid while none).
+    SettingLocator chosenLocator;
     juce::ListBox categoryList;
     juce::ListBox presetList;
     FilterField searchField;
