@@ -6,6 +6,7 @@
 // Needs an X display (xvfb-run); skipped without one.
 #include "bench/GroltEditorRig.h"
 
+#include "presets/record/ZvGenericPreset.h"
 #include "widgets/resources/ZvImageStore.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -193,9 +196,12 @@ BENCHMARK(BM_GroltEditorHeapOver50Cycles)->Unit(benchmark::kMillisecond)->Iterat
 #ifdef ZV_BENCH_VST3_HOST_PROBE
 namespace
 {
+// The bundle is this tree's, or the one ZV_BENCH_VST3_BUNDLE names (another tree's, to compare the two).
 std::string vst3HostProbe(const std::string& arguments)
 {
-    return std::string("'") + ZV_BENCH_VST3_HOST_PROBE + "' '" + ZV_BENCH_GROLT_BUNDLE + "' " + arguments;
+    const char* other = std::getenv("ZV_BENCH_VST3_BUNDLE");
+    const std::string bundle = other != nullptr && other[0] != '\0' ? other : ZV_BENCH_GROLT_BUNDLE;
+    return std::string("'") + ZV_BENCH_VST3_HOST_PROBE + "' '" + bundle + "' " + arguments;
 }
 
 double medianOf(std::vector<double> v)
@@ -254,6 +260,106 @@ static void BM_GroltEditorVst3HostOpen(benchmark::State& state)
     state.counters["reopen_settled_ms"] = reopens > 0 ? reopenSettled / reopens : 0.0;
 }
 BENCHMARK(BM_GroltEditorVst3HostOpen)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace
+{
+// A throw-away data home whose product folder holds `count` presets over 100 folders, each with an id of its
+// own or (`oneId`) all copies of one preset, as a backup copy of a folder holds them; and an empty data folder
+// for the Factory presets. Both go with it.
+class LibraryHome
+{
+public:
+    LibraryHome(int count, bool oneId)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zvbench-home-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        root = pattern;
+        const auto user = root / "data/Corvane/ZvPresets/Grolt";
+        std::filesystem::create_directories(user);
+        std::filesystem::create_directories(root / "factory");
+        ZvGenericPreset p;
+        p.setManufacturerCode(fourCC("ZVL "));
+        p.setProductCode(fourCC("GRLT"));
+        p.setTypeCode(fourCC("****"));
+        p.setName("Preset");
+        p.assignNewUID();
+        for (int i = 0; i < count; ++i)
+        {
+            if (!oneId)
+            {
+                p.setValue(fourCC("afre"), 40.0 + i % 300);
+                p.assignNewUID();
+            }
+            const auto folder = user / ("Category " + std::to_string(i % 100));
+            std::filesystem::create_directories(folder);
+            FILE* file = std::fopen((folder / ("Preset " + std::to_string(i) + ".zvpreset")).c_str(), "wb");
+            if (file == nullptr)
+                std::abort();
+            StdFileStream stream(file);
+            p.writeToStream(stream);
+        }
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (root / "factory").c_str(), 1);
+    }
+    ~LibraryHome()
+    {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_DATA_DIRS");
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+private:
+    std::filesystem::path root;
+};
+} // namespace
+
+// The open above (no main window) with a user's library in the data home: arguments the number of presets and
+// 1 when they are all copies of one preset (one id). A new library per process, so that every first open finds
+// the files as a user's folder holds them; the first open and the reopens as counters.
+static void BM_GroltEditorVst3HostOpenWithLibrary(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    double first = 0.0, firstSettled = 0.0, reopen = 0.0, reopenSettled = 0.0, worst = 0.0, reopenWorst = 0.0;
+    int reopens = 0;
+    for (auto _ : state)
+    {
+        const LibraryHome home(int(state.range(0)), state.range(1) != 0);
+        const auto lines = runProbe(vst3HostProbe("4 1000 300"));
+        if (lines.size() != 4)
+        {
+            state.SkipWithError("the VST3 host probe failed");
+            return;
+        }
+        const auto settledOf = [](const std::vector<double>& line) { return line.size() > 8 ? line[8] : 0.0; };
+        state.SetIterationTime((lines[0][1] + lines[0][3]) * 1e-3);
+        first += lines[0][1] + lines[0][3];
+        worst = std::max(worst, lines[0][1] + lines[0][3]);
+        firstSettled += settledOf(lines[0]);
+        for (std::size_t i = 1; i < lines.size(); ++i, ++reopens)
+        {
+            reopen += lines[i][1] + lines[i][3];
+            reopenWorst = std::max(reopenWorst, lines[i][1] + lines[i][3]);
+            reopenSettled += settledOf(lines[i]);
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["first_ms"] = first / n;
+    state.counters["first_worst_ms"] = worst;
+    state.counters["first_settled_ms"] = firstSettled / n;
+    state.counters["reopen_ms"] = reopens > 0 ? reopen / reopens : 0.0;
+    state.counters["reopen_worst_ms"] = reopenWorst;
+    state.counters["reopen_settled_ms"] = reopens > 0 ? reopenSettled / reopens : 0.0;
+}
+BENCHMARK(BM_GroltEditorVst3HostOpenWithLibrary)
+    ->Args({ 0, 0 })
+    ->Args({ 10000, 0 })
+    ->Args({ 10000, 1 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The least a reopen can take in that host on this machine: per round of one process, the host's own window for
 // the editor alone (filled, embedding window mapped, until the X server has done its requests), then the editor

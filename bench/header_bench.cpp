@@ -10,7 +10,11 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -74,6 +78,44 @@ void headerAttachAndScan(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(headerAttachAndScan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// An editor's open in the header over a user's library of count presets in the data home, as a shell opens
+// it (the message thread's part): the first open of the library in the process (a data home not listed yet)
+// is the iteration's time, the reopen (the kept list) a counter; each waits for the scan after the open.
+void headerOpenWithLibrary(benchmark::State& state)
+{
+    const auto library = zvbench::PresetLibrary::get(int(state.range(0)));
+    HeaderRig rig(0);
+    rig.header.setPlugInUI(nullptr, nullptr, -1);
+    double reopen = 0.0;
+    int round = 0;
+    for (auto _ : state)
+    {
+        // A data home of its own per round: the process has not listed it.
+        const auto home = library.parent_path() / ("home-" + std::to_string(round++));
+        std::filesystem::create_directories(home / "data/Corvane/ZvPresets");
+        std::filesystem::create_directories(home / "factory");
+        std::error_code ec;
+        std::filesystem::create_directory_symlink(library, home / "data/Corvane/ZvPresets/Grolt", ec);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (home / "factory").c_str(), 1);
+        const auto openOnce = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            rig.header.setPlugInUI(rig.editor.get(), nullptr, 0);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            if (!rig.header.getPresetManager()->waitForScan(std::chrono::minutes(5)))
+                state.SkipWithError("the scan did not end");
+            rig.header.setPlugInUI(nullptr, nullptr, -1);
+            return took.count();
+        };
+        state.SetIterationTime(openOnce());
+        reopen += openOnce();
+    }
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DATA_DIRS");
+    state.counters["reopen_ms"] = reopen * 1e3 / double(state.iterations());
+}
+BENCHMARK(headerOpenWithLibrary)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The header's next-preset button: find the current preset in the list, load the next, refresh the readout.
 void headerNextPreset(benchmark::State& state)

@@ -4,9 +4,17 @@
 #include "presets/ZvPresetFileOperations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,16 +82,229 @@ std::uint64_t mixed(std::uint64_t id, std::uint64_t salt)
     h ^= h >> 29;
     return h | ZvGenericPreset::kUIDFlag;
 }
+
+// ".zvsave-<pid>" or ".zvsave-<pid>-<n>", the temporary file of a record writer: its pid, else 0.
+long temporaryFileOwner(const std::string& name)
+{
+    static const std::string prefix = ".zvsave-";
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    long pid = 0;
+    std::size_t i = prefix.size();
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 30; ++i)
+        pid = pid * 10 + (name[i] - '0');
+    if (i == prefix.size())
+        return 0;
+    if (i < name.size())
+    {
+        if (name[i] != '-' || i + 1 == name.size())
+            return 0;
+        for (++i; i < name.size(); ++i)
+            if (name[i] < '0' || name[i] > '9')
+                return 0;
+    }
+    return pid;
 }
 
+// A writer's temporary file whose process has ended (killed while it wrote) is removed: a plain file only.
+void removeIfLeftByEndedWriter(const std::string& folder, const std::string& name)
+{
+    const long pid = temporaryFileOwner(name);
+    if (pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        return;
+    const std::string path = folder + "/" + name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+        logMessage(1, "Preset scan: removed \"%s\", left by an ended writer\n", path.c_str());
+}
+
+std::int64_t modifiedNs(const struct ::stat& info)
+{
+    return std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+}
+
+// What a scan read of each file and folder. Not changed once the scan that made it has ended: later scans
+// (on any thread) read it while the message thread does.
+struct ZvGenericPresetManager::FileIndex
+{
+    struct File
+    {
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t size = 0, modifiedS = 0, modifiedNs = 0, changedS = 0, changedNs = 0;
+        std::shared_ptr<const ZvGenericPreset> record;
+        ZvPresetItem::Load load = ZvPresetItem::Load::notYet;
+        std::uint32_t version = 0;
+        bool whole = false;
+        // Reached without a link: the scan may write its id into it.
+        bool plain = false;
+        // Its id could not be written: not tried again while the file stays the same.
+        bool noRewrite = false;
+        // The id the list gave it (the file's own, or one of the list's when another file holds that).
+        std::uint64_t listedUID = 0;
+
+        void takeStat(const struct ::stat& info)
+        {
+            device = info.st_dev;
+            inode = info.st_ino;
+            size = info.st_size;
+            modifiedS = info.st_mtim.tv_sec;
+            modifiedNs = info.st_mtim.tv_nsec;
+            changedS = info.st_ctim.tv_sec;
+            changedNs = info.st_ctim.tv_nsec;
+        }
+        bool sameStat(const struct ::stat& info) const
+        {
+            return std::uint64_t(info.st_dev) == device && std::uint64_t(info.st_ino) == inode
+                && info.st_size == size && info.st_mtim.tv_sec == modifiedS && info.st_mtim.tv_nsec == modifiedNs
+                && info.st_ctim.tv_sec == changedS && info.st_ctim.tv_nsec == changedNs;
+        }
+        bool sameStat(const File& o) const
+        {
+            return device == o.device && inode == o.inode && size == o.size && modifiedS == o.modifiedS
+                && modifiedNs == o.modifiedNs && changedS == o.changedS && changedNs == o.changedNs;
+        }
+    };
+    // By path.
+    std::unordered_map<std::string, File> files;
+    // Every folder listed, with its modification time (ns), in listing order.
+    std::vector<std::pair<std::string, std::int64_t>> folders;
+
+    // The same files and folders, unchanged.
+    bool sameAs(const FileIndex& other) const
+    {
+        if (folders != other.folders || files.size() != other.files.size())
+            return false;
+        for (const auto& [path, file] : files)
+        {
+            const auto found = other.files.find(path);
+            if (found == other.files.end() || !file.sameStat(found->second))
+                return false;
+        }
+        return true;
+    }
+    // A folder listed changed or went since.
+    bool foldersChangedSince() const
+    {
+        for (const auto& [path, modified] : folders)
+        {
+            struct stat info {};
+            if (::stat(path.c_str(), &info) != 0 || modifiedNs(info) != modified)
+                return true;
+        }
+        return false;
+    }
+};
+
+// One scan's list: the trees, the flat list in display order, the id index and the categories.
+struct ZvGenericPresetManager::Library
+{
+    std::vector<std::unique_ptr<ZvPresetFolder>> roots;
+    std::vector<ZvPresetItem*> presets;
+    std::map<std::uint64_t, ZvPresetItem*> uidIndex;
+    // Category folders per source (0 all, 1 Factory, 2 User).
+    std::vector<ZvPresetFolder*> categories[3];
+    std::shared_ptr<FileIndex> index = std::make_shared<FileIndex>();
+    bool scanned = false;
+};
+
+// Scans both trees into a new list, on whichever thread runs it, reading only files that changed since the
+// previous index. Touches nothing of the manager.
+class ZvGenericPresetManager::Scanner
+{
+public:
+    Scanner(IteratorFactory iterators, Filter* presetFilter, RecordWriter writer,
+            std::shared_ptr<const FileIndex> previousIndex, const std::atomic<bool>* cancelFlag)
+        : iteratorFactory(std::move(iterators)), filter(presetFilter), recordWriter(std::move(writer)),
+          previous(std::move(previousIndex)), cancel(cancelFlag)
+    {
+    }
+
+    // Null when cancelled.
+    std::unique_ptr<Library> run(const fs::path& factoryRoot, const fs::path& userRoot);
+
+private:
+    using File = FileIndex::File;
+
+    bool cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
+    std::unique_ptr<ZvPresetFolder> scanRoot(const fs::path& path, const char* name, bool factory);
+    // plain: the folder was reached from its root without a symbolic link.
+    void scanFolder(ZvPresetFolder& folder, const std::string& path, bool factory, int depth, bool plain);
+    // Gives every listed record a unique id, plain files first, each in list order.
+    void assignUIDs();
+    void assignUID(ZvPresetItem& item);
+    bool writeRecord(const ZvGenericPreset& record, const fs::path& path)
+    {
+        try
+        {
+            return recordWriter(record, path);
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
+
+    IteratorFactory iteratorFactory;
+    Filter* filter;
+    RecordWriter recordWriter;
+    std::shared_ptr<const FileIndex> previous;
+    const std::atomic<bool>* cancel;
+    std::unique_ptr<Library> library;
+    // (device, inode) of the folders the scan of a root has listed: each is listed once, whatever links
+    // lead to it again.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> visitedFolders;
+    // Folders of a root reached through a link, waiting for the folders reached without one.
+    struct LinkedFolder
+    {
+        ZvPresetFolder* folder;
+        std::string path;
+        int depth;
+    };
+    std::vector<LinkedFolder> linkedFolders;
+    // Entries the scan of a root has listed; once over its limits it lists nothing more.
+    int entriesListed = 0;
+    bool budgetSpent = false;
+};
+
+// The scan on a thread of its own and the list it hands over.
+struct ZvGenericPresetManager::Background
+{
+    mutable std::mutex mutex;
+    std::condition_variable ended;
+    std::thread thread;
+    std::atomic<bool> cancel{ false };
+    // Under the mutex.
+    bool running = false;
+    bool again = false;
+    std::unique_ptr<Library> result;
+};
+
 ZvGenericPresetManager::ZvGenericPresetManager(IteratorFactory factory, Filter* presetFilter)
-    : iteratorFactory(std::move(factory)), filter(presetFilter)
+    : iteratorFactory(std::move(factory)), filter(presetFilter), library(std::make_unique<Library>())
 {
     setRecordWriter(nullptr);
     setRevealer(nullptr);
 }
 
-ZvGenericPresetManager::~ZvGenericPresetManager() = default;
+ZvGenericPresetManager::~ZvGenericPresetManager()
+{
+    stopScan();
+}
+
+void ZvGenericPresetManager::setFilter(Filter* newFilter)
+{
+    stopScan();
+    ownedFilter.reset();
+    filter = newFilter;
+}
+
+void ZvGenericPresetManager::setOwnedFilter(std::unique_ptr<Filter> owned)
+{
+    stopScan();
+    ownedFilter = std::move(owned);
+    filter = ownedFilter.get();
+}
 
 void ZvGenericPresetManager::setRootPaths(const fs::path& factory, const fs::path& user)
 {
@@ -178,36 +399,15 @@ bool ZvGenericPresetManager::displayPathLess(const std::string& a, const std::st
 
 // --- Scan ---------------------------------------------------------------------------------------------------
 
-void ZvGenericPresetManager::clear()
+std::unique_ptr<ZvGenericPresetManager::Library> ZvGenericPresetManager::Scanner::run(const fs::path& factoryRoot,
+                                                                                      const fs::path& userRoot)
 {
-    // Keeps currentScan: a clear followed by a rescan still knows the unchanged files.
-    presets.clear();
-    uidIndex.clear();
-    for (auto& list : categories)
-        list.clear();
-    roots.clear();
-}
-
-void ZvGenericPresetManager::rescan()
-{
-    // The records read by the last scan go with what it knew of their files.
-    for (ZvPresetItem* item : presets)
-    {
-        auto found = currentScan.find(item->getPath());
-        if (found != currentScan.end() && item->getLoad() != ZvPresetItem::Load::notYet)
-        {
-            found->second.load = item->getLoad();
-            found->second.version = item->getLoadedVersion();
-            found->second.whole = item->isWholeRecord();
-            found->second.record = item->takeCachedRecord();
-        }
-    }
-    previousScan = std::move(currentScan);
-    currentScan.clear();
-    clear();
-    roots.push_back(scanRoot(getFactoryRootPath(), "Factory Presets", true));
-    roots.push_back(scanRoot(getUserRootPath(), "User Presets", false));
-
+    library = std::make_unique<Library>();
+    library->roots.push_back(scanRoot(factoryRoot, "Factory Presets", true));
+    library->roots.push_back(scanRoot(userRoot, "User Presets", false));
+    if (cancelled())
+        return nullptr;
+    auto& presets = library->presets;
     // Equal display paths keep the order of the scan.
     std::sort(presets.begin(), presets.end(), [](const ZvPresetItem* a, const ZvPresetItem* b) {
         if (displayPathLess(a->getDisplayPath(), b->getDisplayPath()))
@@ -219,19 +419,37 @@ void ZvGenericPresetManager::rescan()
     for (std::size_t i = 0; i < presets.size(); ++i)
         presets[i]->setListPosition(static_cast<int>(i));
     assignUIDs();
+    if (cancelled())
+        return nullptr;
 
+    // The records read go into the index, for the next scan of the unchanged files.
+    for (ZvPresetItem* item : presets)
+    {
+        auto found = library->index->files.find(item->getPath());
+        if (found != library->index->files.end() && item->getLoad() != ZvPresetItem::Load::notYet)
+        {
+            found->second.load = item->getLoad();
+            found->second.version = item->getLoadedVersion();
+            found->second.whole = item->isWholeRecord();
+            found->second.record = item->getFileRecord();
+            found->second.listedUID = item->getUID();
+        }
+    }
     for (int source = 1; source <= 2; ++source)
     {
-        ZvPresetFolder* root = roots[std::size_t(source - 1)].get();
-        auto& list = categories[source];
+        ZvPresetFolder* root = library->roots[std::size_t(source - 1)].get();
+        auto& list = library->categories[source];
         list.push_back(root);
         for (int i = 0; i < root->getNumSubFolders(); ++i)
             list.push_back(root->getSubFolder(i));
-        categories[0].insert(categories[0].end(), list.begin(), list.end());
+        library->categories[0].insert(library->categories[0].end(), list.begin(), list.end());
     }
+    library->scanned = true;
+    return std::move(library);
 }
 
-std::unique_ptr<ZvPresetFolder> ZvGenericPresetManager::scanRoot(const fs::path& path, const char* name, bool factory)
+std::unique_ptr<ZvPresetFolder> ZvGenericPresetManager::Scanner::scanRoot(const fs::path& path, const char* name,
+                                                                          bool factory)
 {
     auto root = std::make_unique<ZvPresetFolder>(nullptr, name, path.string(), 0, factory);
     visitedFolders.clear();
@@ -249,11 +467,11 @@ std::unique_ptr<ZvPresetFolder> ZvGenericPresetManager::scanRoot(const fs::path&
     return root;
 }
 
-void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::string& path, bool factory, int depth,
-                                        bool plain)
+void ZvGenericPresetManager::Scanner::scanFolder(ZvPresetFolder& folder, const std::string& path, bool factory,
+                                                 int depth, bool plain)
 {
     struct stat info {};
-    if (!iteratorFactory || ::stat(path.c_str(), &info) != 0)
+    if (!iteratorFactory || cancelled() || ::stat(path.c_str(), &info) != 0)
         return;
     const std::pair<std::uint64_t, std::uint64_t> id{ info.st_dev, info.st_ino };
     if (depth > kMaxFolderDepth || !visitedFolders.insert(id).second)
@@ -268,12 +486,14 @@ void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::strin
         budgetSpent = true;
         return;
     }
+    library->index->folders.emplace_back(path, modifiedNs(info));
 
     std::unique_ptr<ZvDirectoryIterator> iterator = iteratorFactory();
     iterator->open(path);
     std::string entry;
     bool isDirectory = false;
-    while (iterator->next())
+    auto& presets = library->presets;
+    while (!cancelled() && iterator->next())
     {
         iterator->getCurrent(entry, isDirectory);
         if (entry.empty() || entry == "." || entry == "..")
@@ -284,6 +504,11 @@ void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::strin
                 logMessage(1, "Preset scan: stopped in \"%s\" (too many folders or files)\n", path.c_str());
             budgetSpent = true;
             break;
+        }
+        if (!isDirectory && plain && temporaryFileOwner(entry) != 0)
+        {
+            removeIfLeftByEndedWriter(path, entry);
+            continue;
         }
         // Only files named as presets are looked at, let alone opened.
         if (!isDirectory && entry.find(kExtension) == std::string::npos)
@@ -307,16 +532,16 @@ void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::strin
         // FIFOs, devices and sockets are never opened.
         if (known && !S_ISREG(fileInfo.st_mode))
             continue;
-        ScannedFile seen;
-        ScannedFile* before = nullptr;
+        File seen;
+        const File* before = nullptr;
         if (known)
         {
             seen.takeStat(fileInfo);
             seen.plain = plain && !isLink;
-            auto found = previousScan.find(entryPath);
-            if (found != previousScan.end())
+            if (previous != nullptr)
             {
-                if (found->second.sameStat(fileInfo))
+                auto found = previous->files.find(entryPath);
+                if (found != previous->files.end() && found->second.sameStat(fileInfo))
                 {
                     before = &found->second;
                     seen.noRewrite = before->noRewrite;
@@ -332,7 +557,7 @@ void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::strin
         if (verdict == 0)
             continue;
         if (known)
-            currentScan[entryPath] = std::move(seen);
+            library->index->files[entryPath] = std::move(seen);
         const std::size_t cut = entry.find(kExtension);
         auto item = std::make_unique<ZvPresetItem>(&folder, cut == std::string::npos ? entry : entry.substr(0, cut),
                                                    entry, static_cast<int>(presets.size()) + 1, factory);
@@ -340,56 +565,49 @@ void ZvGenericPresetManager::scanFolder(ZvPresetFolder& folder, const std::strin
         folder.addChild(std::move(item));
         presets.push_back(&added);
         if (before != nullptr && before->record != nullptr)
-            added.adoptCachedRecord(std::move(before->record), before->load, before->version, before->whole);
+            added.adoptCachedRecord(before->record, before->load, before->version, before->whole);
     }
     folder.sortChildren();
 }
 
-void ZvGenericPresetManager::assignUIDs()
+void ZvGenericPresetManager::Scanner::assignUIDs()
 {
-    // A file reached without a link keeps its id before a link to it, or a copy of it, can claim that id.
-    std::vector<ZvPresetItem*> others;
-    for (ZvPresetItem* item : presets)
+    // A file that held its id at the last scan keeps it; then a file reached without a link keeps its id
+    // before a link to it, or a copy of it, can claim that id; each in list order.
+    std::vector<ZvPresetItem*> plainFiles, others;
+    for (ZvPresetItem* item : library->presets)
     {
-        const auto found = currentScan.find(item->getPath());
-        if (found != currentScan.end() && found->second.plain)
+        if (cancelled())
+            return;
+        const auto found = library->index->files.find(item->getPath());
+        const auto before = previous != nullptr ? previous->files.find(item->getPath()) : decltype(previous->files.end())();
+        if (previous != nullptr && before != previous->files.end() && before->second.listedUID != 0
+            && before->second.listedUID == item->getUID())
             assignUID(*item);
+        else if (found != library->index->files.end() && found->second.plain)
+            plainFiles.push_back(item);
         else
             others.push_back(item);
     }
-    for (ZvPresetItem* item : others)
-        assignUID(*item);
+    for (auto* list : { &plainFiles, &others })
+        for (ZvPresetItem* item : *list)
+            if (!cancelled())
+                assignUID(*item);
 }
 
 bool ZvGenericPresetManager::isUnchangedSinceScan(const std::string& path) const
 {
-    const auto found = currentScan.find(path);
+    const auto& files = library->index->files;
+    const auto found = files.find(path);
     struct stat info {};
-    if (found == currentScan.end() || ::stat(path.c_str(), &info) != 0)
+    if (found == files.end() || ::stat(path.c_str(), &info) != 0)
         return false;
     return found->second.sameStat(info);
 }
 
-void ZvGenericPresetManager::ScannedFile::takeStat(const struct ::stat& info)
+void ZvGenericPresetManager::Scanner::assignUID(ZvPresetItem& item)
 {
-    device = info.st_dev;
-    inode = info.st_ino;
-    size = info.st_size;
-    modifiedS = info.st_mtim.tv_sec;
-    modifiedNs = info.st_mtim.tv_nsec;
-    changedS = info.st_ctim.tv_sec;
-    changedNs = info.st_ctim.tv_nsec;
-}
-
-bool ZvGenericPresetManager::ScannedFile::sameStat(const struct ::stat& info) const
-{
-    return std::uint64_t(info.st_dev) == device && std::uint64_t(info.st_ino) == inode && info.st_size == size
-        && info.st_mtim.tv_sec == modifiedS && info.st_mtim.tv_nsec == modifiedNs && info.st_ctim.tv_sec == changedS
-        && info.st_ctim.tv_nsec == changedNs;
-}
-
-void ZvGenericPresetManager::assignUID(ZvPresetItem& item)
-{
+    auto& uidIndex = library->uidIndex;
     std::uint64_t id = item.getUID();
     if (item.getLoad() != ZvPresetItem::Load::complete)
         return; // unreadable, foreign or damaged: no id, never written
@@ -398,20 +616,21 @@ void ZvGenericPresetManager::assignUID(ZvPresetItem& item)
         uidIndex[id] = &item;
         return;
     }
-    // No id, or the id of a file listed before (a copy): a new one, written only into a plain file read
-    // whole, of a version this code writes, and never over the other file.
     const std::string path = item.getPath();
-    const auto scanned = currentScan.find(path);
+    const auto scanned = library->index->files.find(path);
+    // No id: a new one, written only into a plain file read whole, of a version this code writes. A copy of a
+    // file listed before (its id taken) keeps its file as it is: its own id lives in the list, and goes into
+    // the file when that preset is saved.
     const fs::path folder = fs::path(path).parent_path();
-    if (scanned != currentScan.end() && scanned->second.plain && !scanned->second.noRewrite && item.isWholeRecord()
-        && item.getLoadedVersion() <= ZvGenericPreset::kFormatVersion && ::access(path.c_str(), W_OK) == 0
-        && ::access(folder.c_str(), W_OK) == 0
+    if (id == 0 && scanned != library->index->files.end() && scanned->second.plain && !scanned->second.noRewrite
+        && item.isWholeRecord() && item.getLoadedVersion() <= ZvGenericPreset::kFormatVersion
+        && ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0
         && writesBackByteForByte(*item.getPreset(), path, item.getLoadedVersion()))
     {
         ZvGenericPreset record = *item.getPreset();
         record.assignNewUID();
         struct stat info {};
-        if (writeRecord(record, path))
+        if (uidIndex.count(record.getUID()) == 0 && writeRecord(record, path))
         {
             item.setPreset(record);
             // The file now holds exactly the cached record: the next scan takes it over.
@@ -421,7 +640,7 @@ void ZvGenericPresetManager::assignUID(ZvPresetItem& item)
             return;
         }
     }
-    if (scanned != currentScan.end())
+    if (id == 0 && scanned != library->index->files.end())
         scanned->second.noRewrite = true;
     // The content-derived id, made unique by the path where the content is listed twice.
     id = item.getPreset()->makeContentUID();
@@ -430,6 +649,185 @@ void ZvGenericPresetManager::assignUID(ZvPresetItem& item)
         id = mixed(id, salt);
     item.setCachedUID(id);
     uidIndex[id] = &item;
+}
+
+void ZvGenericPresetManager::clear()
+{
+    // Keeps the index: a clear followed by a rescan still knows the unchanged files.
+    auto index = library->index;
+    library = std::make_unique<Library>();
+    library->index = std::move(index);
+}
+
+void ZvGenericPresetManager::adopt(std::unique_ptr<Library> scanned)
+{
+    std::swap(library, scanned);
+    scanned.reset();
+    notifyListeners(ListEvent::listChanged);
+}
+
+void ZvGenericPresetManager::notifyListeners(ListEvent event)
+{
+    const auto listeners = listListeners;
+    for (const auto& [token, listener] : listeners)
+        if (listener)
+            listener(event);
+}
+
+int ZvGenericPresetManager::addListListener(ListListener listener)
+{
+    listListeners.emplace_back(nextListenerToken, std::move(listener));
+    return nextListenerToken++;
+}
+
+void ZvGenericPresetManager::removeListListener(int token)
+{
+    listListeners.erase(std::remove_if(listListeners.begin(), listListeners.end(),
+                                       [token](const auto& entry) { return entry.first == token; }),
+                        listListeners.end());
+}
+
+void ZvGenericPresetManager::rescan()
+{
+    stopScan();
+    Scanner scanner(iteratorFactory, filter, recordWriter, library->index, nullptr);
+    adopt(scanner.run(getFactoryRootPath(), getUserRootPath()));
+}
+
+void ZvGenericPresetManager::rescanAfterChange()
+{
+    // While the first list is read off this thread, it is read again with the change rather than here.
+    if (!library->scanned && isScanning())
+        return startRescan();
+    rescan();
+}
+
+void ZvGenericPresetManager::startRescan()
+{
+    if (!library->scanned && library->roots.empty())
+    {
+        // Until the first list is in, the two roots stand empty: commands can save into them.
+        library->roots.push_back(std::make_unique<ZvPresetFolder>(nullptr, "Factory Presets",
+                                                                  getFactoryRootPath().string(), 0, true));
+        library->roots.push_back(std::make_unique<ZvPresetFolder>(nullptr, "User Presets",
+                                                                  getUserRootPath().string(), 0, false));
+        for (int source = 1; source <= 2; ++source)
+        {
+            library->categories[source].push_back(library->roots[std::size_t(source - 1)].get());
+            library->categories[0].push_back(library->roots[std::size_t(source - 1)].get());
+        }
+    }
+    if (!background)
+        background = std::make_unique<Background>();
+    Background& b = *background;
+    notifyListeners(ListEvent::scanStarted);
+    std::shared_ptr<const FileIndex> previous = library->index;
+    {
+        std::lock_guard<std::mutex> lock(b.mutex);
+        if (b.running)
+        {
+            b.again = true;
+            return;
+        }
+        if (b.result != nullptr)
+            previous = b.result->index;
+    }
+    if (b.thread.joinable())
+        b.thread.join();
+    b.cancel.store(false);
+    b.running = true;
+    b.again = false;
+    bool listed = library->scanned;
+    {
+        std::lock_guard<std::mutex> lock(b.mutex);
+        listed = listed || b.result != nullptr;
+    }
+    b.thread = std::thread([&b, iterators = iteratorFactory, presetFilter = filter, writer = recordWriter,
+                            factoryRoot = getFactoryRootPath(), userRoot = getUserRootPath(), previous,
+                            listed]() mutable {
+        // Folders that change while the scan lists them are listed again, a few times at most.
+        for (int pass = 0;; ++pass)
+        {
+            Scanner scanner(iterators, presetFilter, writer, previous, &b.cancel);
+            std::unique_ptr<Library> scanned = scanner.run(factoryRoot, userRoot);
+            const bool changedMeanwhile = scanned != nullptr && scanned->index->foldersChangedSince();
+            std::lock_guard<std::mutex> lock(b.mutex);
+            // A list the same as the one held is not handed over (nor freed on the message thread).
+            if (scanned != nullptr && (!listed || previous == nullptr || !scanned->index->sameAs(*previous)))
+            {
+                previous = scanned->index;
+                b.result = std::move(scanned);
+                listed = true;
+            }
+            if (!b.cancel.load() && (b.again || changedMeanwhile) && pass < 3)
+            {
+                b.again = false;
+                continue;
+            }
+            b.running = false;
+            b.again = false;
+            b.ended.notify_all();
+            return;
+        }
+    });
+}
+
+bool ZvGenericPresetManager::takeFinishedScan()
+{
+    if (!background)
+        return false;
+    Background& b = *background;
+    std::unique_ptr<Library> scanned;
+    bool running = false;
+    {
+        std::lock_guard<std::mutex> lock(b.mutex);
+        scanned = std::move(b.result);
+        running = b.running;
+    }
+    if (!running && b.thread.joinable())
+        b.thread.join();
+    if (scanned == nullptr)
+        return false;
+    adopt(std::move(scanned));
+    return true;
+}
+
+bool ZvGenericPresetManager::isScanning() const
+{
+    if (!background)
+        return false;
+    std::lock_guard<std::mutex> lock(background->mutex);
+    return background->running;
+}
+
+bool ZvGenericPresetManager::hasScanned() const
+{
+    return library->scanned;
+}
+
+bool ZvGenericPresetManager::waitForScan(std::chrono::milliseconds limit)
+{
+    if (background)
+    {
+        std::unique_lock<std::mutex> lock(background->mutex);
+        if (!background->ended.wait_for(lock, limit, [this] { return !background->running; }))
+            return false;
+    }
+    takeFinishedScan();
+    return true;
+}
+
+void ZvGenericPresetManager::stopScan()
+{
+    if (!background)
+        return;
+    background->cancel.store(true);
+    if (background->thread.joinable())
+        background->thread.join();
+    std::lock_guard<std::mutex> lock(background->mutex);
+    background->result.reset();
+    background->running = false;
+    background->again = false;
 }
 
 bool ZvGenericPresetManager::writeRecord(const ZvGenericPreset& record, const fs::path& path)
@@ -449,7 +847,7 @@ bool ZvGenericPresetManager::writeRecord(const ZvGenericPreset& record, const fs
 const std::vector<ZvPresetFolder*>& ZvGenericPresetManager::categoriesOf(int source) const
 {
     static const std::vector<ZvPresetFolder*> none;
-    return source >= 0 && source <= 2 ? categories[source] : none;
+    return source >= 0 && source <= 2 ? library->categories[source] : none;
 }
 
 ZvGenericPresetManager::CategoryInfo ZvGenericPresetManager::findCategory(int category) const
@@ -469,8 +867,8 @@ ZvPresetItem* ZvGenericPresetManager::findItem(int category, int index) const
     if (category < 0)
     {
         const std::uint64_t id = (std::uint64_t(std::uint32_t(category)) << 32) | std::uint32_t(index);
-        const auto found = uidIndex.find(id);
-        return found != uidIndex.end() ? found->second : nullptr;
+        const auto found = library->uidIndex.find(id);
+        return found != library->uidIndex.end() ? found->second : nullptr;
     }
     const CategoryInfo info = findCategory(category);
     return info.folder != nullptr ? info.folder->getPresetChild(index) : nullptr;
@@ -479,7 +877,7 @@ ZvPresetItem* ZvGenericPresetManager::findItem(int category, int index) const
 int ZvGenericPresetManager::getNumCategories(int source)
 {
     if (source == 0)
-        return static_cast<int>(categories[0].size());
+        return static_cast<int>(library->categories[0].size());
     return static_cast<int>(categoriesOf(source).size());
 }
 
@@ -554,9 +952,14 @@ SettingLocator ZvGenericPresetManager::getCategoryPosition(int source, const Set
     return { sum, static_cast<std::uint32_t>(item->getPositionInFolder()), locator.valid, locator.spare };
 }
 
+int ZvGenericPresetManager::getNumPresets() const
+{
+    return static_cast<int>(library->presets.size());
+}
+
 ZvPresetItem* ZvGenericPresetManager::getPresetItem(int position) const
 {
-    return position >= 0 && position < getNumPresets() ? presets[std::size_t(position)] : nullptr;
+    return position >= 0 && position < getNumPresets() ? library->presets[std::size_t(position)] : nullptr;
 }
 
 const ZvGenericPreset* ZvGenericPresetManager::getPresetAt(int position)
@@ -567,7 +970,7 @@ const ZvGenericPreset* ZvGenericPresetManager::getPresetAt(int position)
 
 ZvPresetFolder* ZvGenericPresetManager::getRootFolder(int which) const
 {
-    return which >= 0 && std::size_t(which) < roots.size() ? roots[std::size_t(which)].get() : nullptr;
+    return which >= 0 && std::size_t(which) < library->roots.size() ? library->roots[std::size_t(which)].get() : nullptr;
 }
 
 int ZvGenericPresetManager::getPresetListIndex(const SettingLocator& locator) const
@@ -584,7 +987,7 @@ SettingLocator ZvGenericPresetManager::getPresetLocator(int position) const
 
 int ZvGenericPresetManager::findPresetIndexByPath(const std::string& path) const
 {
-    for (const auto& root : roots)
+    for (const auto& root : library->roots)
         if (ZvPresetItem* found = root->findByPath(path))
             return found->getListPosition();
     return -1;
@@ -645,7 +1048,7 @@ bool ZvGenericPresetManager::deletePreset(int category, int index)
         return fail(Failure::notAllowed);
     if (!ZvPresetFileOperations::moveFileToTrash(item->getPath()))
         return fail(Failure::file);
-    rescan();
+    rescanAfterChange();
     return true;
 }
 
@@ -671,7 +1074,7 @@ bool ZvGenericPresetManager::renamePreset(int category, int index, const std::st
     errno = 0;
     if (!ZvPresetFileOperations::renameFileInFolder(folder, item->getFileName(), target->filename().string()))
         return fail(Failure::file, errno);
-    rescan();
+    rescanAfterChange();
     return true;
 }
 
@@ -686,7 +1089,7 @@ bool ZvGenericPresetManager::createCategory(const std::string& name)
     fs::create_directories(userRoot, ec);
     if (!ZvPresetFileOperations::createDirectory(*target))
         return fail(fs::exists(fs::symlink_status(*target, ec)) ? Failure::nameTaken : Failure::file);
-    rescan();
+    rescanAfterChange();
     return true;
 }
 
@@ -703,7 +1106,7 @@ bool ZvGenericPresetManager::renameCategory(int category, const std::string& new
     errno = 0;
     if (!ZvPresetFileOperations::renameFileInFolder(parent, info.folder->getFileName(), target->filename().string()))
         return fail(Failure::file, errno);
-    rescan();
+    rescanAfterChange();
     return true;
 }
 
@@ -718,7 +1121,7 @@ bool ZvGenericPresetManager::deleteCategory(int category)
         return fail(Failure::notAllowed);
     if (!ZvPresetFileOperations::moveFileToTrash(info.folder->getPath()))
         return fail(Failure::file);
-    rescan();
+    rescanAfterChange();
     return true;
 }
 
@@ -744,7 +1147,7 @@ bool ZvGenericPresetManager::savePresetAs(int category, const std::string& name,
         copy.assignNewUID();
     if (!writeForCommand(copy, *target))
         return false;
-    rescan();
+    rescanAfterChange();
     return true;
 }
 
@@ -783,7 +1186,7 @@ bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGeneric
                 ::unlink(target->c_str());
                 return false;
             }
-            rescan();
+            rescanAfterChange();
             return true;
         }
         return fail(Failure::nameTaken);
@@ -795,6 +1198,6 @@ bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGeneric
     if (!writeForCommand(copy, item->getPath()))
         return false;
     item->setPreset(copy);
-    rescan();
+    rescanAfterChange();
     return true;
 }

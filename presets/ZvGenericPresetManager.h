@@ -4,6 +4,7 @@
 #include "presets/ZvDirectoryIterator.h"
 #include "presets/ZvPresetItem.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,11 +24,16 @@
 // locator (unique id) across operations. Records handed in are copied. The scan lists regular files whose names hold
 // ".zvpreset" only, each real folder once (folders reached through a link after all others), and at most 4096
 // folders and 65536 entries per root; it writes a new id only into a file reached without a link, read whole and
-// written back byte for byte by the writer, and ids are unique after it (a copied file gets one of its own). Saves
-// replace a symbolic link itself, never its target; saving over a Factory preset makes the first free "<name> copy",
-// "<name> copy 2", ... in the User root. Commands write, rename and delete only in folders that lie, links resolved,
-// inside the root of their tree; rename and delete find the preset again by id when its file changed since the scan.
-// Threads: message thread only, every operation; no locks.
+// written back byte for byte by the writer, and only when the file has no id; ids are unique after it (a copy of
+// a file listed before gets one of its own in memory, written only when that preset is saved). It removes the
+// temporary files that writers of ended processes left. Saves replace a symbolic link itself, never its target;
+// saving over a Factory preset makes the first free "<name> copy", "<name> copy 2", ... in the User root.
+// Commands write, rename and delete only in folders that lie, links resolved, inside the root of their tree;
+// rename and delete find the preset again by id when its file changed since the scan.
+// Threads: message thread, every operation. startRescan (and refresh) scans on a thread of its own, which
+// calls the iterator factory, the filter and the record writer there; the list stays as it is until the owner
+// takes the result (takeFinishedScan; the listeners hear of the scan's start). Every operation that changes the
+// list first ends that thread.
 class ZvGenericPresetManager : public IParamServer
 {
 public:
@@ -67,7 +73,9 @@ public:
 
     void setPresetFolderName(const std::string& name) { productFolderName = name; }
     const std::string& getPresetFolderName() const { return productFolderName; }
-    void setFilter(Filter* newFilter) { filter = newFilter; }
+    void setFilter(Filter* newFilter);
+    // The same, the filter owned by the manager.
+    void setOwnedFilter(std::unique_ptr<Filter> owned);
     // Fixed roots in place of the XDG ones (tests, other hosts); empty paths go back to the XDG roots.
     void setRootPaths(const std::filesystem::path& factory, const std::filesystem::path& user);
     void setRecordWriter(RecordWriter writer);
@@ -98,13 +106,40 @@ public:
     int getNumSourceTypes() override { return 3; }
     std::string getSourceTypeName(int source) override;
     SettingLocator getCategoryPosition(int source, const SettingLocator& locator) override;
-    void refresh() override { rescan(); }
+    // Starts a scan on a thread of its own (see the class notes).
+    void refresh() override { startRescan(); }
+    // Scans on the calling thread; a scan running on the thread of its own is ended first, unused.
     void rescan() override;
 
     // What made the last save, rename, delete or category command fail (none after a success), and for a
     // failed write or rename the system's error when there is one (a writer leaves it in errno).
     Failure getLastFailure() const { return lastFailure; }
     std::error_code getLastError() const { return lastError; }
+
+    // --- The scan off the calling thread ---
+    // Starts it; while one runs, it runs once more after it (what changed meanwhile is then seen).
+    void startRescan();
+    // Takes the list of a scan that has ended, when it differs from the one held (true then: every item and
+    // category number of before is gone). A scan still running goes on.
+    bool takeFinishedScan();
+    bool isScanning() const;
+    // A scan's list is held (false until the first one ended).
+    bool hasScanned() const;
+    // Waits at most `limit` until no scan runs, then takes its list; false when the time ran out. For tools and
+    // tests: the message thread never waits.
+    bool waitForScan(std::chrono::milliseconds limit);
+    // Ends a running scan and joins its thread; its list is dropped.
+    void stopScan();
+    // Told when a scan off the calling thread starts, and after every change of the list (a rescan, a scan's
+    // list taken); removeListListener with the answer.
+    enum class ListEvent
+    {
+        scanStarted,
+        listChanged
+    };
+    using ListListener = std::function<void(ListEvent)>;
+    int addListListener(ListListener listener);
+    void removeListListener(int token);
 
     // --- The same by locator (category form or unique-id form) ---
     const ZvGenericPreset* getPreset(const SettingLocator& locator) { return getPreset(locator.first, int(locator.second)); }
@@ -132,7 +167,7 @@ public:
     // The item of (category, index): by unique id when category is negative.
     ZvPresetItem* findItem(int category, int index) const;
     ZvPresetItem* findItem(const SettingLocator& locator) const { return findItem(locator.first, int(locator.second)); }
-    int getNumPresets() const { return static_cast<int>(presets.size()); }
+    int getNumPresets() const;
     ZvPresetItem* getPresetItem(int position) const;
     const ZvGenericPreset* getPresetAt(int position);
     ZvPresetFolder* getRootFolder(int which) const;
@@ -146,12 +181,11 @@ public:
     static bool displayPathLess(const std::string& a, const std::string& b);
 
 private:
-    std::unique_ptr<ZvPresetFolder> scanRoot(const std::filesystem::path& path, const char* name, bool factory);
-    // plain: the folder was reached from its root without a symbolic link.
-    void scanFolder(ZvPresetFolder& folder, const std::string& path, bool factory, int depth, bool plain);
-    // Gives every listed record a unique id, plain files first, each in list order.
-    void assignUIDs();
-    void assignUID(ZvPresetItem& item);
+    struct Library;
+    struct FileIndex;
+    class Scanner;
+    struct Background;
+
     // True when the file at path is the one the last scan saw (device, inode, size, times).
     bool isUnchangedSinceScan(const std::string& path) const;
     bool writeRecord(const ZvGenericPreset& record, const std::filesystem::path& path);
@@ -166,55 +200,24 @@ private:
     bool fail(Failure why, int error = 0);
     // writeRecord for a command: a failed write is noted with the errno the writer left.
     bool writeForCommand(const ZvGenericPreset& record, const std::filesystem::path& path);
+    void adopt(std::unique_ptr<Library> scanned);
+    // After a file operation: a rescan, or while the first list is read off this thread, that read again.
+    void rescanAfterChange();
+    void notifyListeners(ListEvent event);
 
     IteratorFactory iteratorFactory;
-    std::vector<std::unique_ptr<ZvPresetFolder>> roots;
-    std::vector<ZvPresetItem*> presets;
     Filter* filter;
+    std::unique_ptr<Filter> ownedFilter;
     std::string productFolderName;
-    std::map<std::uint64_t, ZvPresetItem*> uidIndex;
-
     std::filesystem::path fixedFactoryRoot;
     std::filesystem::path fixedUserRoot;
     RecordWriter recordWriter;
     Revealer revealer;
+    // The list of the last scan taken; never null.
+    std::unique_ptr<Library> library;
+    std::unique_ptr<Background> background;
+    std::vector<std::pair<int, ListListener>> listListeners;
+    int nextListenerToken = 1;
     Failure lastFailure = Failure::none;
     std::error_code lastError;
-    // Category folders per source (0 all, 1 Factory, 2 User), built by the rescan.
-    std::vector<ZvPresetFolder*> categories[3];
-    // (device, inode) of the folders the scan of a root has listed: each is listed once, whatever links
-    // lead to it again.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> visitedFolders;
-    // Folders of a root reached through a link, waiting for the folders reached without one.
-    struct LinkedFolder
-    {
-        ZvPresetFolder* folder;
-        std::string path;
-        int depth;
-    };
-    std::vector<LinkedFolder> linkedFolders;
-    // Entries the scan of a root has listed; once over its limits it lists nothing more.
-    int entriesListed = 0;
-    bool budgetSpent = false;
-
-    // What the last scan read of each file, by path: the record of a file whose device, inode, size,
-    // modification and change times are the same is taken over instead of read again.
-    struct ScannedFile
-    {
-        std::uint64_t device = 0, inode = 0;
-        std::int64_t size = 0, modifiedS = 0, modifiedNs = 0, changedS = 0, changedNs = 0;
-        std::unique_ptr<ZvGenericPreset> record;
-        ZvPresetItem::Load load = ZvPresetItem::Load::notYet;
-        std::uint32_t version = 0;
-        bool whole = false;
-        // Reached without a link: the scan may write its id into it.
-        bool plain = false;
-        // Its id could not be written: not tried again while the file stays the same.
-        bool noRewrite = false;
-
-        void takeStat(const struct ::stat& info);
-        bool sameStat(const struct ::stat& info) const;
-    };
-    std::unordered_map<std::string, ScannedFile> previousScan;
-    std::unordered_map<std::string, ScannedFile> currentScan;
 };

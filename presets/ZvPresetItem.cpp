@@ -24,13 +24,15 @@ std::string ZvPresetItem::getPath() const
 
 const ZvGenericPreset* ZvPresetItem::getPreset()
 {
-    if (cached)
-        return cached.get();
+    if (ownRecord)
+        return ownRecord.get();
+    if (fileRecord)
+        return fileRecord.get();
     FILE* file = ZvGenericPreset::openRegularFile(getPath());
     if (file == nullptr)
         return nullptr;
     StdFileStream stream(file);
-    auto record = std::make_unique<ZvGenericPreset>();
+    auto record = std::make_shared<ZvGenericPreset>();
     ZvGenericPreset::ReadForm form;
     if (record->readFromStream(stream, form))
     {
@@ -40,11 +42,11 @@ const ZvGenericPreset* ZvPresetItem::getPreset()
     }
     else
     {
-        record = std::make_unique<ZvGenericPreset>();
+        record = std::make_shared<ZvGenericPreset>();
         load = Load::notARecord;
     }
-    cached = std::move(record);
-    return cached.get();
+    fileRecord = std::move(record);
+    return fileRecord.get();
 }
 
 std::uint64_t ZvPresetItem::getUID()
@@ -55,39 +57,30 @@ std::uint64_t ZvPresetItem::getUID()
 
 void ZvPresetItem::setPreset(const ZvGenericPreset& record)
 {
-    cached = std::make_unique<ZvGenericPreset>(record);
+    fileRecord = std::make_shared<const ZvGenericPreset>(record);
+    ownRecord.reset();
     load = Load::complete;
     loadedVersion = ZvGenericPreset::kFormatVersion;
     wholeRecord = true;
-    uidOnlyCached = false;
 }
 
-std::unique_ptr<ZvGenericPreset> ZvPresetItem::takeCachedRecord()
-{
-    load = Load::notYet;
-    if (uidOnlyCached && cached)
-        cached->setUID(fileUID);
-    uidOnlyCached = false;
-    return std::move(cached);
-}
-
-void ZvPresetItem::adoptCachedRecord(std::unique_ptr<ZvGenericPreset> record, Load how, std::uint32_t version,
+void ZvPresetItem::adoptCachedRecord(std::shared_ptr<const ZvGenericPreset> record, Load how, std::uint32_t version,
                                      bool whole)
 {
-    cached = std::move(record);
-    load = cached != nullptr ? how : Load::notYet;
+    fileRecord = std::move(record);
+    ownRecord.reset();
+    load = fileRecord != nullptr ? how : Load::notYet;
     loadedVersion = version;
     wholeRecord = whole;
 }
 
 void ZvPresetItem::setCachedUID(std::uint64_t id)
 {
-    if (!cached)
+    if (!fileRecord)
         return;
-    if (!uidOnlyCached)
-        fileUID = cached->getUID();
-    uidOnlyCached = true;
-    cached->setUID(id);
+    if (!ownRecord)
+        ownRecord = std::make_unique<ZvGenericPreset>(*fileRecord);
+    ownRecord->setUID(id);
 }
 
 ZvPresetItem* ZvPresetItem::findByPath(const std::string& path)

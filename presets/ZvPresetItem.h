@@ -10,7 +10,9 @@
 class ZvPresetFolder;
 
 // One preset file of a scanned tree; its record is read on first use and cached. Items belong to their
-// folder and live until the manager's next rescan. Message thread.
+// folder and live until the manager's next rescan. The record as the file holds it is shared, never changed,
+// with the manager's later scans (which may run on another thread); an item's own changes go into a copy.
+// Each item is used by one thread at a time: the scan that makes it, then the message thread.
 class ZvPresetItem
 {
 public:
@@ -61,10 +63,10 @@ public:
     // (valid when getLoad() is complete).
     std::uint32_t getLoadedVersion() const { return loadedVersion; }
     bool isWholeRecord() const { return wholeRecord; }
-    // The cached record handed over, with the id the file holds (null when none), and taken back by a
-    // later scan of the unchanged file.
-    std::unique_ptr<ZvGenericPreset> takeCachedRecord();
-    void adoptCachedRecord(std::unique_ptr<ZvGenericPreset> record, Load how, std::uint32_t version, bool whole);
+    // The record as read from the file, with the id the file holds (null when none): taken over by a later
+    // scan of the unchanged file.
+    std::shared_ptr<const ZvGenericPreset> getFileRecord() const { return fileRecord; }
+    void adoptCachedRecord(std::shared_ptr<const ZvGenericPreset> record, Load how, std::uint32_t version, bool whole);
     // Gives the cached record an id without touching the file.
     void setCachedUID(std::uint64_t id);
 
@@ -76,13 +78,13 @@ private:
     int creationIndex;
     int listPosition = 0;
     int positionInFolder = 0;
-    std::unique_ptr<ZvGenericPreset> cached;
+    // The file's record, and the item's copy when its id differs from the file's.
+    std::shared_ptr<const ZvGenericPreset> fileRecord;
+    std::unique_ptr<ZvGenericPreset> ownRecord;
     bool factory;
     Load load = Load::notYet;
     std::uint32_t loadedVersion = 0;
     bool wholeRecord = false;
-    bool uidOnlyCached = false;
-    std::uint64_t fileUID = 0;
 };
 
 // A folder of a scanned tree: owns its items and sub-folders.

@@ -144,9 +144,11 @@ void ZvPresetSelector::layOutLists()
     presetList.setBounds(left, presetList.getY(), std::max(0, right - left), presetList.getHeight());
 }
 
-void ZvPresetSelector::selectOpeningPreset()
+void ZvPresetSelector::selectOpeningPreset() { selectPresetById(openingLocator, 0); }
+
+void ZvPresetSelector::selectPresetById(const SettingLocator& locator, int source)
 {
-    const SettingLocator position = server != nullptr ? server->getCategoryPosition(0, openingLocator) : SettingLocator{};
+    const SettingLocator position = server != nullptr ? server->getCategoryPosition(source, locator) : SettingLocator{};
     // A locator of a preset that is gone comes back unchanged, in its id form (a negative category).
     if (!position.valid || position.spare != 0 || position.first < 0)
     {
@@ -171,6 +173,11 @@ void ZvPresetSelector::categorySelectionChanged()
 
 void ZvPresetSelector::presetChosen()
 {
+    if (server != nullptr && presetsModel.hasCurrent())
+    {
+        const SettingLocator chosen = presetsModel.getCurrentLocator();
+        chosenLocator = SettingLocator::fromUID(server->getPresetUID(chosen.first, int(chosen.second)));
+    }
     updateApplyButton();
     if (!presetsModel.hasCurrent() || !auditionToggle.getToggleState())
         return;
@@ -182,6 +189,15 @@ void ZvPresetSelector::presetChosen()
 }
 
 void ZvPresetSelector::presetsRebuilt() { updateApplyButton(); }
+
+void ZvPresetSelector::serverListChanged()
+{
+    if (server == nullptr || liveTarget() == nullptr)
+        return;
+    // The preset chosen (else the opening one) is found again by its id.
+    categoriesModel.rebuild();
+    selectPresetById(chosenLocator.valid ? chosenLocator : openingLocator, categoriesModel.getSource());
+}
 
 void ZvPresetSelector::setSource(int source)
 {
@@ -321,6 +337,16 @@ ZvPresetSelector& showPresetSelector(IZvPresetTarget* target, juce::Rectangle<in
     if (auto* owner = dynamic_cast<juce::Component*>(target))
         box.closeWithOwner(owner);
     return ref;
+}
+
+void refreshPresetSelectors(IZvPresetTarget* target)
+{
+    if (target == nullptr)
+        return;
+    const auto open = openSelectors();
+    for (auto* selector : open)
+        if (selector->getTarget() == target)
+            selector->serverListChanged();
 }
 
 void dismissPresetSelectors(IZvPresetTarget* target)

@@ -48,6 +48,9 @@ public:
     void presetChosen();
     void presetsRebuilt();
     void setSource(int source);
+    // Message thread: the server's list changed (every category number and index of before is gone): lists
+    // again and selects the chosen preset (the opening one while none was chosen) by its id.
+    void serverListChanged();
 
     juce::Colour GetBaseColor() override;
     void paint(juce::Graphics& g) override;
@@ -78,6 +81,8 @@ private:
     void layOut(int sourceCount);
     void layOutLists();
     void selectOpeningPreset();
+    // Selects the category and row of the preset of an id locator (within the source), else "All" and no preset.
+    void selectPresetById(const SettingLocator& locator, int source);
     void updateApplyButton();
     void filterChanged();
     // The target while it is alive and not dismissed; closes the browser and answers null when the target
@@ -90,6 +95,8 @@ private:
     bool targetIsComponent = false;
     std::unique_ptr<IPresetHolder> savedState;
     SettingLocator openingLocator;
+    // The id of the preset the user chose (invalid while none).
+    SettingLocator chosenLocator;
     juce::ListBox categoryList;
     juce::ListBox presetList;
     FilterField searchField;
@@ -112,3 +119,6 @@ ZvPresetSelector& showPresetSelector(IZvPresetTarget* target, juce::Rectangle<in
 // Message thread: closes every open browser of `target` without calling it again; for the target's
 // destructor and when it replaces its preset server.
 void dismissPresetSelectors(IZvPresetTarget* target);
+
+// Message thread: every open browser of `target` lists its server again (serverListChanged).
+void refreshPresetSelectors(IZvPresetTarget* target);

@@ -11,10 +11,12 @@
 #include "editor/update/ZvPluginCheckForUpdateService.h"
 #include "displays/blender/ZvBlenderPane.h"
 #include "presets/record/ZvGenericPreset.h"
-#include "presets/ZvGenericPresetFilter.h"
 #include "presets/ZvGenericPresetManager.h"
+#include "presets/ZvKeptPresetManagers.h"
 #include "core/text/ZvTextUtilities.h"
 #include "widgets/style/ZvUIStyle.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -117,6 +119,7 @@ void ZvShellPlugInViewHeader::setPresetBrowser(PresetBrowser browser)
 
 ZvShellPlugInViewHeader::ZvShellPlugInViewHeader()
 {
+    presetScanPoll.tick = [this] { takePresetScan(); };
     logoButton.SetImageByName("ZvLogo_Vertical_NoText_small.png", false);
 
     for (ZvPillToggleButton* b : { &previousButton, &nextButton, &undoButton, &redoButton })
@@ -217,6 +220,7 @@ ZvShellPlugInViewHeader::~ZvShellPlugInViewHeader()
 {
     ZvPluginCheckForUpdateService::removeClient(this);
     dismissPresetSelectors(this);
+    dropPresetServer();
     if (blendProxy != nullptr)
         blendProxy->detach();
     logoView.reset();
@@ -358,7 +362,7 @@ bool ZvShellPlugInViewHeader::setPlugInUI(IZvPlugInUI* editor, void* ctx, int in
         ZvPluginCheckForUpdateService::getInstance(this);
 
     dismissPresetSelectors(this);
-    presetServer.reset();
+    dropPresetServer();
     savedCurrentPreset.reset();
     comparisonPreset.reset();
     comparing = false;
@@ -379,22 +383,61 @@ bool ZvShellPlugInViewHeader::setPlugInUI(IZvPlugInUI* editor, void* ctx, int in
         else
         {
             IVekPlugInType* type = p->getType();
-            presetServer = std::make_unique<ZvGenericPresetManager>();
-            presetServer->setPresetFolderName(type != nullptr ? type->getProductPageName() : std::string());
-            presetFilter = std::make_unique<ZvGenericPresetFilter>(
-                type != nullptr ? type->getGroupManufacturerCode() : 0u, type != nullptr ? type->getTypeCode() : 0u,
-                fourCC("****"));
-            presetFilter->setAcceptAnyManufacturer(true);
-            presetFilter->setAcceptAnyProduct(true);
-            presetFilter->setAcceptAnyType(true);
-            presetServer->setFilter(presetFilter.get());
-            presetServer->rescan();
+            presetServer = ZvKeptPresetManagers::get(type != nullptr ? type->getProductPageName() : std::string(),
+                                                     type != nullptr ? type->getGroupManufacturerCode() : 0u,
+                                                     type != nullptr ? type->getTypeCode() : 0u);
+            presetListToken = presetServer->addListListener([this](ZvGenericPresetManager::ListEvent event) {
+                if (event == ZvGenericPresetManager::ListEvent::scanStarted)
+                    presetScanPoll.startTimer(20);
+                else
+                    presetListChanged();
+            });
+            // What the last editor left (a scan that ended since among it) lists at once; the library is read
+            // off the message thread.
+            presetServer->takeFinishedScan();
+            presetServer->startRescan();
         }
     }
     refreshPresetReadout();
     refreshUndoAndSnapshots();
     layoutWidgetsTwoLines();
     return accepted;
+}
+
+void ZvShellPlugInViewHeader::dropPresetServer()
+{
+    presetScanPoll.stopTimer();
+    if (presetServer)
+        presetServer->removeListListener(presetListToken);
+    presetServer.reset();
+    presetListToken = 0;
+    pendingSteps = 0;
+}
+
+void ZvShellPlugInViewHeader::presetListChanged()
+{
+    // Every item and category number of before is gone: the browsers list again, the readout finds its
+    // preset again by id.
+    refreshPresetSelectors(this);
+    if (plugInUI == nullptr)
+        return;
+    refreshPresetReadout();
+    if (pendingSteps != 0 && presetServer && presetServer->hasScanned())
+    {
+        const int steps = pendingSteps;
+        pendingSteps = 0;
+        for (int i = 0; i < std::abs(steps); ++i)
+            stepPreset(steps > 0 ? 1 : -1);
+    }
+}
+
+void ZvShellPlugInViewHeader::takePresetScan()
+{
+    if (!presetServer)
+        return presetScanPoll.stopTimer();
+    presetServer->takeFinishedScan();
+    if (!presetServer->isScanning())
+        presetScanPoll.stopTimer();
 }
 
 void ZvShellPlugInViewHeader::refreshSnapshotColours()

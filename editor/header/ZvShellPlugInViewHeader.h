@@ -23,14 +23,16 @@ class IVekPlugIn;
 class IZvParameterController;
 class IZvPlugInUI;
 class ZvGenericPreset;
-class ZvGenericPresetFilter;
 class ZvGenericPresetManager;
 class ZvSnapshotBlendParameterProxy;
 
 // The bar above every plug-in editor: logo (opens the logo call-out; red when an update exists), A/B
 // snapshots and blend, undo and redo, the editor's help, display mode and magnification, Compare and Bypass,
 // the preset command menu, previous and next preset and the current-preset readout that opens the preset
-// browser. It owns the preset server it builds for the attached editor.
+// browser. Its preset server is the one kept for the product's folder (ZvKeptPresetManagers): an attached
+// editor lists what that manager knows at once while a scan off the message thread brings it up to date, and
+// the readout, the open browsers and previous and next follow each new list (a step pressed before the first
+// list came is made once it is in).
 // Threads: message thread, every operation.
 class ZvShellPlugInViewHeader final : public juce::Component,
                                       public ZvColorSource,
@@ -150,6 +152,9 @@ private:
     // Tells the user why the preset server's last command failed.
     void tellFailure(ZvPresetCommandNotice::Command command);
     void forgetCurrentPreset();
+    void dropPresetServer();
+    void presetListChanged();
+    void takePresetScan();
     static PresetBrowser& presetBrowserSeam();
 
     IZvPlugInUI* plugInUI = nullptr;
@@ -169,12 +174,20 @@ private:
     ZvFlatPopupMenuWidget magnificationMenu;
     Zv2PaneButton twoModeButton;
     Zv3PaneButton threeModeButton;
-    std::unique_ptr<ZvGenericPresetManager> presetServer;
+    std::shared_ptr<ZvGenericPresetManager> presetServer;
+    int presetListToken = 0;
+    // Takes the list of the preset manager's scan once it has ended.
+    struct ScanPoll final : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override { tick(); }
+    } presetScanPoll;
+    // Previous and next pressed before the manager had a list, made once it has one.
+    int pendingSteps = 0;
     std::unique_ptr<ZvGenericPreset> savedCurrentPreset, comparisonPreset;
     // Compare plays the preset of comparedLocator; savedCurrentPreset holds the settings it brings back.
     bool comparing = false;
     SettingLocator comparedLocator;
-    std::unique_ptr<ZvGenericPresetFilter> presetFilter;
     ZvSnapshotBlendParameterProxy* blendProxy = nullptr;
     std::unique_ptr<juce::Component> logoView;
     ModifierSource modifiers;

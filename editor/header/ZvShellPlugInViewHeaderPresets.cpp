@@ -6,7 +6,6 @@
 #include "core/framework/IZvPlugInUI.h"
 #include "core/parameters/VekPlugInSnapshot.h"
 #include "presets/record/ZvGenericPreset.h"
-#include "presets/ZvGenericPresetFilter.h"
 #include "presets/ZvGenericPresetManager.h"
 #include "widgets/dialogs/ZvConfirmDialog.h"
 #include "widgets/dialogs/ZvStringRequestDialog.h"
@@ -167,6 +166,9 @@ juce::String ZvShellPlugInViewHeader::getCurrentPresetName()
     const SettingLocator l = currentLocator();
     juce::String name = presetServer && l.valid ? text(presetServer->getPresetName(l))
                                                 : juce::String("Factory Default");
+    // Until the first list is in, a preset not known yet has no name rather than none.
+    if (l.spare == 0 && name.isEmpty() && presetServer && !presetServer->hasScanned())
+        return {};
     if (l.spare != 0 || name.isEmpty())
         name = "[No Preset]";
     return name;
@@ -247,6 +249,11 @@ void ZvShellPlugInViewHeader::stepPreset(int delta)
 {
     if (!presetServer || plugInUI == nullptr)
         return;
+    if (!presetServer->hasScanned())
+    {
+        pendingSteps += delta;
+        return;
+    }
     const int p = std::max(0, presetServer->getPresetListIndex(currentLocator()));
     const int n = presetServer->getNumPresets();
     int q = p + delta;

@@ -421,6 +421,28 @@ std::FILE* ZvGenericPreset::openRegularFile(const std::filesystem::path& path)
     return file;
 }
 
+namespace
+{
+// The process's file mode mask, read without changing it (022 when it cannot be read).
+mode_t processUmask()
+{
+    mode_t mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re"))
+    {
+        char line[128];
+        unsigned value = 0;
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "Umask: %o", &value) == 1)
+            {
+                mask = mode_t(value & 0777);
+                break;
+            }
+        std::fclose(status);
+    }
+    return mask;
+}
+}
+
 int ZvGenericPreset::createExclusiveFile(const std::string& name, std::string& created)
 {
     static std::atomic<unsigned> counter { 0 };
@@ -480,20 +502,30 @@ bool ZvGenericPreset::writeToFile(const std::filesystem::path& requested, Links 
     if (folder.empty())
         folder = ".";
 
+    // The new bytes go into a file without a name first, so that a writer killed while it writes or waits
+    // for the disk leaves nothing in the folder; it gets a temporary name only for the rename. Where the file
+    // system has no such files, the temporary name is there from the start.
+    const std::string tempName = (folder / (".zvsave-" + std::to_string(::getpid()))).string();
     std::string tempPath;
-    const int fd = createExclusiveFile((folder / (".zvsave-" + std::to_string(::getpid()))).string(), tempPath);
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const bool unnamed = fd >= 0;
+    if (!unnamed)
+        fd = createExclusiveFile(tempName, tempPath);
     if (fd < 0)
         return fail("cannot create temporary file", errno);
 
     if (exists)
         ::fchmod(fd, old.st_mode & 07777);
+    else if (unnamed)
+        ::fchmod(fd, 0666 & ~processUmask()); // some file systems leave the umask out for unnamed files
 
     FILE* file = ::fdopen(fd, "wb");
     if (file == nullptr)
     {
         const int error = errno;
         ::close(fd);
-        ::unlink(tempPath.c_str());
+        if (!unnamed)
+            ::unlink(tempPath.c_str());
         return fail("cannot open temporary file", error);
     }
 
@@ -505,11 +537,31 @@ bool ZvGenericPreset::writeToFile(const std::filesystem::path& requested, Links 
         written = false, error = errno;
     if (written && ::fsync(::fileno(file)) != 0)
         written = false, error = errno;
+    bool named = !unnamed;
+    if (written && unnamed)
+    {
+        // The written file gets its temporary name (not before its bytes are on the disk).
+        const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file));
+        for (int attempt = 0; attempt < 64; ++attempt)
+        {
+            tempPath = attempt == 0 ? tempName : tempName + "-" + std::to_string(attempt);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            {
+                error = 0;
+                break;
+            }
+            error = errno;
+            if (error != EEXIST)
+                break;
+        }
+        written = named = error == 0;
+    }
     if (stream.close() != 0 && written)
         written = false, error = errno;
     if (!written)
     {
-        ::unlink(tempPath.c_str());
+        if (named)
+            ::unlink(tempPath.c_str());
         return fail("cannot write preset file", error);
     }
 

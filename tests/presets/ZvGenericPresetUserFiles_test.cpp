@@ -4,6 +4,7 @@
 #include "presets/ZvGenericPresetManager.h"
 #include "presets/ZvPresetFileOperations.h"
 #include "tests/presets/PresetTestBytes.h"
+#include "tests/presets/PresetLibraryFiles.h"
 #include "tests/presets/PresetTestFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -582,4 +583,62 @@ TEST_F(UserFiles, RenameAndDeleteWithAStaleLocatorFindThePresetByItsId)
         }
         EXPECT_EQ(fileBytes(user / "Mine/Deep.zvpreset"), otherBytes);
     }
+}
+
+TEST_F(UserFiles, CopiesOfAPresetKeepTheirBytesUntilOneIsSaved)
+{
+    // A backup copy of a folder: every copy holds the id of the original.
+    const Bytes deepBytes = fileBytes(user / "Mine/Deep.zvpreset");
+    const uint64_t deepId = idOf(user / "Mine/Deep.zvpreset");
+    fs::create_directories(user / "Mine (backup)");
+    for (int i = 0; i < 5; ++i)
+        fs::copy_file(user / "Mine/Deep.zvpreset", user / ("Mine (backup)/Deep " + std::to_string(i) + ".zvpreset"));
+    manager.rescan();
+    const auto ids = allIds();
+    EXPECT_EQ(std::set<uint64_t>(ids.begin(), ids.end()).size(), 6u);
+    EXPECT_EQ(idOf(user / "Mine/Deep.zvpreset"), deepId);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(fileBytes(user / ("Mine (backup)/Deep " + std::to_string(i) + ".zvpreset")), deepBytes) << i;
+    // The copies' ids stay what they were at the next scan.
+    const uint64_t copyId = idOf(user / "Mine (backup)/Deep 3.zvpreset");
+    manager.rescan();
+    EXPECT_EQ(idOf(user / "Mine (backup)/Deep 3.zvpreset"), copyId);
+
+    // A copy saved gets its id written; the preset stays the one its locator names.
+    ZvGenericPreset changed = makeRecord(0.1);
+    ASSERT_TRUE(manager.savePreset(SettingLocator::fromUID(copyId), changed));
+    ZvGenericPreset stored;
+    ASSERT_TRUE(stored.readFromFile(user / "Mine (backup)/Deep 3.zvpreset"));
+    EXPECT_EQ(stored.getUID(), copyId);
+    EXPECT_EQ(manager.getPreset(SettingLocator::fromUID(copyId))->getValue(fourCC("gain")), 0.1);
+    EXPECT_EQ(fileBytes(user / "Mine/Deep.zvpreset"), deepBytes);
+}
+
+TEST_F(UserFiles, TheScanRemovesTemporaryFilesOnlyOfWritersThatEnded)
+{
+    // A process that has ended: its pid names no process while no other process takes it.
+    const pid_t child = presettest::endedProcessId();
+    ASSERT_GT(child, 0);
+    const std::string ended = ".zvsave-" + std::to_string(child);
+    const std::string running = ".zvsave-" + std::to_string(::getpid());
+    fs::create_directories(outside);
+    const std::vector<std::pair<fs::path, bool>> cases = {
+        { user / "Mine" / ended, false },                  // left by an ended writer: removed
+        { user / ended, false },                           // in the root too
+        { user / "Mine" / (ended + "-3"), false },         // a writer's further name
+        { user / "Mine" / running, true },                 // a writer of this process may be writing it
+        { user / "Mine" / (ended + "x"), true },           // not a writer's name
+        { user / "Mine" / ".zvsave-", true },
+        { outside / ended, true },                         // reached through a folder link: never touched
+    };
+    for (const auto& [path, kept] : cases)
+        writeBytes(path, { 1, 2, 3 });
+    fs::create_symlink(outside, user / "Linked");
+    fs::create_directories(user / "Mine" / (ended + "-4"));   // a folder of that name stays
+    fs::create_symlink(user / "Mine/Deep.zvpreset", user / "Mine" / (ended + "-5")); // a link stays
+    manager.rescan();
+    for (const auto& [path, kept] : cases)
+        EXPECT_EQ(fs::exists(path), kept) << path;
+    EXPECT_TRUE(fs::is_directory(user / "Mine" / (ended + "-4")));
+    EXPECT_TRUE(fs::is_symlink(user / "Mine" / (ended + "-5")));
 }

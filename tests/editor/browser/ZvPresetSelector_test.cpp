@@ -267,8 +267,12 @@ TEST_F(Browser, TheOpeningPresetOfARealTreeIsSelectedAndADeletedOneOpensOnAll)
         ASSERT_EQ(dialog.getPresetList().getSelectedRow(), 0);
         EXPECT_EQ(names(dialog.getPresetsModel()), std::vector<std::string>{ "Low" });
     }
+    // The browser's refresh reads the tree off the message thread; its owner takes the new list and tells the
+    // open browsers, which list again.
     std::filesystem::remove(user / "Mine/Low.zvpreset");
     ZvPresetSelector dialog(&real, -1, -1);
+    ASSERT_TRUE(manager.waitForScan(std::chrono::seconds(60)));
+    refreshPresetSelectors(&real);
     EXPECT_EQ(dialog.getCategoryList().getSelectedRow(), 0);
     EXPECT_EQ(dialog.getCategoryList().getNumSelectedRows(), 1);
     EXPECT_EQ(names(dialog.getPresetsModel()), std::vector<std::string>{ "Deep" });

@@ -3,6 +3,7 @@
 #include "core/framework/IVekPlugIn.h"
 #include "core/framework/IZvPlugInUI.h"
 #include "editor/header/ZvShellPlugInViewHeader.h"
+#include "presets/ZvGenericPresetManager.h"
 #include "presets/record/SettingLocator.h"
 #include "presets/record/ZvGenericPreset.h"
 #include "tests/core/PlugInTestSupport.h"
@@ -56,14 +57,17 @@ public:
     void SetMagnification(int percent) override { magnification = percent; }
 };
 
-// A product plug-in with its editor and a header attached to it.
+// A product plug-in with its editor and a header attached to it; with `listed`, once the header's preset
+// manager holds the library's list (it is read off the message thread).
 struct Instance
 {
-    Instance() : rig(2), editor(rig.plugIn)
+    explicit Instance(bool listed = true) : rig(2), editor(rig.plugIn)
     {
         header.setBounds(0, 0, 600, 80);
         editor.header = &header;
         header.setPlugInUI(&editor, nullptr, 0);
+        if (listed && header.getPresetManager() != nullptr)
+            EXPECT_TRUE(header.getPresetManager()->waitForScan(std::chrono::seconds(60)));
     }
     ~Instance() { header.setPlugInUI(nullptr, nullptr, -1); }
 

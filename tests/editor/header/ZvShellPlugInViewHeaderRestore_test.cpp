@@ -34,6 +34,7 @@ struct Session
         header.setBounds(0, 0, 600, 80);
         editor.header = &header;
         header.setPlugInUI(&editor, nullptr, 0);
+        EXPECT_TRUE(header.getPresetManager()->waitForScan(std::chrono::seconds(60)));
         rig.environment.addListener(&handler);
     }
     ~Session()

@@ -226,12 +226,13 @@ protected:
 };
 
 // A plug-in of a type with an editor and the view header over it: the header's preset manager is what the
-// preset browser and the header's menus list.
+// preset browser and the header's menus list (once its scan has ended).
 struct Viewed
 {
     explicit Viewed(int channels) : rig(channels), editor(rig.plugIn, &gestures)
     {
         header.setPlugInUI(&editor, nullptr, 0);
+        EXPECT_TRUE(header.getPresetManager()->waitForScan(std::chrono::seconds(60)));
     }
     ~Viewed() { header.setPlugInUI(nullptr, nullptr, -1); }
     ZvGenericPresetManager& presets() { return *header.getPresetManager(); }
