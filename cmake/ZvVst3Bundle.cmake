@@ -1,8 +1,10 @@
 # VST3 bundles: zv_add_vst3_bundle(<target> NAME <bundle name> SOURCES ... LIBS ... [RESOURCES ...]
-# [EXTRA_EXPORTS ...] [NO_INSTALL]) builds a MODULE library into <build>/vst3/<NAME>.vst3/Contents/<arch>-linux/
-# <NAME>.so, copies the resource files into Contents/Resources/, exports exactly GetPluginFactory, ModuleEntry and
-# ModuleExit plus the EXTRA_EXPORTS of a module that answers other formats too (checked after every link with nm),
-# and installs the bundle into ZV_VST3_INSTALL_DIR unless NO_INSTALL is given.
+# [EXTRA_EXPORTS ...] [INSTALL_DIR <folder>] [NO_INSTALL]) builds a MODULE library into <build>/vst3/<NAME>.vst3/
+# Contents/<arch>-linux/<NAME>.so, copies the resource files into Contents/Resources/, exports exactly
+# GetPluginFactory, ModuleEntry and ModuleExit plus the EXTRA_EXPORTS of a module that answers other formats too
+# (checked after every link with nm), and installs the bundle into ZV_VST3_INSTALL_DIR unless NO_INSTALL is given.
+# A bundle installed into another INSTALL_DIR (one no host scans) also removes the bundle of its name that an
+# earlier install left in ZV_VST3_INSTALL_DIR, and nothing else there.
 
 include_guard(GLOBAL)
 include(ZvPluginModule)
@@ -11,7 +13,7 @@ set(ZV_VST3_EXPORTS GetPluginFactory ModuleEntry ModuleExit)
 set(ZV_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Folder into which the VST3 bundles are installed")
 
 function(zv_add_vst3_bundle target)
-  cmake_parse_arguments(ARG "NO_INSTALL" "NAME" "SOURCES;LIBS;RESOURCES;EXTRA_EXPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_INSTALL" "NAME;INSTALL_DIR" "SOURCES;LIBS;RESOURCES;EXTRA_EXPORTS" ${ARGN})
   if(NOT ARG_NAME)
     message(FATAL_ERROR "zv_add_vst3_bundle(${target}): NAME is required")
   endif()
@@ -39,7 +41,20 @@ function(zv_add_vst3_bundle target)
   endif()
 
   if(NOT ARG_NO_INSTALL)
-    set(destination "${ZV_VST3_INSTALL_DIR}/${ARG_NAME}.vst3/Contents")
+    if(NOT ARG_INSTALL_DIR)
+      set(ARG_INSTALL_DIR "${ZV_VST3_INSTALL_DIR}")
+    endif()
+    if(NOT ARG_INSTALL_DIR STREQUAL ZV_VST3_INSTALL_DIR)
+      # Only a folder laid out as this bundle (its module inside) is taken for the earlier install's.
+      set(stale "${ZV_VST3_INSTALL_DIR}/${ARG_NAME}.vst3")
+      install(CODE "
+        set(stale \"\$ENV{DESTDIR}${stale}\")
+        if(EXISTS \"\${stale}/Contents/${arch}-linux/${ARG_NAME}.so\" AND NOT IS_SYMLINK \"\${stale}\")
+          message(STATUS \"Removing: \${stale} (now installed into ${ARG_INSTALL_DIR})\")
+          file(REMOVE_RECURSE \"\${stale}\")
+        endif()")
+    endif()
+    set(destination "${ARG_INSTALL_DIR}/${ARG_NAME}.vst3/Contents")
     install(TARGETS ${target} LIBRARY DESTINATION "${destination}/${arch}-linux")
     if(ARG_RESOURCES)
       install(FILES ${ARG_RESOURCES} DESTINATION "${destination}/Resources")

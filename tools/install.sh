@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything, installs the plug-ins where Linux hosts look for them (~/.vst3, ~/.vst) and the factory
-# presets where the plug-ins look for them (/usr/share/Corvane/ZvPresets, as root), and renders a short demo
-# through the installed VST3 and VST2 plug-ins so that you hear both work. Idempotent.
+# Builds everything, installs the plug-ins where Linux hosts look for them (~/.vst3, ~/.vst; the combined module,
+# which answers the same ids, into ~/.local/lib/ZvGrolt, where no host looks, removing the copy an earlier install
+# left in ~/.vst3) and the factory presets where the plug-ins look for them (/usr/share/Corvane/ZvPresets, as
+# root), and renders a short demo through the installed VST3 and VST2 plug-ins so that you hear both work.
+# Idempotent.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

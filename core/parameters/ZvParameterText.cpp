@@ -31,6 +31,24 @@ public:
         return *this;
     }
 
+    // printf's "%.<decimals>f" in the C locale, without the minus of a finite value that shows as zero.
+    TextBuilder& fixed(double value, int decimals)
+    {
+        const std::size_t start = used;
+        char* const end = storage + sizeof storage - 1;
+        const auto result = std::to_chars(storage + used, end, value, std::chars_format::fixed, decimals);
+        if (result.ec == std::errc())
+            used = std::size_t(result.ptr - storage);
+        storage[used] = '\0';
+        const char* const digits = std::strpbrk(storage + start, "123456789");
+        if (std::isfinite(value) && used > start && storage[start] == '-' && digits == nullptr)
+        {
+            std::memmove(storage + start, storage + start + 1, used - start);
+            --used;
+        }
+        return *this;
+    }
+
     // Copies into buffer, cut to length - 1 bytes at a UTF-8 character boundary.
     void copyTo(char* buffer, int length) const
     {
@@ -113,6 +131,11 @@ void formatPlainValue(double value, char* buffer, int length)
     else
         builder.number(value, 3);
     builder.copyTo(buffer, length);
+}
+
+void formatFixedValue(double value, int decimals, char* buffer, int length)
+{
+    TextBuilder().fixed(value, decimals).copyTo(buffer, length);
 }
 
 int parseValueTextWithPrefix(const char* text, double* value)

@@ -22,6 +22,10 @@ void formatSiValueWithUnit(const IVekParameterTextContext* context, int index, d
 // value >= 10 "%0.4g", else "%0.3g".
 void formatPlainValue(double value, char* buffer, int length);
 
+// printf's "%.<decimals>f" of value; a finite value that shows as zero shows without a minus ("0.00", never
+// "-0.00").
+void formatFixedValue(double value, int decimals, char* buffer, int length);
+
 // Typed text to value: the leading number (0 when none), then every character from last to first scales it:
 // 'k'/'K' x 1000, 'm' / 1000, 'u' / 1000000, 'M' x 1000000 (so "5 ms" gives 0.005). Writes *value; returns 0.
 int parseValueTextWithPrefix(const char* text, double* value);

@@ -744,11 +744,22 @@ void ZvParameterValues::resetComparisonExclusions()
     comparisonExclusions = { kBypassId };
 }
 
+bool ZvParameterValues::sameValueForHosts(std::uint32_t id, double a, double b) const
+{
+    // A host keeps a normalized value in single precision, or writes it with six significant digits: a
+    // value it sets back lies up to 5e-7 of the travel away. A millionth of the travel is finer than any
+    // fine step an edit makes.
+    constexpr double kHostResolution = 1e-6;
+    const int index = getParameterIndex(id);
+    return index >= 0 && std::abs(valueToNormalized(index, a) - valueToNormalized(index, b)) <= kHostResolution;
+}
+
 bool ZvParameterValues::presetsEqual(const ZvGenericPreset& a, const ZvGenericPreset& b)
 {
     resetComparisonExclusions();
     addComparisonExclusion(kBlendId);
-    return a.equals(b, &comparisonExclusions);
+    return a.equals(b, &comparisonExclusions,
+                    [this](std::uint32_t id, double x, double y) { return sameValueForHosts(id, x, y); });
 }
 
 bool ZvParameterValues::presetEqualsCurrent(const ZvGenericPreset& preset)
@@ -757,7 +768,8 @@ bool ZvParameterValues::presetEqualsCurrent(const ZvGenericPreset& preset)
     getCurrentPreset(current, false);
     resetComparisonExclusions();
     addComparisonExclusion(kBlendId);
-    return current.equals(preset, &comparisonExclusions);
+    return current.equals(preset, &comparisonExclusions,
+                          [this](std::uint32_t id, double x, double y) { return sameValueForHosts(id, x, y); });
 }
 
 void ZvParameterValues::copyPreset(ZvGenericPreset& out, const ZvGenericPreset& in) const

@@ -224,6 +224,8 @@ public:
     // nothing. What is read is normalised (row counts, lengths, active row, non-finite entries).
     void readSnapshotState();
     void addComparisonExclusion(std::uint32_t id) { comparisonExclusions.insert(id); }
+    // Two values of a parameter that a host's copy of the normalized value cannot tell apart.
+    bool sameValueForHosts(std::uint32_t id, double a, double b) const;
 
     // Link groups report to the values' link managers; this product adds none.
     void addLinkManager(std::unique_ptr<LinkManager> manager);

@@ -347,6 +347,12 @@ bool ZvGenericPreset::writeToStream(ZvGenericPresetStream& stream) const
 
 bool ZvGenericPreset::equals(const ZvGenericPreset& other, const std::set<uint32_t>* excluded) const
 {
+    return equals(other, excluded, ValueMatch());
+}
+
+bool ZvGenericPreset::equals(const ZvGenericPreset& other, const std::set<uint32_t>* excluded,
+                             const ValueMatch& sameValue) const
+{
     if (headerWord0 != other.headerWord0)
         return false;
     for (const auto& [id, a] : values)
@@ -361,7 +367,7 @@ bool ZvGenericPreset::equals(const ZvGenericPreset& other, const std::set<uint32
             continue;
         const double sum = std::abs(a) + std::abs(b);
         const double tolerance = sum > 1.0 ? sum * 1e-5 : 1e-5;
-        if (!(std::abs(a - b) < tolerance))
+        if (!(std::abs(a - b) < tolerance) && !(sameValue && sameValue(id, a, b)))
             return false;
     }
     return true;

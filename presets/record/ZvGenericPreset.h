@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -136,6 +137,9 @@ public:
     // other record also holds must agree within a tolerance of 1e-5 relative to |a| + |b| when that sum
     // is above 1, else 1e-5 absolute. Names, other header words, payload and unique id do not count.
     bool equals(const ZvGenericPreset& other, const std::set<uint32_t>* excluded = nullptr) const;
+    // The same, with sameValue(id, a, b) deciding for each value that the tolerance above does not match.
+    using ValueMatch = std::function<bool(uint32_t id, double a, double b)>;
+    bool equals(const ZvGenericPreset& other, const std::set<uint32_t>* excluded, const ValueMatch& sameValue) const;
 
 private:
     struct Parsed;

@@ -5,6 +5,7 @@
 #include "core/framework/ZvFloatingPointGuard.h"
 #include "core/framework/ZvModuleConstants.h"
 #include "core/log/ZvDebugLog.h"
+#include "core/parameters/ZvParameterText.h"
 #include "core/text/ZvTextUtilities.h"
 #include "platform/vst3/ZvVst3ModuleEntry.h"
 #include "presets/record/ZvGenericPreset.h"
@@ -568,7 +569,7 @@ void ZvShellVSTEffectBase::formatParameterText(std::int32_t index, float normali
     if (names == nullptr)
     {
         char number[64];
-        std::snprintf(number, sizeof number, "%.2f", double(plain));
+        formatFixedValue(double(plain), 2, number, int(sizeof number));
         copyText(text, number, 6);
         return;
     }

@@ -17,7 +17,11 @@ juce::String ZvParameterTextTransformer::valueToText(double value, int decimals)
         shown = value * 1e6, suffix = "u";
     else if (a > 0.0 && a < 1e-3)
         shown = value * 1e3, suffix = "m";
-    return juce::String(shown, decimals) + suffix;
+    juce::String text(shown, decimals);
+    // A value that rounds to zero (-0.0, -0.001 at two decimals) shows no minus.
+    if (text.startsWithChar('-') && !text.containsAnyOf("123456789"))
+        text = text.substring(1);
+    return text + suffix;
 }
 
 namespace

@@ -116,6 +116,24 @@ TEST(FormatPlainValue, PrecisionByMagnitude)
     }
 }
 
+TEST(FormatFixedValue, RoundsAsPrintfAndNeverShowsANegativeZero)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case { double value; int decimals; const char* text; };
+    const Case cases[] = {
+        {0.0, 2, "0.00"},       {-0.0, 2, "0.00"},       {-1e-9, 2, "0.00"},       {-0.004, 2, "0.00"},
+        {-0.0049999, 2, "0.00"}, {double(-0.005f), 2, "0.00"}, {-0.005, 2, "-0.01"}, {0.005, 2, "0.01"},
+        {-0.006, 2, "-0.01"},   {-12.5, 2, "-12.50"},    {100.0, 2, "100.00"},     {-0.4, 0, "0"},
+        {-0.6, 0, "-1"},        {-inf, 2, "-inf"},       {inf, 2, "inf"},
+    };
+    for (const Case& c : cases)
+    {
+        char buffer[16];
+        formatFixedValue(c.value, c.decimals, buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, c.text) << "value " << c.value << ", " << c.decimals << " decimals";
+    }
+}
+
 TEST(ValueTexts, TruncateWithoutSplittingTheMicroSignOrTouchingBeyondLength)
 {
     // "0.5µ" is 5 bytes; a 5-byte buffer holds 4, which would cut the sign in half.

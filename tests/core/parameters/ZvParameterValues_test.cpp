@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -330,6 +332,49 @@ TEST(ZvParameterValues, CurrentPresetHoldsEveryParameterAndTheProductIds)
     EXPECT_DOUBLE_EQ(defaults.getValue(fourCC("gain")), 0.0);
     EXPECT_FALSE(f.values->presetEqualsCurrent(defaults));
     EXPECT_TRUE(f.values->presetEqualsCurrent(preset));
+}
+
+// A value set back by a host from its copy of the normalized value still matches the preset; an edit of one
+// fine step does not. Osc 1 Mix Gain's taper turns a float's rounding at 0 dB into about 2e-5 dB.
+TEST(ZvParameterValues, PresetsMatchValuesAHostSetsBackButNotAFineStep)
+{
+    enum class Kept { asFloat, asSixDigits };
+    auto keptByHost = [](double normalized, Kept kept) {
+        const float single = float(normalized);
+        if (kept == Kept::asFloat)
+            return double(single);
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", double(single));
+        return double(std::strtof(text, nullptr));
+    };
+    struct Case { const char* what; int index; double value; bool equal; };
+    const Case cases[] = {
+        {"Osc 1 Mix Gain at 0 dB", kMixGain1, 0.0, true},
+        {"Osc 2 Mix Gain at -12 dB", kMixGain2, -12.0, true},
+        {"Osc 1 Attack Frequency at 440 Hz", kAttackFreq1, 440.0, true},
+        {"Output Gain at 0 dB", kOutputGain, 0.0, true},
+    };
+    for (const Case& c : cases)
+        for (const Kept kept : {Kept::asFloat, Kept::asSixDigits})
+        {
+            SCOPED_TRACE(c.what);
+            Fixture f;
+            f.values->setParameterValue(c.index, c.value, nullptr);
+            ZvGenericPreset preset;
+            f.values->getCurrentPreset(preset, false);
+            const double back = f.values->normalizedToValue(
+                c.index, keptByHost(f.values->valueToNormalized(c.index, c.value), kept));
+            f.values->setParameterValue(c.index, back, nullptr);
+            EXPECT_TRUE(f.values->presetEqualsCurrent(preset)) << "set back as " << back;
+            ZvGenericPreset current;
+            f.values->getCurrentPreset(current, false);
+            EXPECT_TRUE(f.values->presetsEqual(current, preset));
+
+            f.values->setParameterValue(c.index, c.value - 0.01, nullptr);
+            EXPECT_FALSE(f.values->presetEqualsCurrent(preset)) << "an edit of 0.01 went unseen";
+            f.values->getCurrentPreset(current, false);
+            EXPECT_FALSE(f.values->presetsEqual(current, preset));
+        }
 }
 
 TEST(ZvParameterValues, ApplyPresetFillsMissingIdsWithDefaultsAndFlushesOnce)

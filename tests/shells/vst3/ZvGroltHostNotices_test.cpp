@@ -24,6 +24,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <functional>
 #include <string>
@@ -503,5 +505,105 @@ TEST(ZvGroltHostNotices, AVst2StateInTheVst3BuildReplacesTheAssignments)
             << c.name;
         EXPECT_EQ(assignments(), 1) << c.name;
         EXPECT_EQ(plugInValues(plugIn), before) << c.name;
+    }
+}
+
+namespace
+{
+// What a host keeps of a normalized value: its single-precision copy, or that copy written with six
+// significant digits into its project file.
+float keptByHost(float value, bool asText)
+{
+    if (!asText)
+        return value;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return std::strtof(text, nullptr);
+}
+
+// The header's test for Factory Default: the current values against the defaults' record.
+bool showsTheDefaults(IVekPlugIn* plugIn)
+{
+    bool same = false;
+    onMessageThread(plugIn, [&](IVekPlugIn& p) { same = p.presetEqualsCurrent(p.getDefaultPreset()); });
+    return same;
+}
+
+// "-0.00", "-0": a minus before a number that shows as zero.
+bool negativeZero(const std::string& text)
+{
+    return !text.empty() && text[0] == '-' && text.find_first_of("123456789") == std::string::npos;
+}
+}
+
+// A host restores a project saved at Factory Default: the state, then every value again from its own copy of
+// the normalized values. The values are still the defaults' (the header shows them unmodified), no readout
+// shows a negative zero, and an edit of one fine step still counts as a change.
+TEST(ZvGroltHostNotices, AVst2HostRestoringTheDefaultsByItsOwnValuesLeavesThemUnmodified)
+{
+    for (const bool asText : {false, true})
+    {
+        SCOPED_TRACE(asText ? "kept as text" : "kept as floats");
+        auto host = startVst2();
+        ASSERT_NE(host, nullptr);
+        IVekPlugIn* plugIn = TestModule::get().vst2PlugIn(host->effect());
+        ASSERT_NE(plugIn, nullptr);
+        ASSERT_TRUE(showsTheDefaults(plugIn));
+        std::vector<float> kept;
+        for (int i = 0; i < host->effect()->numParams; ++i)
+            kept.push_back(keptByHost(host->getParameter(i), asText));
+        const std::vector<std::uint8_t> chunk = host->chunk();
+
+        ASSERT_EQ(host->setChunk(chunk.data(), chunk.size()), 1);
+        for (int i = 0; i < host->effect()->numParams; ++i)
+            host->setParameter(i, kept[std::size_t(i)]);
+        EXPECT_TRUE(showsTheDefaults(plugIn));
+        for (int i = 0; i < host->effect()->numParams; ++i)
+        {
+            const std::string text = host->text(Zv::Vst2::EffectOpcode::getParamDisplay, i);
+            EXPECT_FALSE(negativeZero(text)) << host->parameterName(i) << ": \"" << text << "\"";
+        }
+
+        int mixGain = -1;
+        onMessageThread(plugIn, [&](IVekPlugIn& p) { mixGain = indexOf(p, "mgan"); });
+        ASSERT_TRUE(host->setParameterText(mixGain, "0.01"));
+        EXPECT_FALSE(showsTheDefaults(plugIn)) << "an edit of 0.01 dB went unseen";
+    }
+}
+
+TEST(ZvGroltHostNotices, AVst3HostRestoringTheDefaultsByItsOwnValuesLeavesThemUnmodified)
+{
+    for (const bool asText : {false, true})
+    {
+        SCOPED_TRACE(asText ? "kept as text" : "kept as floats");
+        auto instance = createVst3();
+        ASSERT_NE(instance, nullptr);
+        IVekPlugIn* plugIn = plugInOf(*instance);
+        ASSERT_NE(plugIn, nullptr);
+        ASSERT_TRUE(showsTheDefaults(plugIn));
+        juce::MemoryBlock state;
+        instance->getStateInformation(state);
+        std::vector<float> kept;
+        for (auto* p : instance->getParameters())
+            kept.push_back(keptByHost(p->getValue(), asText));
+
+        instance->setStateInformation(state.getData(), int(state.getSize()));
+        runHostLoop();
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            instance->getParameters()[int(i)]->setValue(kept[i]);
+        settle(*instance, plugIn);
+        EXPECT_TRUE(showsTheDefaults(plugIn));
+        for (auto* p : instance->getParameters())
+        {
+            const std::string text = p->getCurrentValueAsText().toStdString();
+            EXPECT_FALSE(negativeZero(text)) << p->getName(64) << ": \"" << text << "\"";
+        }
+
+        int mixGain = -1;
+        onMessageThread(plugIn, [&](IVekPlugIn& p) { mixGain = indexOf(p, "mgan"); });
+        auto* mix = instance->getParameters()[mixGain];
+        mix->setValue(mix->getValueForText("0.01"));
+        settle(*instance, plugIn);
+        EXPECT_FALSE(showsTheDefaults(plugIn)) << "an edit of 0.01 dB went unseen";
     }
 }

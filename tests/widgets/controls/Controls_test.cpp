@@ -317,6 +317,22 @@ TEST(ZvParameterReadoutWidget, TextsBothWaysAndNaNRefused)
     EXPECT_EQ(t.valueToText(0.0, 2), "0.00");
 }
 
+// A value that a host set back a hair below zero reads as zero, never "-0.00"; real negatives keep the minus.
+TEST(ZvParameterReadoutWidget, NoReadoutShowsANegativeZero)
+{
+    ZvParameterTextTransformer t;
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {0.0, "0.00"},    {-0.0, "0.00"},    {-1e-9, "0.00"},    {-2e-5, "0.00"}, {-0.004, "0.00"},
+        {-0.005, "-0.01"}, {-0.006, "-0.01"}, {-12.0, "-12.00"}, {0.004, "0.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZvParameterReadoutWidget::displayText(c.value, 1.0, 0.01, t), c.text) << c.value;
+    EXPECT_EQ(t.valueToText(-0.0, 2), "0.00");
+    EXPECT_EQ(t.valueToText(-0.001, 2), "0.00");
+    EXPECT_EQ(t.valueToText(-0.0005, 2), "-0.50m");
+}
+
 TEST(ZvToggleButton, StatesWrapAndEveryPressEnds)
 {
     Bound b;
