@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <thread>
 #include <vector>
@@ -27,11 +28,26 @@ std::recursive_mutex& uiMutex()
     return m;
 }
 
+// The toolkit's function-local statics that the loop's thread and its stop use: made before the loop, they are
+// destroyed after it at process exit (static destructors run in the reverse order of their making).
+void makeToolkitStatics()
+{
+    struct Registered : juce::DeletedAtShutdown
+    {
+    };
+    delete new Registered();
+}
+
 struct Loop
 {
     // The UI lock outlives the loop, whose thread may still use it while the loop stops at process exit.
-    Loop() { uiMutex(); }
-    ~Loop();
+    Loop()
+    {
+        uiMutex();
+        makeToolkitStatics();
+    }
+    ~Loop() { stopAtExit(); }
+    void stopAtExit();
     Loop(const Loop&) = delete;
     Loop& operator=(const Loop&) = delete;
 
@@ -55,12 +71,14 @@ std::atomic<bool (*)()> queuedEventsHandler{nullptr};
 std::atomic<void (*)()> beforeHelpersGo{nullptr};
 
 // A host that exits with instances still open (no release, no module exit) ends here, with the thread
-// running: it stops and is joined; the toolkit's objects are left to the process's end. An exit called on
-// the loop thread itself (a host's callback, a host's fatal error handler) cannot join it: it lets it go.
-Loop::~Loop()
+// running: it stops and is joined; the toolkit's objects are left to the process's end (static destructors
+// run meanwhile, so the thread deletes none of them). An exit called on the loop thread itself (a host's
+// callback, a host's fatal error handler) cannot join it: it lets it go.
+void Loop::stopAtExit()
 {
     if (!thread.joinable())
         return;
+    finalStop.store(false);
     stopRequested.store(true);
     if (thread.get_id() == std::this_thread::get_id())
         thread.detach();
@@ -128,11 +146,19 @@ void startLocked(Loop& l)
 {
     if (l.thread.joinable())
         return;
+    // A stop of an earlier thread may have been final: this one's is not unless its own stop says so.
+    l.finalStop.store(false);
     l.stopRequested.store(false);
     std::promise<void> ready;
     auto started = ready.get_future();
     l.thread = std::thread([&l, &ready] { run(l, ready); });
     started.wait();
+    // At process exit this thread stops before the static destructors of what was made before it started (an
+    // earlier instance's first-use objects among them) run; the loop's own destructor alone comes after them.
+    // Registered from the module, the handler also runs at its unload.
+    // It takes no lock, as the loop's destructor does not: an exit on the loop thread while a host thread stops
+    // the loop under the lock would wait for itself.
+    std::atexit([] { loop().stopAtExit(); });
 }
 
 // `final`: the module has no user left, so the toolkit's objects go too.
