@@ -9,7 +9,8 @@
 //   aax-start | aax-open | aax-close | aax-shutdown
 //                                       ACFStartup | ACFRegisterPlugin, the data model made and initialised |
 //                                       uninitialised and deleted | ACFShutdown
-//   dlclose                             the module unloaded
+//   dlclose                             the module unloaded; the host then waits until no thread but its own
+//                                       is left (status 7 when one stays)
 //   exit-from-thread | quick-exit       the last step: the process ends so instead of returning from main
 // Each close takes the latest instance its format opened. Exit status 0 unless a step failed (2 and up).
 // `vst2-close-at-exit <module .so> <chunk file>`: opens the instance, registers an exit handler that sends
@@ -21,6 +22,7 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -113,6 +115,41 @@ Steinberg::Vst::IComponent* openVst3(void* module)
         return component;
     }
     return nullptr;
+}
+
+// Threads of the process other than this one.
+std::vector<std::string> otherThreads()
+{
+    std::vector<std::string> names;
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+        const std::string self = std::to_string(gettid());
+        while (const dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.' && self != entry->d_name)
+            {
+                std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+                std::string name;
+                std::getline(comm, name);
+                names.push_back(name);
+            }
+        closedir(tasks);
+    }
+    return names;
+}
+
+// After an unload nothing of the module runs: its threads end (a thread left in its unmapped code would crash
+// the process). Waits for that up to a minute; false, with the names of those left, when they do not.
+bool onlyThisThreadLeft()
+{
+    for (int i = 0; i < 60000; ++i)
+    {
+        if (otherThreads().empty())
+            return true;
+        usleep(1000);
+    }
+    for (const std::string& name : otherThreads())
+        std::fprintf(stderr, "thread left after the unload: %s\n", name.c_str());
+    return false;
 }
 
 // An AAX host's data model of one instance, with the host interfaces it was initialised with.
@@ -219,6 +256,8 @@ struct Host
             if (module == nullptr || dlclose(module) != 0)
                 return 6;
             module = nullptr;
+            if (!onlyThisThreadLeft())
+                return 7;
         }
         else
             return 64;

@@ -44,9 +44,9 @@ std::string withoutSequencerNotices(const std::string& errors)
 }
 
 // Every order in which a scanner or a host ends: the process exits with status 0 and writes nothing to stderr,
-// whether it closed its instances or not, left through the module's exit and dlclose or not, returned from
-// main, called exit on another thread or quick_exit; the message thread started and stopped again before
-// (a scan that opens the plug-in twice), or never started.
+// whether it closed its instances or not, left through the module's exit and dlclose or not (an unload with
+// instances open too), returned from main, called exit on another thread or quick_exit; the message thread
+// started and stopped again before (a scan that opens the plug-in twice), or never started.
 TEST(ExitWithOpenInstance, EveryExitOrderEndsQuietly)
 {
     struct Case
@@ -60,6 +60,8 @@ TEST(ExitWithOpenInstance, EveryExitOrderEndsQuietly)
         {"vst2-open", "vst2-close", "vst2-open", "vst2-close"},
         {"vst2-open", "vst2-open", "vst2-close"},
         {"vst2-open", "vst2-close", "dlclose"},
+        {"vst2-open", "dlclose"},
+        {"vst2-open", "vst2-close", "vst2-open", "dlclose"},
         {"vst2-open", "vst2-close", "vst2-open", "exit-from-thread"},
         {"vst2-open", "vst2-close", "vst2-open", "quick-exit"},
         {"dlclose"},
@@ -69,6 +71,7 @@ TEST(ExitWithOpenInstance, EveryExitOrderEndsQuietly)
         {"vst3-entry", "vst3-open", "vst3-close", "vst3-open"},
         {"vst3-entry", "vst3-open", "vst3-close"},
         {"vst3-entry", "vst3-open", "vst3-close", "vst3-exit", "dlclose"},
+        {"vst3-entry", "vst3-open", "dlclose"},
         {"vst3-entry", "vst3-open", "vst3-open", "vst3-close", "vst3-exit"},
         {"vst3-entry", "vst3-open", "vst3-close", "vst3-exit", "vst3-entry", "vst3-open", "vst3-close", "vst3-exit",
          "dlclose"},
@@ -79,6 +82,7 @@ TEST(ExitWithOpenInstance, EveryExitOrderEndsQuietly)
         {"aax-start", "aax-open"},
         {"aax-start", "aax-open", "aax-close", "aax-open"},
         {"aax-start", "aax-open", "aax-close", "aax-shutdown", "dlclose"},
+        {"aax-start", "aax-open", "dlclose"},
         {"aax-start", "aax-open", "aax-open", "aax-close", "exit-from-thread"},
         {"vst2-open", "vst2-close", "vst3-entry", "vst3-open", "aax-start", "aax-open", "vst2-open"},
     };
