@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <thread>
 #include <vector>
@@ -27,11 +28,26 @@ std::recursive_mutex& uiMutex()
     return m;
 }
 
+// The toolkit's function-local statics that the loop's thread and its stop use: made before the loop, they are
+// destroyed after it at process exit (static destructors run in the reverse order of their making).
+void makeToolkitStatics()
+{
+    struct Registered : juce::DeletedAtShutdown
+    {
+    };
+    delete new Registered();
+}
+
 struct Loop
 {
     // The UI lock outlives the loop, whose thread may still use it while the loop stops at process exit.
-    Loop() { uiMutex(); }
-    ~Loop();
+    Loop()
+    {
+        uiMutex();
+        makeToolkitStatics();
+    }
+    ~Loop() { stopAtExit(); }
+    void stopAtExit();
     Loop(const Loop&) = delete;
     Loop& operator=(const Loop&) = delete;
 
@@ -45,22 +61,31 @@ struct Loop
     bool createdManager = false;
 };
 
+// Built on the first use: the unload's finaliser does not make the loop.
+std::atomic<Loop*> madeLoop{nullptr};
+
 Loop& loop()
 {
     static Loop l;
+    madeLoop.store(&l);
     return l;
 }
 
 std::atomic<bool (*)()> queuedEventsHandler{nullptr};
 std::atomic<void (*)()> beforeHelpersGo{nullptr};
+std::atomic<void (*)()> unloadRelease{nullptr};
+// Set by the exit handler: the process ends (or the module's unload has already run its finaliser).
+std::atomic<bool> exitHandlerRan{false};
 
 // A host that exits with instances still open (no release, no module exit) ends here, with the thread
-// running: it stops and is joined; the toolkit's objects are left to the process's end. An exit called on
-// the loop thread itself (a host's callback, a host's fatal error handler) cannot join it: it lets it go.
-Loop::~Loop()
+// running: it stops and is joined; the toolkit's objects are left to the process's end (static destructors
+// run meanwhile, so the thread deletes none of them). An exit called on the loop thread itself (a host's
+// callback, a host's fatal error handler) cannot join it: it lets it go.
+void Loop::stopAtExit()
 {
     if (!thread.joinable())
         return;
+    finalStop.store(false);
     stopRequested.store(true);
     if (thread.get_id() == std::this_thread::get_id())
         thread.detach();
@@ -128,6 +153,8 @@ void startLocked(Loop& l)
 {
     if (l.thread.joinable())
         return;
+    // A stop of an earlier thread may have been final: this one's is not unless its own stop says so.
+    l.finalStop.store(false);
     l.stopRequested.store(false);
     std::promise<void> ready;
     auto started = ready.get_future();
@@ -163,6 +190,15 @@ void ZvVst3MessageThread::acquire()
     std::lock_guard<std::mutex> guard(l.m);
     if (l.users++ > 0)
         return;
+    // At process exit the loop stops before the static destructors of what was made before this first user (an
+    // earlier user's first-use objects among them) run; the loop's own destructor alone comes after them.
+    // Registered from the module, the handler also runs at its unload. It takes no lock, as the loop's
+    // destructor does not: an exit on the loop thread while a host thread stops the loop under the lock would
+    // wait for itself.
+    std::atexit([] {
+        exitHandlerRan.store(true);
+        loop().stopAtExit();
+    });
     l.createdManager = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
     if (l.hostLoops > 0)
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -220,6 +256,35 @@ bool ZvVst3MessageThread::isLoopThread() { return loop().loopId.load() == std::t
 void ZvVst3MessageThread::setQueuedEventsHandler(bool (*handler)()) { queuedEventsHandler.store(handler); }
 
 void ZvVst3MessageThread::setBeforeToolkitHelpersGo(void (*stop)()) { beforeHelpersGo.store(stop); }
+
+void ZvVst3MessageThread::setUnloadRelease(void (*release)()) { unloadRelease.store(release); }
+
+// The module's own finaliser. A dlclose runs it before the module's exit handlers and static destructors; the
+// process's exit after them all, once the exit handler above has stopped the loop. So a module unloaded while
+// it still has users (a host that unloads without closing its instances or calling the module's exit) ends
+// here with everything alive: the loop stops, the module's objects go on this thread, then the toolkit's
+// helpers (its timer thread among them, whose code is about to be unmapped) and the message manager.
+__attribute__((destructor)) static void stopAtUnload()
+{
+    Loop* const made = madeLoop.load();
+    if (made == nullptr || exitHandlerRan.load())
+        return;
+    Loop& l = *made;
+    std::lock_guard<std::mutex> guard(l.m);
+    if (l.users == 0 && !l.thread.joinable())
+        return;
+    stopLocked(l, false);
+    if (l.createdManager)
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    if (void (*release)() = unloadRelease.load())
+    {
+        std::lock_guard<std::recursive_mutex> ui(uiMutex());
+        release();
+    }
+    l.users = 0;
+    l.hostLoops = 0;
+    stopLocked(l, true);
+}
 
 bool ZvVst3MessageThread::dispatchQueuedEvents()
 {

@@ -39,6 +39,10 @@ public:
     // `stop` runs before the toolkit's process-wide helpers go (the module has no user left): a thread of
     // ours that uses them ends there. Null removes it. Any thread.
     static void setBeforeToolkitHelpersGo(void (*stop)());
+    // `release` frees the module's objects when the module is unloaded with users left (no close, no module
+    // exit): it runs on the unloading thread, under the UI lock, after the loop stopped and before the toolkit
+    // goes. Null removes it. Any thread.
+    static void setUnloadRelease(void (*release)());
 
     // Held by host-facing operations on the UI side; recursive, so nested host calls are fine.
     class ScopedUiLock

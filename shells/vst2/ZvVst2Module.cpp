@@ -1,7 +1,9 @@
 // The module's VST2 entry: VSTPluginMain, and main for older Linux hosts that look for that name.
+#include "core/framework/ZvModuleConstants.h"
 #include "core/log/ZvDebugLog.h"
 #include "platform/vst2/ZvVst2Abi.h"
 #include "presets/midi/ZvMidiControl.h"
+#include "shells/common/ZvVst3MessageThread.h"
 #include "shells/vst2/ZvShellVST.h"
 
 using Zv::Vst2::Effect;
@@ -18,6 +20,8 @@ Effect* createForHost(HostCallback host)
         if (host(nullptr, Zv::Vst2::HostOpcode::version, 0, 0, nullptr, 0.0f) == 0)
             return nullptr;
         registerMidiControl();
+        // A host that unloads the module with instances open: their module objects go before the toolkit.
+        Zv::Vst3::ZvVst3MessageThread::setUnloadRelease(&releaseModuleObjects);
         ZvShellVST* shell = createEffectInstance(host);
         return shell == nullptr ? nullptr : shell->getEffect();
     }

@@ -107,6 +107,8 @@ SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
 {
     if (!exitHookRegistered.exchange(true))
         Zv::Vst3::addModuleExitHook(onModuleExit);
+    // A host that unloads the module without its exit: the module objects go before the toolkit.
+    Zv::Vst3::ZvVst3MessageThread::setUnloadRelease(&releaseModuleObjects);
     static const PFactoryInfo info("Corvane", "https://www.corvane.example", "mailto:support@corvane.example",
                                    PFactoryInfo::kUnicode);
     return Zv::Vst3::getModuleFactory(info, registerClasses);

@@ -29,12 +29,14 @@ ZvImageStore& ZvImageStore::instance()
         registerModuleRelease(&ZvImageStore::release);
         // A process that ends without a module exit still joins the workers before the toolkit's statics go:
         // exit runs handlers and static destructors in the reverse order of their making, so the toolkit's list
-        // of image formats the workers use is made before the handler.
-        static const bool atExit = [] {
+        // of image formats the workers use is made before the handler. A store made again after a release
+        // registers again: its handler then comes before what was made while the earlier store lived.
+        static const bool formats = [] {
             juce::ignoreUnused(juce::ImageFileFormat::findImageFormatForFileExtension(juce::File("a.png")));
-            return std::atexit([] { ZvImageStore::release(); }) == 0;
+            return true;
         }();
-        (void) atExit;
+        (void) formats;
+        std::atexit([] { ZvImageStore::release(); });
     }
     return *store;
 }

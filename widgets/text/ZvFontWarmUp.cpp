@@ -143,12 +143,14 @@ void ZvFontWarmUp::start()
     registerModuleRelease(&ZvFontWarmUp::release);
     // A process that ends without a module exit (a host quitting with the plug-in open) runs exit handlers and
     // static destructors in the reverse order of their making: the toolkit's statics the thread uses are made
-    // here first, so the handler that joins the thread runs before they go.
-    static const bool atExit = [] {
+    // here first, so the handler that joins the thread runs before they go. A start after a release registers
+    // again: its handler then comes before what was made since the first start.
+    static const bool statics = [] {
         makeToolkitStatics();
-        return std::atexit([] { ZvFontWarmUp::release(); }) == 0;
+        return true;
     }();
-    (void) atExit;
+    (void) statics;
+    std::atexit([] { ZvFontWarmUp::release(); });
     try
     {
         state.thread = std::thread(&work);

@@ -1,6 +1,6 @@
-// A host process that returns from main with an instance still open exits quietly: status 0, nothing on
-// stderr, no hang; so does one that closes its instance from an exit handler. The host runs as a child
-// process (tests/shells/vst2/ExitWithOpenInstanceHost.cpp).
+// A host process exits quietly (status 0, nothing on stderr, no hang) in whatever order it ends: with
+// instances still open, closed, the module unloaded or not; so does one that closes its instance from an exit
+// handler. The host runs as a child process (tests/shells/vst2/ExitWithOpenInstanceHost.cpp).
 #include "presets/record/ZvGenericPreset.h"
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
@@ -30,34 +30,7 @@ zvtest::ChildOutcome runHost(const std::vector<std::string>& arguments, std::vec
     environment.push_back(nullptr);
     return zvtest::runChild(ZV_EXIT_HOST, arguments, environment.data(), 60000);
 }
-}
 
-TEST(ExitWithOpenInstance, TheProcessExitsQuietlyForEveryFormat)
-{
-    struct Case
-    {
-        const char* format;
-        const char* module;
-    };
-    const Case cases[] = {
-        {"vst2", ZV_GROLT_VST2_MODULE},
-        {"vst3", ZV_GROLT_VST3_MODULE},
-        {"vst2", ZV_GROLT_COMBINED_MODULE},
-        {"vst3", ZV_GROLT_COMBINED_MODULE},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.format) + " " + c.module);
-        const zvtest::ChildOutcome outcome = runHost({c.format, c.module});
-        ASSERT_TRUE(outcome.finished) << "the host hung at exit";
-        EXPECT_TRUE(WIFEXITED(outcome.status)) << "signal " << (WIFSIGNALED(outcome.status) ? WTERMSIG(outcome.status) : 0);
-        EXPECT_EQ(WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1, 0);
-        EXPECT_EQ(outcome.errors, "");
-    }
-}
-
-namespace
-{
 // What the sound library prints when the machine has no MIDI sequencer is not ours.
 std::string withoutSequencerNotices(const std::string& errors)
 {
@@ -68,7 +41,82 @@ std::string withoutSequencerNotices(const std::string& errors)
             kept += line + "\n";
     return kept;
 }
+}
 
+// Every order in which a scanner or a host ends: the process exits with status 0 and writes nothing to stderr,
+// whether it closed its instances or not, left through the module's exit and dlclose or not (an unload with
+// instances open too), returned from main, called exit on another thread or quick_exit; the message thread
+// started and stopped again before (a scan that opens the plug-in twice), or never started.
+TEST(ExitWithOpenInstance, EveryExitOrderEndsQuietly)
+{
+    struct Case
+    {
+        const char* module;
+        std::vector<std::string> steps;
+    };
+    const std::vector<std::string> vst2Orders[] = {
+        {"vst2-open"},
+        {"vst2-open", "vst2-close", "vst2-open"},
+        {"vst2-open", "vst2-close", "vst2-open", "vst2-close"},
+        {"vst2-open", "vst2-open", "vst2-close"},
+        {"vst2-open", "vst2-close", "dlclose"},
+        {"vst2-open", "dlclose"},
+        {"vst2-open", "vst2-close", "vst2-open", "dlclose"},
+        {"vst2-open", "vst2-close", "vst2-open", "exit-from-thread"},
+        {"vst2-open", "vst2-close", "vst2-open", "quick-exit"},
+        {"dlclose"},
+    };
+    const std::vector<std::string> vst3Orders[] = {
+        {"vst3-entry", "vst3-open"},
+        {"vst3-entry", "vst3-open", "vst3-close", "vst3-open"},
+        {"vst3-entry", "vst3-open", "vst3-close"},
+        {"vst3-entry", "vst3-open", "vst3-close", "vst3-exit", "dlclose"},
+        {"vst3-entry", "vst3-open", "dlclose"},
+        {"vst3-entry", "vst3-open", "vst3-open", "vst3-close", "vst3-exit"},
+        {"vst3-entry", "vst3-open", "vst3-close", "vst3-exit", "vst3-entry", "vst3-open", "vst3-close", "vst3-exit",
+         "dlclose"},
+        {"vst3-entry", "vst3-open", "vst3-close", "vst3-open", "exit-from-thread"},
+        {"vst3-entry", "vst3-exit", "dlclose"},
+    };
+    const std::vector<std::string> aaxOrders[] = {
+        {"aax-start", "aax-open"},
+        {"aax-start", "aax-open", "aax-close", "aax-open"},
+        {"aax-start", "aax-open", "aax-close", "aax-shutdown", "dlclose"},
+        {"aax-start", "aax-open", "dlclose"},
+        {"aax-start", "aax-open", "aax-open", "aax-close", "exit-from-thread"},
+        {"vst2-open", "vst2-close", "vst3-entry", "vst3-open", "aax-start", "aax-open", "vst2-open"},
+    };
+    std::vector<Case> cases;
+    for (const char* module : {ZV_GROLT_VST2_MODULE, ZV_GROLT_COMBINED_MODULE})
+        for (const auto& steps : vst2Orders)
+            cases.push_back({module, steps});
+    for (const char* module : {ZV_GROLT_VST3_MODULE, ZV_GROLT_COMBINED_MODULE})
+        for (const auto& steps : vst3Orders)
+            cases.push_back({module, steps});
+    for (const auto& steps : aaxOrders)
+        cases.push_back({ZV_GROLT_COMBINED_MODULE, steps});
+    for (const Case& c : cases)
+    {
+        std::string trace = c.module;
+        std::vector<std::string> arguments{c.module};
+        for (const std::string& step : c.steps)
+        {
+            trace += " " + step;
+            arguments.push_back(step);
+        }
+        SCOPED_TRACE(trace);
+        // Freed memory is overwritten, so a use after free shows without a sanitizer too.
+        const zvtest::ChildOutcome outcome = runHost(arguments, {"MALLOC_PERTURB_=165"});
+        ASSERT_TRUE(outcome.finished) << "the host hung at exit";
+        EXPECT_TRUE(WIFEXITED(outcome.status))
+            << "signal " << (WIFSIGNALED(outcome.status) ? WTERMSIG(outcome.status) : 0);
+        EXPECT_EQ(WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1, 0);
+        EXPECT_EQ(withoutSequencerNotices(outcome.errors), "");
+    }
+}
+
+namespace
+{
 // A VST2 chunk whose preset record assigns a MIDI controller to the gain.
 std::vector<std::uint8_t> chunkWithAMidiAssignment()
 {
