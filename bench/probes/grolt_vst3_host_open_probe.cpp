@@ -54,8 +54,6 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 256;
 
 double threadCpuSeconds()
 {
@@ -101,55 +99,7 @@ void runLoopFor(double seconds)
         runLoopOnce();
 }
 
-// A tone whose level swells and falls over two seconds, one block every 256 samples as a sound card asks.
-class PacedAudio
-{
-public:
-    explicit PacedAudio(juce::AudioPluginInstance& plugIn) : instance(plugIn)
-    {
-        instance.prepareToPlay(kRate, kBlock);
-        thread = std::thread([this] {
-            juce::AudioBuffer<float> buffer(2, kBlock);
-            juce::MidiBuffer midi;
-            long sample = 0;
-            auto due = std::chrono::steady_clock::now();
-            while (!stop.load())
-            {
-                for (int i = 0; i < kBlock; ++i, ++sample)
-                {
-                    const double t = double(sample) / kRate;
-                    const double level = 0.5 + 0.45 * std::sin(juce::MathConstants<double>::pi * t);
-                    const float v = float(level * std::sin(2.0 * juce::MathConstants<double>::pi * 220.0 * t));
-                    buffer.setSample(0, i, v);
-                    buffer.setSample(1, i, v);
-                }
-                instance.processBlock(buffer, midi);
-                due += std::chrono::microseconds(int(1e6 * kBlock / kRate));
-                std::this_thread::sleep_until(due);
-            }
-        });
-    }
-    // The audio thread's CPU seconds so far.
-    double cpuSeconds()
-    {
-        clockid_t clock{};
-        timespec t{};
-        if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0)
-            return 0.0;
-        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-    }
-    ~PacedAudio()
-    {
-        stop.store(true);
-        thread.join();
-        instance.releaseResources();
-    }
-
-private:
-    juce::AudioPluginInstance& instance;
-    std::atomic<bool> stop{false};
-    std::thread thread;
-};
+using PacedAudio = vst3host::AudioThread;
 
 // The host's window for the editor, on the desktop as a top-level window.
 struct HostWindow
@@ -232,7 +182,7 @@ std::pair<double, double> emptyWindowShown(juce::Rectangle<int> size)
 int opens(juce::AudioPluginInstance& plugIn, int count, int firstMs, int betweenMs, int windowRounds = 0)
 {
     shellgui::XServerProbe x;
-    PacedAudio audio(plugIn);
+    PacedAudio audio(plugIn, PacedAudio::Pace::soundCard);
     runLoopFor(firstMs * 1e-3);
     juce::Rectangle<int> editorSize;
     const bool againstWindow = windowRounds > 0;
@@ -307,7 +257,7 @@ int opens(juce::AudioPluginInstance& plugIn, int count, int firstMs, int between
 int play(juce::AudioPluginInstance& plugIn, double seconds, int rounds)
 {
     shellgui::XServerProbe x;
-    PacedAudio audio(plugIn);
+    PacedAudio audio(plugIn, PacedAudio::Pace::soundCard);
     // The message thread's CPU seconds and the whole process's but the audio thread's, over `seconds`.
     struct Cost
     {

@@ -269,7 +269,7 @@ tresult PLUGIN_API ZvShellVST3::initialize(FUnknown* context)
                 && context->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) == kResultOk
                 && runLoop != nullptr)
             {
-                hostRunLoop = ZvVst3HostRunLoop::attach(runLoop);
+                hostRunLoop = ZvVst3HostRunLoop::attach(runLoop, ZvVst3HostRunLoop::kIdleTickMs);
                 runLoop->release();
             }
             startTimer(100);

@@ -92,8 +92,8 @@ public:
     // Editor views register while they live; host-side parameter changes reach them (UI thread).
     void editorCreated(ZvVST3Editor* editor);
     void editorDeleted(ZvVST3Editor* editor);
-    // Whether the host context's run loop serves the toolkit.
-    bool hasHostRunLoop() const { return hostRunLoop != nullptr; }
+    // The host context's run loop while it serves the toolkit, or null.
+    ZvVst3HostRunLoop* getHostRunLoop() const { return hostRunLoop; }
     // This object's number, never given to another in the process.
     std::uint64_t getSerial() const { return serial; }
     // The latency check after a gesture's end: tells the host when the plug-in's latency changed.

@@ -517,9 +517,16 @@ ZvVST3Editor::ContentWrapperComponent* ZvVST3Editor::ensureWrapper()
 
 void ZvVST3Editor::attachFrameRunLoop()
 {
-    if (getFrame() != nullptr && frameRunLoop == nullptr && !shell->hasHostRunLoop())
-        if (IPtr<Linux::IRunLoop> loop = getRunLoop())
-            frameRunLoop = ZvVst3HostRunLoop::attach(loop.get());
+    if (getFrame() == nullptr || frameRunLoop != nullptr)
+        return;
+    // The frame's run loop, else the host context's, at the pace a shown view needs (the shell's own
+    // attachment to the context's loop ticks slowly). A loop that holds the shell's descriptors gets no
+    // second set of them.
+    ZvVst3HostRunLoop* context = shell->getHostRunLoop();
+    const IPtr<Linux::IRunLoop> offered = getRunLoop();
+    Linux::IRunLoop* loop = offered != nullptr ? offered.get() : context != nullptr ? context->getLoop() : nullptr;
+    frameRunLoop = ZvVst3HostRunLoop::attach(loop, ZvVst3HostRunLoop::kViewTickMs,
+                                             context == nullptr || !context->servesDescriptors());
 }
 
 void ZvVST3Editor::releaseFrameRunLoop()

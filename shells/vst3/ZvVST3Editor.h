@@ -48,8 +48,8 @@ public:
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     // The host's rectangle; within 2 pixels of the size last asked for, the asked size is kept.
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
-    // Keeps the frame; a frame that offers a run loop serves the toolkit while the shell has none, from
-    // here (or a later attached) until removed, the next frame or the view's end.
+    // Keeps the frame; the frame's run loop (else the host context's) serves the toolkit at a shown view's
+    // pace from here (or a later attached) until removed, the next frame or the view's end.
     Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) override;
     Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
     // The host id of the parameter whose control is at (x, y).
@@ -91,7 +91,7 @@ private:
     Steinberg::ViewRect requestedSize{};
     ZvShellVST3* shell;
     std::unique_ptr<ContentWrapperComponent> wrapper;
-    // The frame's run loop while it serves the toolkit for this editor.
+    // The host's run loop while it serves the toolkit for this editor.
     ZvVst3HostRunLoop* frameRunLoop = nullptr;
     bool askingFrame = false;
     // Host ids of open gestures, so that their ends reach the host even after the plug-in went.

@@ -1,11 +1,18 @@
 #pragma once
 
-// Serves the toolkit's file descriptors (its message queue and timers among them) from a host's run loop
+// Serves the toolkit (its message queue, its timers and its X connection) from a host's run loop
 // (Steinberg::Linux::IRunLoop) on the host's UI thread, which becomes the toolkit's message thread. While one
 // is attached the module's own message thread rests. Offered by hosts through the editor's frame or the host
-// context. Each descriptor has a handler of its own, registered once and unregistered once, so hosts that
-// keep one entry per registration and remove one per call are left with nothing of the module. Host's UI
-// thread.
+// context. Host's UI thread.
+//
+// A host timer runs it: each tick dispatches what the toolkit's descriptors have ready. None of the module's
+// descriptors goes into the host's loop then: a host loop may collect the callbacks of every ready descriptor
+// and run them one after another, and one of them may free the loop itself (the toolkit's own hosting frees
+// its run loop with its last plug-in, from such a callback); the callback that follows for a descriptor of
+// ours then runs on the freed loop, whether or not we unregistered it meanwhile. A host timer that goes with
+// its loop is never called again. A loop that takes no timer gets one handler per descriptor instead,
+// registered once and unregistered once, so hosts that keep one entry per registration and remove one per
+// call are left with nothing of the module.
 
 #include "platform/vst3/ZvVst3Platform.h"
 
@@ -17,28 +24,42 @@
 class ZvVst3HostRunLoop final : public Steinberg::FObject, private juce::LinuxEventLoopInternal::Listener
 {
 public:
-    // Registers with `loop` (kept with a reference); null for a null loop. Release the result after detach.
-    static ZvVst3HostRunLoop* attach(Steinberg::Linux::IRunLoop* loop);
-    // Unregisters every handler from the host's loop; the module's own thread takes over again. Safe to call
-    // twice.
+    // Tick periods: while an editor view shows (its display ticks and input wait at most this long) and while
+    // none does (as long as the module's own thread waits at most between its looks).
+    static constexpr Steinberg::Linux::TimerInterval kViewTickMs = 4;
+    static constexpr Steinberg::Linux::TimerInterval kIdleTickMs = 20;
+
+    // Registers a timer of `tickMs` with `loop` (kept with a reference); a loop that takes none gets the
+    // descriptors when `descriptorsWithoutTimer`, else nothing is attached. Null when nothing is (or for a
+    // null loop). Release the result after detach.
+    static ZvVst3HostRunLoop* attach(Steinberg::Linux::IRunLoop* loop, Steinberg::Linux::TimerInterval tickMs,
+                                     bool descriptorsWithoutTimer = true);
+    // Unregisters the timer or every handler from the host's loop; the module's own thread takes over again
+    // once no run loop serves. Safe to call twice.
     void detach();
+    Steinberg::Linux::IRunLoop* getLoop() const { return loop; }
+    // The host's loop holds the toolkit's descriptors (it took no timer).
+    bool servesDescriptors() const { return attached && ticker == nullptr; }
 
     ZV_VST3_OBJECT_METHODS(ZvVst3HostRunLoop, FObject)
 
 private:
-    class DescriptorHandler;
+    class Entry;
 
     explicit ZvVst3HostRunLoop(Steinberg::Linux::IRunLoop* loop);
     ~ZvVst3HostRunLoop() override;
     void fdCallbacksChanged() override;
     // Registers a handler for each toolkit descriptor that has none, unregisters those whose descriptor went.
     void registerChanges();
-    void serve(DescriptorHandler& handler, int fd);
+    // A descriptor's callback, or on a tick whatever the toolkit's descriptors have ready.
+    void dispatch(Entry& entry);
 
     Steinberg::Linux::IRunLoop* loop;
     bool attached = false;
-    std::vector<DescriptorHandler*> handlers;
+    // The registered timer, or null when the descriptors are registered.
+    Entry* ticker = nullptr;
+    std::vector<Entry*> handlers;
     // The handler whose callback runs now: the host is iterating its entries, so it stays registered
     // until the next change outside it.
-    DescriptorHandler* serving = nullptr;
+    Entry* serving = nullptr;
 };

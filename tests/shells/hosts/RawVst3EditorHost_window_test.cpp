@@ -186,7 +186,9 @@ TEST(RawVst3EditorHost, NothingOfThePlugInStaysInTheHostsRunLoopAfterCloseAndTer
         };
         ASSERT_TRUE(pumpUntil(hostLoopRound, [&] { return showsEditor(x, parent, editor); }))
             << "the editor's pixels did not arrive through the host's loop";
-        EXPECT_FALSE(loop.descriptors().empty());
+        // A timer serves it: no descriptor of the module goes into a loop that takes timers.
+        EXPECT_EQ(loop.descriptors(), std::vector<int>{}) << "entries for fds " << describe(loop.descriptors());
+        EXPECT_GT(loop.timerCount(), 0u);
 
         loop.tearingDown = true;
         EXPECT_EQ(view->removed(), kResultOk);

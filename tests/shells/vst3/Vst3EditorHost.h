@@ -9,9 +9,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <thread>
+
+#include <pthread.h>
 
 namespace vst3host
 {
@@ -26,23 +30,44 @@ inline std::unique_ptr<juce::AudioPluginInstance> load(const char* bundle)
     return format.createInstanceFromDescription(*found[0], 48000.0, 256, error);
 }
 
-// Blocks on a thread of their own, as a host's audio callback runs them, until the object goes.
+// Blocks on a thread of their own, as a host's audio callback runs them, until the object goes: as fast as the
+// thread runs, or as a sound card asks for them (one every 256 samples at 48 kHz) with a tone whose level swells
+// and falls over two seconds.
 class AudioThread
 {
 public:
-    explicit AudioThread(juce::AudioPluginInstance& plugIn) : instance(plugIn)
+    enum class Pace
     {
-        instance.prepareToPlay(48000.0, 256);
-        thread = std::thread([this] {
-            juce::AudioBuffer<float> buffer(2, 256);
+        asFastAsItRuns,
+        soundCard
+    };
+
+    explicit AudioThread(juce::AudioPluginInstance& plugIn, Pace pace = Pace::asFastAsItRuns) : instance(plugIn)
+    {
+        instance.prepareToPlay(kRate, kBlock);
+        thread = std::thread([this, pace] {
+            juce::AudioBuffer<float> buffer(2, kBlock);
             juce::MidiBuffer midi;
+            long sample = 0;
+            auto due = std::chrono::steady_clock::now();
             while (!stop.load())
             {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < 256; ++i)
-                        buffer.setSample(c, i, 0.25f * std::sin(0.05f * float(i)));
+                for (int i = 0; i < kBlock; ++i, ++sample)
+                {
+                    const double t = double(sample) / kRate;
+                    const double level = 0.5 + 0.45 * std::sin(juce::MathConstants<double>::pi * t);
+                    const float swelling
+                        = float(level * std::sin(2.0 * juce::MathConstants<double>::pi * 220.0 * t));
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample(c, i, pace == Pace::soundCard ? swelling : 0.25f * std::sin(0.05f * float(i)));
+                }
                 instance.processBlock(buffer, midi);
                 blocks.fetch_add(1);
+                if (pace == Pace::soundCard)
+                {
+                    due += std::chrono::microseconds(int(1e6 * kBlock / kRate));
+                    std::this_thread::sleep_until(due);
+                }
             }
         });
     }
@@ -53,6 +78,18 @@ public:
         instance.releaseResources();
     }
     long count() const { return blocks.load(); }
+    // The thread's CPU seconds so far.
+    double cpuSeconds()
+    {
+        clockid_t clock{};
+        timespec t{};
+        if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0)
+            return 0.0;
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    }
+
+    static constexpr double kRate = 48000.0;
+    static constexpr int kBlock = 256;
 
 private:
     juce::AudioPluginInstance& instance;

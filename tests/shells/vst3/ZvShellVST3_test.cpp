@@ -557,10 +557,12 @@ TEST(ZvShellVST3, Vst2StateAppliesItsNormalizedRecords)
 
 namespace
 {
-// A host context that is also the host's run loop: it records the handlers and lets the test serve them.
+// A host context that is also the host's run loop: it records the handlers and timers (when it takes timers)
+// and lets the test serve them.
 class FakeRunLoop final : public FObject, public Linux::IRunLoop
 {
 public:
+    explicit FakeRunLoop(bool takesTimers) : takesTimers(takesTimers) {}
     ZV_VST3_OBJECT_METHODS(FakeRunLoop, FObject)
     ZV_VST3_REFCOUNT_METHODS(FObject)
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
@@ -578,50 +580,72 @@ public:
         std::erase_if(handlers, [&](const auto& h) { return h.first == handler; });
         return kResultOk;
     }
-    tresult PLUGIN_API registerTimer(Linux::ITimerHandler*, Linux::TimerInterval) override { return kResultFalse; }
-    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler*) override { return kResultFalse; }
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) override
+    {
+        if (!takesTimers)
+            return kResultFalse;
+        timers.push_back(handler);
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        return std::erase(timers, handler) > 0 ? kResultOk : kInvalidArgument;
+    }
 
-    // One pass of the host's loop over every registered descriptor.
+    // One pass of the host's loop over every registered descriptor and timer.
     void serve()
     {
         const auto now = handlers;
         for (const auto& [handler, fd] : now)
             handler->onFDIsSet(fd);
+        const auto ticking = timers;
+        for (Linux::ITimerHandler* timer : ticking)
+            timer->onTimer();
     }
 
+    const bool takesTimers;
     std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+    std::vector<Linux::ITimerHandler*> timers;
 };
 }
 
+// A loop that takes timers gets one timer and no descriptor (a loop may run a descriptor's callback after one
+// that freed the loop); one that takes none gets the descriptors.
 TEST(ZvShellVST3, AHostRunLoopServesTheToolkitOnTheHostThread)
 {
-    auto* loop = new FakeRunLoop();
-    ZvShellVST3* shell = new ZvShellVST3();
-    ASSERT_TRUE(Zv::Vst3::ZvVst3MessageThread::isRunning());
-    ASSERT_EQ(shell->initialize(loop->unknownCast()), kResultOk);
-    EXPECT_FALSE(Zv::Vst3::ZvVst3MessageThread::isRunning()) << "the module's own thread rests";
-    ASSERT_FALSE(loop->handlers.empty());
+    for (const bool takesTimers : {true, false})
+    {
+        SCOPED_TRACE(takesTimers ? "timers" : "descriptors only");
+        auto* loop = new FakeRunLoop(takesTimers);
+        ZvShellVST3* shell = new ZvShellVST3();
+        ASSERT_TRUE(Zv::Vst3::ZvVst3MessageThread::isRunning());
+        ASSERT_EQ(shell->initialize(loop->unknownCast()), kResultOk);
+        EXPECT_FALSE(Zv::Vst3::ZvVst3MessageThread::isRunning()) << "the module's own thread rests";
+        EXPECT_EQ(loop->timers.size(), takesTimers ? 1u : 0u);
+        EXPECT_EQ(loop->handlers.empty(), takesTimers);
 
-    bool ran = false;
-    std::thread::id ranOn;
-    ASSERT_TRUE(juce::MessageManager::callAsync([&] {
-        ran = true;
-        ranOn = std::this_thread::get_id();
-    }));
-    for (int pass = 0; pass < 100 && !ran; ++pass)
-        loop->serve();
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(ranOn, std::this_thread::get_id());
+        bool ran = false;
+        std::thread::id ranOn;
+        ASSERT_TRUE(juce::MessageManager::callAsync([&] {
+            ran = true;
+            ranOn = std::this_thread::get_id();
+        }));
+        for (int pass = 0; pass < 100 && !ran; ++pass)
+            loop->serve();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(ranOn, std::this_thread::get_id());
 
-    // Without the host's loop the module's thread takes over again.
-    shell->terminate();
-    EXPECT_TRUE(loop->handlers.empty());
-    EXPECT_TRUE(Zv::Vst3::ZvVst3MessageThread::isRunning());
-    std::promise<std::thread::id> posted;
-    ASSERT_TRUE(juce::MessageManager::callAsync([&] { posted.set_value(std::this_thread::get_id()); }));
-    auto result = posted.get_future();
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_NE(result.get(), std::this_thread::get_id());
-    shell->release();
-    loop->release();
+        // Without the host's loop the module's thread takes over again.
+        shell->terminate();
+        EXPECT_TRUE(loop->handlers.empty());
+        EXPECT_TRUE(loop->timers.empty());
+        EXPECT_TRUE(Zv::Vst3::ZvVst3MessageThread::isRunning());
+        std::promise<std::thread::id> posted;
+        ASSERT_TRUE(juce::MessageManager::callAsync([&] { posted.set_value(std::this_thread::get_id()); }));
+        auto result = posted.get_future();
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_NE(result.get(), std::this_thread::get_id());
+        shell->release();
+        loop->release();
+    }
 }
