@@ -52,6 +52,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
         endif()
       endwhile()
       file(CHMOD "${ZV_TEST_HOMES}/${name}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+      # Empty Factory libraries of the test's own: the first listed data folder holding one, so the machine's
+      # (the fallback under /usr/share) is never read (tests/support/OwnFactoryFolders.h does the same).
+      foreach(product IN ITEMS "Grolt" "Zv Smudgel")
+        file(MAKE_DIRECTORY "${ZV_TEST_HOMES}/${name}/data-dirs/Corvane/ZvPresets/${product}")
+      endforeach()
     endforeach()
   elseif(ZV_TEST_HOMES_MODE STREQUAL "check")
     execute_process(COMMAND "${ZV_CTEST}" --test-dir "${ZV_BUILD_DIR}" --show-only=json-v1

@@ -329,34 +329,22 @@ fs::path ZvGenericPresetManager::getFactoryPresetFolder(const std::string& produ
 {
     const fs::path tail = fs::path(kPresetsSubPath) / folderNameOrDefault(product);
     const fs::path user = getUserPresetFolder(product);
-    // The folders of $XDG_DATA_DIRS are the only ones searched; entries that are no absolute path, and the user's
-    // own folder (which holds no Factory presets), do not count. A list with none left counts as unset.
-    const auto search = [&](const std::string& list) {
-        fs::path last;
-        std::size_t start = 0;
-        while (start <= list.size())
-        {
-            const std::size_t end = std::min(list.find(':', start), list.size());
-            const std::string entry = list.substr(start, end - start);
-            start = end + 1;
-            if (entry.empty() || entry[0] != '/' || sameEntry(fs::path(entry) / tail, user))
-                continue;
-            std::error_code ec;
-            if (fs::is_directory(fs::path(entry) / tail, ec))
-                return fs::path(entry) / tail;
-            last = fs::path(entry) / tail;
-        }
-        // None holds the library: the least important folder, where a package would put it.
-        return last;
-    };
     const char* dirs = std::getenv("XDG_DATA_DIRS");
-    if (dirs != nullptr && dirs[0] != '\0')
+    const std::string list = dirs != nullptr && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    while (start <= list.size())
     {
-        const fs::path found = search(dirs);
-        if (!found.empty())
-            return found;
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        std::error_code ec;
+        // The user's own folder listed among the data folders holds no Factory presets.
+        if (!entry.empty() && entry[0] == '/' && fs::is_directory(fs::path(entry) / tail, ec)
+            && !sameEntry(fs::path(entry) / tail, user))
+            return fs::path(entry) / tail;
+        start = end + 1;
     }
-    return search("/usr/local/share:/usr/share");
+    // Where the packages install it, also for a host that lists data folders without it.
+    return fs::path("/usr/share") / tail;
 }
 
 fs::path ZvGenericPresetManager::getUserPresetFolder(const std::string& product)

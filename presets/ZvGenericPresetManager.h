@@ -81,8 +81,8 @@ public:
     void setRecordWriter(RecordWriter writer);
     void setRevealer(Revealer revealer);
 
-    // First $XDG_DATA_DIRS entry (unset: /usr/local/share:/usr/share) holding Corvane/ZvPresets/<product>, else
-    // that under the last entry; and $XDG_DATA_HOME/Corvane/ZvPresets/<product> (~/.local/share). "Zv Smudgel" if "".
+    // $XDG_DATA_DIRS entry that holds Corvane/ZvPresets/<product>, else /usr/share/...; and
+    // $XDG_DATA_HOME/Corvane/ZvPresets/<product> (~/.local/share). "Zv Smudgel" for an empty name.
     static std::filesystem::path getFactoryPresetFolder(const std::string& productFolderName);
     static std::filesystem::path getUserPresetFolder(const std::string& productFolderName);
     std::filesystem::path getFactoryRootPath() const;

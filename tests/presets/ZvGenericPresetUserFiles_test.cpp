@@ -463,9 +463,10 @@ TEST(PresetFolders, AUserFolderListedAmongTheDataFoldersIsNoFactoryFolder)
     EXPECT_EQ(manager.getPresetItem(0)->getDisplayPath(), "User > User Presets > Mine");
 }
 
-// Set $XDG_DATA_DIRS: only its folders are searched (a sandboxed host lists its own); unset, empty or without an
-// absolute entry: /usr/local/share, then /usr/share. A product folder name that no machine holds.
-TEST(PresetFolders, TheFactoryFolderComesFromTheListedDataFoldersOnly)
+// The first listed data folder (unset or empty: /usr/local/share, then /usr/share) that holds the library; when
+// none does, /usr/share, where packages install it, even for a host whose list leaves it out. A test's own data
+// folder holding an empty library keeps the machine's out. A product folder name that no machine holds.
+TEST(PresetFolders, TheFactoryFolderIsTheFirstListedHolderElseTheSystemOne)
 {
     zvtest::TempFolder temp;
     const std::string product = "Listed Only Probe";
@@ -481,8 +482,8 @@ TEST(PresetFolders, TheFactoryFolderComesFromTheListedDataFoldersOnly)
         {std::nullopt, "/usr/share" / tail},
         {"", "/usr/share" / tail},
         {"relative:also/relative", "/usr/share" / tail},
-        {a.string(), a / tail},
-        {a.string() + ":" + b.string() + ":", b / tail},
+        {a.string(), "/usr/share" / tail},
+        {a.string() + ":" + b.string() + ":", "/usr/share" / tail},
         {a.string() + ":" + held.string() + ":" + b.string(), held / tail},
         {"relative:" + held.string(), held / tail},
     };

@@ -1,3 +1,4 @@
+#include "tests/support/OwnFactoryFolders.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,10 @@ int main(int argc, char** argv)
     set("XDG_CONFIG_HOME", "home/.config");
     set("XDG_DATA_HOME", "home/.local/share");
     set("XDG_CACHE_HOME", "home/.cache");
-    // Nothing installed on the machine (the factory library in /usr/share) joins a test's library either.
+    // Nothing installed on the machine (the factory library in /usr/share) joins a test's library either: the
+    // test's own data folder holds empty libraries.
     set("XDG_DATA_DIRS", "data-dirs");
+    zvtest::makeOwnFactoryFolders(home.path() / "data-dirs");
     set("XDG_CONFIG_DIRS", "config-dirs");
 
     testing::InitGoogleTest(&argc, argv);

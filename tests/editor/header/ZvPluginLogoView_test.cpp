@@ -1,4 +1,5 @@
 #include "tests/editor/header/LogoViewTestSupport.h"
+#include "tests/support/OwnFactoryFolders.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
 #include "editor/logo/ZvPlugInBundleFolder.h"
@@ -24,6 +25,7 @@ protected:
         : user(temp.path() / "data"), dataHome("XDG_DATA_HOME", user.c_str()),
           dataDirs("XDG_DATA_DIRS", (temp.path() / "factory").c_str())
     {
+        zvtest::makeOwnFactoryFolders(temp.path() / "factory");
     }
     ~LogoViewTest() override { ZvLinkLauncher::setOpenerForTests({}); }
     static ZvPluginLogoView* open(Window& w)

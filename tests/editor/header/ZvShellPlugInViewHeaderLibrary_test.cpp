@@ -81,7 +81,10 @@ TEST_F(HeaderLibrary, APresetSavedWhileTheFirstListIsReadIsInItOnceItEnds)
     i.set("afre", 123);
     i.header.saveParametersAs("Saved Meanwhile", 0x20000);
     EXPECT_TRUE(fs::exists(user / "Saved Meanwhile.zvpreset"));
-    ASSERT_TRUE(pumpUntil([&] { return presets.hasScanned() && !presets.isScanning(); }, 120000));
+    // The scan ends, then the header's poll takes its list.
+    EXPECT_TRUE(pumpUntil([&] {
+        return presets.hasScanned() && !presets.isScanning() && presets.getNumPresets() == library.total() + 1;
+    }, 120000));
     EXPECT_EQ(presets.getNumPresets(), library.total() + 1);
     EXPECT_EQ(i.header.getPresetReadout().getName(), "Saved Meanwhile");
     EXPECT_FALSE(i.header.getPresetReadout().IsModified());

@@ -1,6 +1,7 @@
 // A host's restore while the editor is open: the plug-in's notices reach the header through the editor's
 // parameter handler, as in a shell, and the readout names what was restored.
 #include "tests/editor/header/HeaderTestSupport.h"
+#include "tests/support/OwnFactoryFolders.h"
 
 #include "core/framework/VekPlugInEnvironment.h"
 #include "editor/ZvPlugInUIParameterHandler.h"
@@ -60,6 +61,7 @@ TEST(HeaderRestore, AHostRestoreShowsTheSavedPresetAndTheStepsFollowIt)
     zvtest::TempFolder temp;
     zvtest::ScopedEnv dataHome("XDG_DATA_HOME", (temp.path() / "data").c_str());
     zvtest::ScopedEnv dataDirs("XDG_DATA_DIRS", (temp.path() / "factory").c_str());
+    zvtest::makeOwnFactoryFolders(temp.path() / "factory");
 
     Session s;
     for (const auto& [name, value] : std::vector<std::pair<const char*, double>>{{"Bright", 300}, {"Deep Sub", 21}})

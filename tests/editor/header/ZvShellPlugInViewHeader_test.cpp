@@ -1,9 +1,11 @@
 #include "tests/editor/header/HeaderTestSupport.h"
+#include "tests/support/OwnFactoryFolders.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
 #include "displays/blender/ZvBlenderPane.h"
 #include "editor/browser/ZvPresetSelector.h"
 #include "presets/ZvGenericPresetManager.h"
+#include "presets/ZvKeptPresetManagers.h"
 #include "widgets/dialogs/ZvConfirmDialog.h"
 #include "widgets/dialogs/ZvStringRequestDialog.h"
 
@@ -26,6 +28,7 @@ protected:
         : user(temp.path() / "data"), factory(temp.path() / "factory"),
           dataHome("XDG_DATA_HOME", user.c_str()), dataDirs("XDG_DATA_DIRS", factory.c_str())
     {
+        zvtest::makeOwnFactoryFolders(factory);
     }
 
     const ZvPopupCommand& command(Instance& i, const juce::String& name)
@@ -580,6 +583,8 @@ TEST_F(HeaderTest, AFailedSaveRenameOrDeleteTellsTheUserAndKeepsTheLibrary)
     {
         for (const auto& e : fs::directory_iterator(temp.path()))
             fs::remove_all(e.path());
+        // A fresh manager per case, as in a new process: the kept one would keep the case before's writer.
+        ZvKeptPresetManagers::release();
         Instance i;
         ZvGenericPresetManager& m = *i.header.getPresetManager();
         const fs::path factoryRoot = factory / "Corvane/ZvPresets" / m.getPresetFolderName();
@@ -590,6 +595,7 @@ TEST_F(HeaderTest, AFailedSaveRenameOrDeleteTellsTheUserAndKeepsTheLibrary)
         i.header.saveParametersAs("High", 0x20000);
         ASSERT_TRUE(m.createCategory("Keys"));
         i.header.saveParametersAs("Pad", 0x20001);
+        ASSERT_NE(m.getPreset(i.header.getCurrentLocator()), nullptr) << c.what;
         ZvGenericPreset deep = *m.getPreset(i.header.getCurrentLocator());
         deep.setName("Deep");
         deep.assignNewUID();

@@ -85,7 +85,10 @@ void expectEndsNormally(const std::string& what, const zvtest::ChildOutcome& out
 
 void runHosts(const std::string& format, const std::string& module)
 {
-    expectEndsNormally(format + " scan", zvtest::runChild(ZV_EXIT_HOST, {format, module}));
+    // Opened and left open at exit, as a scanner does.
+    const std::vector<std::string> scan = format == "vst3" ? std::vector<std::string>{module, "vst3-entry", "vst3-open"}
+                                                             : std::vector<std::string>{module, "vst2-open"};
+    expectEndsNormally(format + " scan", zvtest::runChild(ZV_EXIT_HOST, scan));
     expectEndsNormally(format + " play and open",
                        zvtest::runChild(ZV_STRICT_X_HOST, {format, module, "2", "polite", "play"}));
 }

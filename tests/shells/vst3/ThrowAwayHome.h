@@ -4,6 +4,8 @@
 // "XXXXXX" at its end), set in the environment; the plug-ins write their log and settings there. Returns the
 // folder (empty when it cannot be made); remove it when done.
 
+#include "tests/support/OwnFactoryFolders.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,6 +30,7 @@ inline std::filesystem::path makeThrowAwayHome(const char* pattern)
         std::filesystem::create_directories(path);
         setenv(variable, path.c_str(), 1);
     }
+    zvtest::makeOwnFactoryFolders(std::filesystem::path(root) / "data-dirs");
     return root;
 }
 }
