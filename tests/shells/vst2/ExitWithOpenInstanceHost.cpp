@@ -279,8 +279,10 @@ int main(int argc, char** argv)
     }
     if (argc == 4 && std::strcmp(argv[1], "vst2-close-at-exit") == 0)
         return closeAtExitHost(module, argv[3]);
-    // Instances left open at the end stay open on purpose, and what they were given lives past main.
-    Host& host = *new Host;
+    // Instances left open at the end stay open on purpose, and what they were given lives past main (held by a
+    // global, so a leak checker at exit sees it reachable).
+    static Host* const kept = new Host;
+    Host& host = *kept;
     host.module = module;
     for (int i = 2; i < argc; ++i)
     {
