@@ -42,7 +42,8 @@ constinit std::atomic<std::size_t> logSizeCap { kDefaultSizeCap };
 // least once a minute while they go on, and when the file closes.
 constexpr std::int64_t kRepeatReportSeconds = 60;
 
-// Guarded by the log file's stream lock (flockfile).
+// Set before the file is published, then guarded by fileMutex (taken before the file's stream lock).
+constinit std::mutex fileMutex;
 struct FileState
 {
     char folder[PATH_MAX] = {};
@@ -324,7 +325,7 @@ void writeLine(std::FILE* out, const TimePrefix* prefix, const char* text, std::
     funlockfile(out);
 }
 
-// Under the file's stream lock: the count of repeats not yet written, and none after it.
+// Under fileMutex and the file's stream lock: the count of repeats not yet written, and none after it.
 void putRepeats(std::FILE* file, std::int64_t now)
 {
     if (fileState.repeats == 0)
@@ -340,8 +341,8 @@ void putRepeats(std::FILE* file, std::int64_t now)
     fileState.repeatsSince = now;
 }
 
-// Under the file's stream lock, once the file has passed its cap: the file becomes "ZvShell.log.1" and a new
-// one takes its descriptor. When that cannot be done the file is emptied instead.
+// Under fileMutex and the file's stream lock, once the file has passed its cap: the file becomes "ZvShell.log.1"
+// and a new one takes its descriptor. When that cannot be done the file is emptied instead.
 void turnLogFile(std::FILE* file)
 {
     std::fflush(file);
@@ -375,6 +376,7 @@ void writeFileLine(std::FILE* file, const TimePrefix* prefix, const LineText& li
 {
     const std::int64_t now = monotonicSecond();
     const std::uint64_t hash = prefix != nullptr ? hashOf(line.text, line.length) : 0;
+    const std::lock_guard guard(fileMutex);
     flockfile(file);
     if (hash != 0 && hash == fileState.lastHash && line.length == fileState.lastLength)
     {
@@ -398,10 +400,13 @@ void writeFileLine(std::FILE* file, const TimePrefix* prefix, const LineText& li
 
 void closeLogFile(std::FILE* file)
 {
-    flockfile(file);
-    putRepeats(file, monotonicSecond());
-    fileState.lastHash = 0;
-    funlockfile(file);
+    {
+        const std::lock_guard guard(fileMutex);
+        flockfile(file);
+        putRepeats(file, monotonicSecond());
+        fileState.lastHash = 0;
+        funlockfile(file);
+    }
     std::fclose(file);
 }
 }
