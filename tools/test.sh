@@ -13,7 +13,14 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
 timings="$(mktemp)"
-trap 'rm -f "${timings}"' EXIT
+# The benchmarks make plug-ins and editors too: a throw-away home and XDG folders, as every test has, whose data
+# folder holds empty factory libraries, so that neither the user's files nor the installed library are touched.
+bench_home="$(mktemp -d)"
+trap 'rm -f "${timings}"; rm -rf "${bench_home}"' EXIT
+for folder in home/.config home/.local/share home/.local/state home/.cache config-dirs \
+  "data-dirs/Corvane/ZvPresets/Grolt" "data-dirs/Corvane/ZvPresets/Zv Smudgel"; do
+  mkdir -p "${bench_home}/${folder}"
+done
 # stage <name> <command...>: runs the command and notes its wall, user and system seconds.
 stage() {
   local name="$1"
@@ -31,7 +38,10 @@ done
 
 echo "=== benchmarks (timings are informative only)"
 if [ -x build/default/bench/zv_bench ]; then
-  stage "benchmarks" build/default/bench/zv_bench --benchmark_min_time=0.01
+  stage "benchmarks" env HOME="${bench_home}/home" XDG_CONFIG_HOME="${bench_home}/home/.config" \
+    XDG_DATA_HOME="${bench_home}/home/.local/share" XDG_STATE_HOME="${bench_home}/home/.local/state" \
+    XDG_CACHE_HOME="${bench_home}/home/.cache" XDG_DATA_DIRS="${bench_home}/data-dirs" \
+    XDG_CONFIG_DIRS="${bench_home}/config-dirs" build/default/bench/zv_bench --benchmark_min_time=0.01
 fi
 
 echo "=== time per stage on ${jobs} cores (seconds)"
