@@ -10,12 +10,14 @@
 #include "widgets/dialogs/ZvSearchTextEditor.h"
 #include "widgets/dialogs/ZvSegmentedSelectorButton.h"
 #include "widgets/dialogs/ZvStringRequestDialog.h"
+#include "widgets/header/ZvPresetCommandNotice.h"
 
 #include "tools/gallery/ZvGallerySheet.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace
@@ -64,7 +66,7 @@ struct Boxes
 
 bool dialogPage(const juce::File& out, float scale)
 {
-    Sheet sheet(960, 560);
+    Sheet sheet(1400, 560);
     Boxes boxes{sheet, {}, {}};
     const std::vector<ZvPopupMenuItem> categories = {{"Bass", 0.0, {}}, {"Drums", 1.0, {}}, {"Keys", 2.0, {}}};
 
@@ -100,6 +102,23 @@ bool dialogPage(const juce::File& out, float scale)
     const juce::Rectangle<int> confirmArea(520, 16, 340, 24);
     boxes.open(std::make_unique<ZvConfirmDialog>(confirm), confirmArea, dialogLaunchArea(confirmArea), "command menu",
                false);
+
+    // Failed preset commands, as the header tells them.
+    using Notice = ZvPresetCommandNotice;
+    using Failure = ZvGenericPresetManager::Failure;
+    const struct
+    {
+        Notice notice;
+        juce::Rectangle<int> area;
+        const char* caption;
+    } failures[] = {
+        {Notice::forFailure(Notice::Command::save, Failure::file, std::make_error_code(std::errc::permission_denied)),
+         {980, 16, 340, 24}, "save failed"},
+        {Notice::forFailure(Notice::Command::rename, Failure::nameTaken), {980, 290, 340, 24}, "rename refused"},
+    };
+    for (const auto& failure : failures)
+        boxes.open(std::make_unique<ZvConfirmDialog>(failure.notice.dialogParams(nullptr)), failure.area,
+                   dialogLaunchArea(failure.area), failure.caption, false);
 
     auto& search = sheet.add(std::make_unique<ZvSearchTextEditor>(), {520, 330, 200, 24}, "search field");
     search.setText("bass", false);

@@ -1,22 +1,28 @@
 // The product editor, mono and stereo, in every background mode at 120 % and at 100 %, with its meters and pitch
 // history fed by a render of the product: bass notes through the plug-in, the editor's meter tick at 30 Hz on a
-// simulated clock. The settings go to a throw-away folder.
+// simulated clock. The settings go to a throw-away folder. The stereo editor at 100 % also with the notice a
+// module with damaged images shows along the editor's lower edge.
 
 #include "editor/product/ZvGroltUI.h"
 
 #include "core/framework/IVekPlugIn.h"
 #include "core/framework/VekPlugInEnvironment.h"
+#include "core/framework/ZvModuleResources.h"
 #include "core/product/ZvGrolt_PlugInTypeGroup.h"
 #include "core/shell/ZvShellPlugInProcessingHost.h"
 #include "displays/histories/ZvPitchHistory.h"
 #include "displays/meters/ZvMeterWidget.h"
 #include "presets/ZvPreferenceTree.h"
 #include "presets/ZvSettingsFiles.h"
+#include "shells/gui/ZvMissingResourcesNotice.h"
 #include "widgets/base/ZvClock.h"
+
+#include "tools/gallery/ZvGallerySheet.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -127,6 +133,23 @@ bool writePng(ZvGroltUI& ui, const juce::File& file, float pixelScale)
     return stream.openedOk() && png.writeImageToStream(image, stream);
 }
 
+// The notice of a VST2 module whose image folder holds a file cut short (its longest text), made as the view
+// makes it; the gallery's resource folder is set again afterwards.
+std::unique_ptr<ZvMissingResourcesNotice> damagedImagesNotice()
+{
+    const std::string resources = moduleResourceFolder();
+    const juce::File place = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                 .getNonexistentChildFile("zv_gallery_resources", "", false);
+    const juce::File folder = place.getChildFile("ZvGrolt_v4_VST2.resources");
+    folder.createDirectory();
+    setResourceFolderForTesting(folder.getFullPathName().toRawUTF8());
+    noteDamagedResource(folder.getChildFile("cut.png").getFullPathName().toStdString(), "cut short");
+    auto notice = ZvMissingResourcesNotice::createIfMissing();
+    setResourceFolderForTesting(resources.c_str());
+    place.deleteRecursively();
+    return notice;
+}
+
 void choose(ZvGroltUI& ui, const char* key, int value)
 {
     if (auto* item = ui.GetPreferencesPage()->find(key))
@@ -186,6 +209,18 @@ bool productEditorGallery(const juce::File& out)
             choose(ui, "background", mode);
             ok = writePng(ui, out.getChildFile("product_editor_" + layout + "_" + modeNames[mode] + "_100@1x.png"), 1.0f) && ok;
         }
+        if (channels != 2)
+            continue;
+        auto notice = damagedImagesNotice();
+        ok = notice != nullptr && ok;
+        if (notice == nullptr)
+            continue;
+        notice->setBounds(0, ui.getHeight() - ZvMissingResourcesNotice::kHeight, ui.getWidth(),
+                          ZvMissingResourcesNotice::kHeight);
+        ui.addAndMakeVisible(*notice);
+        for (const float pixelScale : {1.0f, 2.0f})
+            ok = writePng(ui, zvgallery::pageFile(out, "product_editor_stereo_dark_100_damaged_images", pixelScale),
+                          pixelScale) && ok;
     }
     ZvClock::setSource({});
     return ok;

@@ -1,7 +1,5 @@
 #include "widgets/header/ZvPresetCommandNotice.h"
 
-#include "widgets/dialogs/ZvConfirmDialog.h"
-
 namespace
 {
 using Command = ZvPresetCommandNotice::Command;
@@ -81,12 +79,17 @@ ZvPresetCommandNotice ZvPresetCommandNotice::forFailure(Command command, const Z
     return forFailure(command, manager.getLastFailure(), manager.getLastError());
 }
 
-void ZvPresetCommandNotice::show(juce::Rectangle<int> screenArea, juce::Component* owner) const
+ZvConfirmDialogParams ZvPresetCommandNotice::dialogParams(juce::Component* owner) const
 {
     ZvConfirmDialogParams params;
     params.title = title;
     params.message = message;
     params.firstButtonText = "OK";
     params.owner = owner;
-    ZvConfirmDialog::launch(params, screenArea, nullptr);
+    return params;
+}
+
+void ZvPresetCommandNotice::show(juce::Rectangle<int> screenArea, juce::Component* owner) const
+{
+    ZvConfirmDialog::launch(dialogParams(owner), screenArea, nullptr);
 }

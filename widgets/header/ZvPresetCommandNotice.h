@@ -6,6 +6,7 @@
 // Threads: message thread only.
 
 #include "presets/ZvGenericPresetManager.h"
+#include "widgets/dialogs/ZvConfirmDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,6 +33,8 @@ struct ZvPresetCommandNotice
     // The same for the manager's last command.
     static ZvPresetCommandNotice forFailure(Command command, const ZvGenericPresetManager& manager);
 
+    // Message thread: the dialog show() opens (title, message, one "OK" button; it ends when `owner` goes).
+    ZvConfirmDialogParams dialogParams(juce::Component* owner) const;
     // Message thread: shows the notice pointing at `screenArea` (screen coordinates, no parent); it closes
     // when `owner` (the editor's widget) is deleted first. OK, Return and Escape close it.
     void show(juce::Rectangle<int> screenArea, juce::Component* owner) const;
