@@ -371,8 +371,12 @@ TEST_F(Vst3EditorKeys, SnapshotsStoreAndTheBlendPaneTakesTheMouseAtEveryMagnific
         EXPECT_TRUE(x.saveScreenshot(open->window(), "blend_pane_" + std::to_string(percent) + ".png", {0, 0, 457, 300}));
         EXPECT_GT(x.differentColours(open->window(), {60, 100, 170, 18}), 3) << "the fader does not show";
         clickAt({65 + juce::roundToInt(0.8 * 160), 109});
-        EXPECT_TRUE(pumpUntil([&] { return std::abs(plugInValue(*plugIn, 15) - 0.8) < 0.05; }))
-            << "the fader never took the click: the blend is " << plugInValue(*plugIn, 15);
+        if (!pumpUntil([&] { return std::abs(plugInValue(*plugIn, 15) - 0.8) < 0.05; }))
+        {
+            x.saveScreenshot(open->window(), "blend_pane_" + std::to_string(percent) + "_missed.png");
+            ADD_FAILURE() << "the fader never took the click: the blend is " << plugInValue(*plugIn, 15) << "; "
+                          << x.describeFocus() << "; see blend_pane_" << percent << "_missed.png";
+        }
         EXPECT_TRUE(pumpUntil([&] { return std::abs(plugIn->getParameters()[15]->getValue() - 0.8f) < 0.05f; }))
             << "the host holds " << plugIn->getParameters()[15]->getValue() << " for the blend";
         position = plugIn->getParameters()[15]->getValue();
