@@ -5,6 +5,7 @@
 // benchmark's time; CPU time of the message thread is in the counters (the machine is shared).
 // Needs an X display (xvfb-run); skipped without one.
 #include "bench/GroltEditorRig.h"
+#include "bench/ScopedEnvironment.h"
 
 #include "presets/record/ZvGenericPreset.h"
 #include "widgets/resources/ZvImageStore.h"
@@ -277,7 +278,8 @@ public:
         root = pattern;
         const auto user = root / "data/Corvane/ZvPresets/Grolt";
         std::filesystem::create_directories(user);
-        std::filesystem::create_directories(root / "factory");
+        // An empty factory library, found before the system's.
+        std::filesystem::create_directories(root / "factory/Corvane/ZvPresets/Grolt");
         ZvGenericPreset p;
         p.setManufacturerCode(fourCC("ZVL "));
         p.setProductCode(fourCC("GRLT"));
@@ -299,19 +301,18 @@ public:
             StdFileStream stream(file);
             p.writeToStream(stream);
         }
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root / "factory").c_str(), 1);
+        environment.set("XDG_DATA_HOME", (root / "data").string());
+        environment.set("XDG_DATA_DIRS", (root / "factory").string());
     }
     ~LibraryHome()
     {
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("XDG_DATA_DIRS");
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
 
 private:
     std::filesystem::path root;
+    zvbench::ScopedEnvironment environment;
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "bench/PresetLibrary.h"
+#include "bench/ScopedEnvironment.h"
 
 #include "core/framework/IVekPlugIn.h"
 #include "core/framework/VekPlugInEnvironment.h"
@@ -89,16 +90,18 @@ void headerOpenWithLibrary(benchmark::State& state)
     rig.header.setPlugInUI(nullptr, nullptr, -1);
     double reopen = 0.0;
     int round = 0;
+    zvbench::ScopedEnvironment environment;
     for (auto _ : state)
     {
         // A data home of its own per round: the process has not listed it.
         const auto home = library.parent_path() / ("home-" + std::to_string(round++));
         std::filesystem::create_directories(home / "data/Corvane/ZvPresets");
-        std::filesystem::create_directories(home / "factory");
+        // An empty factory library, found before the system's.
+        std::filesystem::create_directories(home / "factory/Corvane/ZvPresets/Grolt");
         std::error_code ec;
         std::filesystem::create_directory_symlink(library, home / "data/Corvane/ZvPresets/Grolt", ec);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (home / "factory").c_str(), 1);
+        environment.set("XDG_DATA_HOME", (home / "data").string());
+        environment.set("XDG_DATA_DIRS", (home / "factory").string());
         const auto openOnce = [&] {
             const auto start = std::chrono::steady_clock::now();
             rig.header.setPlugInUI(rig.editor.get(), nullptr, 0);
@@ -111,8 +114,6 @@ void headerOpenWithLibrary(benchmark::State& state)
         state.SetIterationTime(openOnce());
         reopen += openOnce();
     }
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_DATA_DIRS");
     state.counters["reopen_ms"] = reopen * 1e3 / double(state.iterations());
 }
 BENCHMARK(headerOpenWithLibrary)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
