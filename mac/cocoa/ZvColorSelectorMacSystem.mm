@@ -4,15 +4,17 @@
 
 @interface ZvColorSelectorTarget : NSObject
 {
-    ZvColorSelectorMacSystem* owner;
+    // The picker, untyped: GCC writes the fields of a class an ivar or a method argument points to into their
+    // type encodings, and has no encoding for the member pointers inside the picker's std::function members.
+    void* owner; // ZvColorSelectorMacSystem
 }
-- (id)initWithOwner:(ZvColorSelectorMacSystem*)picker;
+- (id)initWithOwner:(void*)picker;
 - (void)colorChanged:(id)sender;
 - (void)windowWillClose:(NSNotification*)notification;
 @end
 
 @implementation ZvColorSelectorTarget
-- (id)initWithOwner:(ZvColorSelectorMacSystem*)picker
+- (id)initWithOwner:(void*)picker
 {
     self = [super init];
     if (self != nil)
@@ -22,12 +24,12 @@
 - (void)colorChanged:(id)sender
 {
     (void)sender;
-    owner->panelColourChanged();
+    static_cast<ZvColorSelectorMacSystem*>(owner)->panelColourChanged();
 }
 - (void)windowWillClose:(NSNotification*)notification
 {
     (void)notification;
-    owner->panelClosing();
+    static_cast<ZvColorSelectorMacSystem*>(owner)->panelClosing();
 }
 @end
 

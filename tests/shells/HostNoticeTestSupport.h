@@ -102,7 +102,8 @@ struct MidiEvent
     std::atomic<bool> delivered{false};
 };
 
-ZV_ACROSS_MODULE void deliverMidi(void* context)
+// Not every includer posts MIDI (the AAX test does not).
+[[maybe_unused]] ZV_ACROSS_MODULE void deliverMidi(void* context)
 {
     auto* event = static_cast<MidiEvent*>(context);
     // What a restored assignment's posted event does: the target sets its parameter.
@@ -219,8 +220,10 @@ ZV_ACROSS_MODULE void expectBlendShown(IVekPlugIn* plugIn, const char* what)
 {
     onMessageThread(plugIn, [&](IVekPlugIn& p) {
         if (p.getActiveSnapshot() == -2)
+        {
             EXPECT_NEAR(p.getParameterValue(indexOf(p, "abBl")), p.getSnapshotBlend(0), 1e-6)
                 << what << ": blended, and \"AB Blend\" is not the position";
+        }
     });
 }
 

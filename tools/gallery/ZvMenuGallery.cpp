@@ -24,6 +24,14 @@ std::vector<ZvPopupMenuItem> shapes()
     return {{"Bell", 0, "a peak or a dip"}, {"Low shelf", 1, {}},  {"High shelf", 2, {}}, {"-", 0, {}},
             {"Low-pass", 3, {}},           {"High-pass", 4, {}}, {"Band-pass", 5, {}},  {"RIAA", 6, {}}};
 }
+
+ZvPopupCommand command(int commandId, const char* text)
+{
+    ZvPopupCommand c;
+    c.commandId = commandId;
+    c.text = text;
+    return c;
+}
 } // namespace
 
 bool menuGallery(const juce::File& out, float scale)
@@ -109,11 +117,11 @@ bool menuGallery(const juce::File& out, float scale)
     const juce::Rectangle<int> openedArea(10, 334, openedMenu->width, openedMenu->height);
     sheet.add(std::move(openedMenu), openedArea, "its menu");
 
-    ZvPopupCommand save{1, "Save preset", {}};
-    ZvPopupCommand line{0, "-", {}};
-    ZvPopupCommand undo{2, "Undo", {}};
+    ZvPopupCommand save = command(1, "Save preset");
+    ZvPopupCommand line = command(0, "-");
+    ZvPopupCommand undo = command(2, "Undo");
     undo.isEnabled = [](ZvPopupCommandMenu&, const ZvPopupCommand&, int) { return false; };
-    ZvPopupCommand tips{3, "Show tips", {}};
+    ZvPopupCommand tips = command(3, "Show tips");
     tips.isTicked = [](ZvPopupCommandMenu&, const ZvPopupCommand&, int) { return true; };
     commands.setCommands({save, line, undo, tips});
     auto commandMenu = std::make_unique<OpenMenu>(openMenuOf(commands, initial), 0);

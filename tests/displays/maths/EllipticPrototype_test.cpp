@@ -68,7 +68,9 @@ TEST(EllipticPrototype, LowPassMatchesReferenceDesigns)
                                                  order, ratio, gain, num, den);
         SCOPED_TRACE("ripple " + std::to_string(rp) + " attenuation " + std::to_string(rs) + " w " + std::to_string(w));
         if (c.contains("ellipord"))
+        {
             EXPECT_EQ(order, c["ellipord"].get<int>());
+        }
         ASSERT_EQ(rows, (order + 1) / 2);
         EXPECT_EQ(num.rows(), rows);
         EXPECT_LT(rootDistance(roots(den, rows), c["poles"]), 1e-6);

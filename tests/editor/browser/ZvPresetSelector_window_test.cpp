@@ -89,7 +89,6 @@ protected:
     std::unique_ptr<ComponentTarget> header;
     juce::Component::SafePointer<ZvPresetSelector> opened;
 };
-} // namespace
 
 TEST_F(BrowserWindow, TypingFiltersAndReturnAppliesTheClickedPreset)
 {
@@ -157,3 +156,4 @@ TEST_F(BrowserWindow, ReplacingTheServerAndDismissingCloseTheBrowser)
     EXPECT_FALSE(boxOpen());
     EXPECT_EQ(journal, (std::vector<std::string>{ "capture 1", "capture 2" }));
 }
+} // namespace

@@ -67,7 +67,9 @@ struct Instance
         editor.header = &header;
         header.setPlugInUI(&editor, nullptr, 0);
         if (listed && header.getPresetManager() != nullptr)
+        {
             EXPECT_TRUE(header.getPresetManager()->waitForScan(std::chrono::seconds(60)));
+        }
     }
     ~Instance() { header.setPlugInUI(nullptr, nullptr, -1); }
 

@@ -29,7 +29,6 @@ protected:
     fs::path user = temp.path() / "data/Corvane/ZvPresets/Grolt";
     presettest::LibraryFiles library{ 200, 100, 0 };
 };
-} // namespace
 
 TEST_F(HeaderLibrary, AnOpenWritesNothingAndPreviousAndNextComeThroughOnceTheListIsIn)
 {
@@ -89,3 +88,4 @@ TEST_F(HeaderLibrary, APresetSavedWhileTheFirstListIsReadIsInItOnceItEnds)
     EXPECT_EQ(i.header.getPresetReadout().getName(), "Saved Meanwhile");
     EXPECT_FALSE(i.header.getPresetReadout().IsModified());
 }
+} // namespace

@@ -504,7 +504,6 @@ bool failingWriter(int error)
     errno = error;
     return false;
 }
-} // namespace
 
 // A save, rename or delete that fails says so and why in a notice with one OK button, and leaves every file,
 // the current preset and the settings as they were.
@@ -631,3 +630,4 @@ TEST_F(HeaderTest, AFailedSaveRenameOrDeleteTellsTheUserAndKeepsTheLibrary)
         EXPECT_NEAR(i.get("afre"), 333.0, 1e-6) << c.what;
     }
 }
+} // namespace

@@ -53,7 +53,9 @@ TEST(ZvShellAUHostNotices, EveryChangeThePlugInMakesReachesTheHost)
             view[notice.mParameterID] = unitValue(unit, notice.mParameterID);
         }
         if (change.expect == Expect::single)
+        {
             EXPECT_EQ(notices.size(), 1u);
+        }
         notices.clear();
         for (const AudioUnitParameterID id : ids)
             EXPECT_FLOAT_EQ(view[id], unitValue(unit, id)) << "parameter " << id;

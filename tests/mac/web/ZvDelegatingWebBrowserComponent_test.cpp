@@ -181,7 +181,6 @@ protected:
     std::vector<std::string> opened;
     std::unique_ptr<ZvDelegatingWebBrowserComponent> view;
 };
-}
 
 TEST_F(WebView, TheFirstPageStaysAndItsLinksLeave)
 {
@@ -228,3 +227,4 @@ TEST_F(WebView, CreateSizesTheViewAndStartsLoading)
     view->newWindowAttemptingToLoad("https://example.invalid/window");
     EXPECT_EQ(opened, (std::vector<std::string> {"https://example.invalid/window"}));
 }
+} // namespace

@@ -145,7 +145,9 @@ TEST(GenericPresetLimits, RecordsAboveOneMebibyteAreRefusedBeforeTheyAreRead)
         EXPECT_FALSE(accepted);
         // The memory streams copy their bytes; only the file read shows what the refusal allocates.
         if (std::string(r.label) == "file")
+        {
             EXPECT_LT(largest.load(), 4096u);
+        }
         expectSameRecord(sentinelRecord(), p);
     }
 }

@@ -127,7 +127,9 @@ TEST(AaxHostNotices, EveryChangeThePlugInMakesReachesTheHost)
         expectSame(change.kind);
         expectBlendShown(plugIn, change.kind);
         if (change.expect == Expect::single)
+        {
             EXPECT_EQ(requests, 1);
+        }
     }
 
     // The host's own value does not come back as a request; the values the blend moves with it do.

@@ -259,7 +259,9 @@ TEST_F(Vst2ProductEditorHost, TheShippedModuleShowsTheProductEditorUnderTheHeade
         }));
         EXPECT_GT(x.differentColours(parent, {size.getWidth() - 200, size.getHeight() - 200, 200, 200}), 2);
         if (round == 0)
+        {
             EXPECT_TRUE(x.saveScreenshot(parent, "vst2_product_editor.png"));
+        }
         host->dispatch(EffectOpcode::editClose);
     }
 }

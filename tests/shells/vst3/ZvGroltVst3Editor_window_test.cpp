@@ -89,7 +89,9 @@ TEST_F(Vst3EditorHost, AReopenedProductEditorShowsWholeAtItsSize)
             pumpUntil([&] { return x.differentColours(open.window(), {0, kHeaderHeight + 700, 930, 100}) > 8; }));
         EXPECT_GT(x.differentColours(open.window(), {0, kHeaderHeight, 930, 815}), 16);
         if (round == 2)
+        {
             EXPECT_TRUE(x.saveScreenshot(open.window(), "vst3_product_editor_reopened.png"));
+        }
     }
 }
 

@@ -33,7 +33,9 @@ TEST(TypedText, TheTransformerRefusesTextsWithoutANumber)
         const double v = t.textToValue(juce::String::fromUTF8(c.text), ok);
         EXPECT_EQ(ok, c.ok) << '"' << c.text << '"';
         if (c.ok)
+        {
             EXPECT_DOUBLE_EQ(v, c.value) << '"' << c.text << '"';
+        }
     }
 }
 

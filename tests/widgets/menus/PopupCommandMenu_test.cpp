@@ -12,6 +12,15 @@ using testing::IsEmpty;
 
 namespace
 {
+ZvPopupCommand command(int commandId, const char* text, const char* help)
+{
+    ZvPopupCommand c;
+    c.commandId = commandId;
+    c.text = text;
+    c.help = help;
+    return c;
+}
+
 // A command target that records the command ids it runs.
 class RecordingTarget : public juce::ApplicationCommandTarget
 {
@@ -44,16 +53,16 @@ struct CommandMenu
         manager.registerAllCommandsForTarget(&target);
         manager.setFirstCommandTarget(&target);
         menu.setCommandManager(&manager);
-        ZvPopupCommand save{100, "Save", "saves the preset"};
+        ZvPopupCommand save = command(100, "Save", "saves the preset");
         save.onInvoke = [this](ZvPopupCommandMenu&, const ZvPopupCommand&, int id) {
             handled.push_back("save " + std::to_string(id));
             return false; // not handled: the manager still runs it
         };
-        ZvPopupCommand separator{0, "-", "a separator's help"};
-        ZvPopupCommand undo{200, "Undo", {}};
+        ZvPopupCommand separator = command(0, "-", "a separator's help");
+        ZvPopupCommand undo = command(200, "Undo", "");
         undo.isEnabled = [this](ZvPopupCommandMenu&, const ZvPopupCommand&, int) { return undoable; };
         undo.getText = [](ZvPopupCommandMenu&, const ZvPopupCommand&, int id) { return juce::String("Undo ") + juce::String(id); };
-        ZvPopupCommand snap{300, "Snap", "old help"};
+        ZvPopupCommand snap = command(300, "Snap", "old help");
         snap.isTicked = [](ZvPopupCommandMenu&, const ZvPopupCommand&, int) { return true; };
         snap.getHelp = [](ZvPopupCommandMenu&, const ZvPopupCommand&, int) { return juce::String(); };
         snap.onInvoke = [this](ZvPopupCommandMenu&, const ZvPopupCommand&, int) {

@@ -20,7 +20,9 @@ TEST(FontWarmUpConcurrency, TextMeasuredAtOnceAfterTheStartWaitsForTheWarmUp)
         // It waited for the warm-up: regular and bold text use the faces made ahead (this look and feel is on
         // the toolkit's own family).
         if (juce::String(style) != "Italic" && ZvFontWarmUp::preferredSansFamily().isEmpty())
+        {
             EXPECT_EQ(face, ZvFontWarmUp::madeAhead(font, {}));
+        }
     }
     ZvFontWarmUp::release();
 }

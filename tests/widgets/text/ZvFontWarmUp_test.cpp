@@ -72,7 +72,9 @@ TEST_F(FontWarmUpTest, FacesMadeAheadGiveTheToolkitsTextRunToTheEndOrStoppedAtOn
         else
             ASSERT_TRUE(ZvFontWarmUp::waitUntilWarm(60000)) << "the warm-up did not end within 60 s";
         if (!stopAtOnce)
+        {
             EXPECT_GT(ZvFontWarmUp::glyphsLoaded(), 100);
+        }
         for (const char* style : kStyles)
         {
             const auto font = sansFont(style);
