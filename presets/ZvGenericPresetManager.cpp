@@ -213,10 +213,10 @@ struct ZvGenericPresetManager::Library
 class ZvGenericPresetManager::Scanner
 {
 public:
-    Scanner(IteratorFactory iterators, Filter* presetFilter, RecordWriter writer,
+    Scanner(IteratorFactory iterators, Filter* presetFilter, RecordWriter writer, ScanSeam scanSeam,
             std::shared_ptr<const FileIndex> previousIndex, const std::atomic<bool>* cancelFlag)
         : iteratorFactory(std::move(iterators)), filter(presetFilter), recordWriter(std::move(writer)),
-          previous(std::move(previousIndex)), cancel(cancelFlag)
+          seam(std::move(scanSeam)), previous(std::move(previousIndex)), cancel(cancelFlag)
     {
     }
 
@@ -248,6 +248,7 @@ private:
     IteratorFactory iteratorFactory;
     Filter* filter;
     RecordWriter recordWriter;
+    ScanSeam seam;
     std::shared_ptr<const FileIndex> previous;
     const std::atomic<bool>* cancel;
     std::unique_ptr<Library> library;
@@ -612,13 +613,19 @@ void ZvGenericPresetManager::Scanner::assignUID(ZvPresetItem& item)
     const fs::path folder = fs::path(path).parent_path();
     if (id == 0 && scanned != library->index->files.end() && scanned->second.plain && !scanned->second.noRewrite
         && item.isWholeRecord() && item.getLoadedVersion() <= ZvGenericPreset::kFormatVersion
-        && ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0
-        && writesBackByteForByte(*item.getPreset(), path, item.getLoadedVersion()))
+        && ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0)
     {
         ZvGenericPreset record = *item.getPreset();
         record.assignNewUID();
+        if (seam)
+            seam(ScanPoint::beforeIdWrite, path);
+        // A file saved since it was listed (by a command of this process, which writes under the same lock, or
+        // by another process) is left as it is: the next scan reads it again.
+        const auto writes = lockFileWrites();
         struct stat info {};
-        if (uidIndex.count(record.getUID()) == 0 && writeRecord(record, path))
+        if (::lstat(path.c_str(), &info) == 0 && scanned->second.sameStat(info)
+            && writesBackByteForByte(*item.getPreset(), path, item.getLoadedVersion())
+            && uidIndex.count(record.getUID()) == 0 && writeRecord(record, path))
         {
             item.setPreset(record);
             // The file now holds exactly the cached record: the next scan takes it over.
@@ -678,7 +685,7 @@ void ZvGenericPresetManager::removeListListener(int token)
 void ZvGenericPresetManager::rescan()
 {
     stopScan();
-    Scanner scanner(iteratorFactory, filter, recordWriter, library->index, nullptr);
+    Scanner scanner(iteratorFactory, filter, recordWriter, scanSeam, library->index, nullptr);
     adopt(scanner.run(getFactoryRootPath(), getUserRootPath()));
 }
 
@@ -730,13 +737,13 @@ void ZvGenericPresetManager::startRescan()
         std::lock_guard<std::mutex> lock(b.mutex);
         listed = listed || b.result != nullptr;
     }
-    b.thread = std::thread([&b, iterators = iteratorFactory, presetFilter = filter, writer = recordWriter,
+    b.thread = std::thread([&b, iterators = iteratorFactory, presetFilter = filter, writer = recordWriter, seam = scanSeam,
                             factoryRoot = getFactoryRootPath(), userRoot = getUserRootPath(), previous,
                             listed]() mutable {
         // Folders that change while the scan lists them are listed again, a few times at most.
         for (int pass = 0;; ++pass)
         {
-            Scanner scanner(iterators, presetFilter, writer, previous, &b.cancel);
+            Scanner scanner(iterators, presetFilter, writer, seam, previous, &b.cancel);
             std::unique_ptr<Library> scanned = scanner.run(factoryRoot, userRoot);
             const bool changedMeanwhile = scanned != nullptr && scanned->index->foldersChangedSince();
             std::lock_guard<std::mutex> lock(b.mutex);
@@ -818,10 +825,18 @@ void ZvGenericPresetManager::stopScan()
     background->again = false;
 }
 
+std::unique_lock<std::mutex> ZvGenericPresetManager::lockFileWrites()
+{
+    // Its destructor does nothing: a write in an exit handler still finds it.
+    static std::mutex writes;
+    return std::unique_lock<std::mutex>(writes);
+}
+
 bool ZvGenericPresetManager::writeRecord(const ZvGenericPreset& record, const fs::path& path)
 {
     try
     {
+        const auto writes = lockFileWrites();
         return recordWriter(record, path);
     }
     catch (...)

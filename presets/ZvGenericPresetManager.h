@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <system_error>
@@ -130,6 +131,10 @@ public:
     bool waitForScan(std::chrono::milliseconds limit);
     // Ends a running scan and joins its thread; its list is dropped.
     void stopScan();
+    // Held by every write of a preset file in this process (the commands', the scan's id writes, the header
+    // menu's own), for the write only: the scan checks under it that a file is still the one it read before
+    // writing its id into it. Never held while waiting for another lock or thread.
+    static std::unique_lock<std::mutex> lockFileWrites();
     // Told when a scan off the calling thread starts, and after every change of the list (a rescan, a scan's
     // list taken); removeListListener with the answer.
     enum class ListEvent
@@ -140,6 +145,14 @@ public:
     using ListListener = std::function<void(ListEvent)>;
     int addListListener(ListListener listener);
     void removeListListener(int token);
+    // Test seam, told at these points: beforeIdWrite, on the scan's thread, when an id-less file is about to get
+    // its id (with its path). A scan takes the seam set when it starts.
+    enum class ScanPoint
+    {
+        beforeIdWrite
+    };
+    using ScanSeam = std::function<void(ScanPoint, const std::string& path)>;
+    void setScanSeam(ScanSeam seam) { scanSeam = std::move(seam); }
 
     // --- The same by locator (category form or unique-id form) ---
     const ZvGenericPreset* getPreset(const SettingLocator& locator) { return getPreset(locator.first, int(locator.second)); }
@@ -213,6 +226,7 @@ private:
     std::filesystem::path fixedUserRoot;
     RecordWriter recordWriter;
     Revealer revealer;
+    ScanSeam scanSeam;
     // The list of the last scan taken; never null.
     std::unique_ptr<Library> library;
     std::unique_ptr<Background> background;
