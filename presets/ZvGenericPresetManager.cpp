@@ -684,8 +684,16 @@ void ZvGenericPresetManager::removeListListener(int token)
 
 void ZvGenericPresetManager::rescan()
 {
+    // The index of a list that a scan handed over and nobody took yet spares reading those files again.
+    std::shared_ptr<const FileIndex> previous = library->index;
+    if (background)
+    {
+        std::lock_guard<std::mutex> lock(background->mutex);
+        if (background->result != nullptr)
+            previous = background->result->index;
+    }
     stopScan();
-    Scanner scanner(iteratorFactory, filter, recordWriter, scanSeam, library->index, nullptr);
+    Scanner scanner(iteratorFactory, filter, recordWriter, scanSeam, previous, nullptr);
     adopt(scanner.run(getFactoryRootPath(), getUserRootPath()));
 }
 
@@ -762,23 +770,32 @@ void ZvGenericPresetManager::startRescan()
             b.running = false;
             b.again = false;
             b.ended.notify_all();
-            return;
+            break;
         }
+        if (seam)
+            seam(ScanPoint::ended, {});
     });
 }
 
-bool ZvGenericPresetManager::takeFinishedScan()
+bool ZvGenericPresetManager::takeFinishedScan(bool* stillRunning)
 {
+    if (stillRunning != nullptr)
+        *stillRunning = false;
     if (!background)
         return false;
     Background& b = *background;
     std::unique_ptr<Library> scanned;
     bool running = false;
     {
+        // One look at both: a scan that ends right after this look leaves its list for the next one.
         std::lock_guard<std::mutex> lock(b.mutex);
         scanned = std::move(b.result);
         running = b.running;
     }
+    if (stillRunning != nullptr)
+        *stillRunning = running;
+    if (scanSeam)
+        scanSeam(ScanPoint::stateRead, {});
     if (!running && b.thread.joinable())
         b.thread.join();
     if (scanned == nullptr)

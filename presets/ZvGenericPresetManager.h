@@ -121,8 +121,9 @@ public:
     // Starts it; while one runs, it runs once more after it (what changed meanwhile is then seen).
     void startRescan();
     // Takes the list of a scan that has ended, when it differs from the one held (true then: every item and
-    // category number of before is gone). A scan still running goes on.
-    bool takeFinishedScan();
+    // category number of before is gone). A scan still running goes on; `running`, when given, says whether
+    // one still ran when the list was looked for (false: nothing more will come without a new start).
+    bool takeFinishedScan(bool* running = nullptr);
     bool isScanning() const;
     // A scan's list is held (false until the first one ended).
     bool hasScanned() const;
@@ -146,10 +147,14 @@ public:
     int addListListener(ListListener listener);
     void removeListListener(int token);
     // Test seam, told at these points: beforeIdWrite, on the scan's thread, when an id-less file is about to get
-    // its id (with its path). A scan takes the seam set when it starts.
+    // its id (with its path); ended, on the scan's thread, when a scan off the calling thread has ended;
+    // stateRead, on the caller of takeFinishedScan, once it has read the scan's state. A scan takes the seam
+    // set when it starts.
     enum class ScanPoint
     {
-        beforeIdWrite
+        beforeIdWrite,
+        ended,
+        stateRead
     };
     using ScanSeam = std::function<void(ScanPoint, const std::string& path)>;
     void setScanSeam(ScanSeam seam) { scanSeam = std::move(seam); }

@@ -1,5 +1,5 @@
 // The scan on a thread of its own against the commands of the message thread: a Save As over a file whose id
-// the scan is writing.
+// the scan is writing, and a command while a finished scan's list waits to be taken.
 
 #include "presets/ZvGenericPresetFilter.h"
 #include "presets/ZvGenericPresetManager.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -38,6 +39,19 @@ struct Signal
     }
 };
 
+// Counts the files read on the thread that made it (the message thread).
+struct ReadCountingFilter final : ZvGenericPresetManager::Filter
+{
+    std::thread::id main = std::this_thread::get_id();
+    std::atomic<int> readOnMain{ 0 };
+    bool accept(const std::string&) override
+    {
+        if (std::this_thread::get_id() == main)
+            ++readOnMain;
+        return true;
+    }
+    int acceptRecord(const ZvGenericPreset&) override { return 1; }
+};
 } // namespace
 
 TEST(ScanRaces, ASaveAsOverAFileWhoseIdTheScanWritesKeepsTheSavedValues)
@@ -90,4 +104,28 @@ TEST(ScanRaces, ASaveAsOverAFileWhoseIdTheScanWritesKeepsTheSavedValues)
     ASSERT_NE(at, -1);
     EXPECT_DOUBLE_EQ(manager.getPresetAt(at)->getValue(fourCC("gain")), 0.9);
     EXPECT_EQ(manager.getPresetAt(at)->getUID(), stored.getUID());
+}
+
+TEST(ScanRaces, ACommandWhileTheFirstScansListWaitsTakesThatListAndReadsNoFileAgain)
+{
+    zvtest::TempFolder temp;
+    const fs::path factory = temp.path() / "factory", user = temp.path() / "user";
+    fs::create_directories(factory);
+    LibraryFiles{ 200, 0, 0 }.write(user);
+    ReadCountingFilter filter;
+    ZvGenericPresetManager manager(PortableDirectoryIterator::create, &filter);
+    manager.setRootPaths(factory, user);
+    Signal ended;
+    manager.setScanSeam([&](ZvGenericPresetManager::ScanPoint point, const std::string&) {
+        if (point == ZvGenericPresetManager::ScanPoint::ended)
+            ended.raise();
+    });
+    manager.startRescan(); // first open
+    ASSERT_TRUE(ended.wait());
+    // The scan has ended; the header's poll has not taken its list yet. The user creates a category.
+    ASSERT_TRUE(manager.createCategory("New"));
+    EXPECT_EQ(filter.readOnMain.load(), 0) << "every file read again on the message thread";
+    EXPECT_TRUE(manager.hasScanned());
+    EXPECT_EQ(manager.getNumPresets(), 200);
+    EXPECT_EQ(manager.getNumCategories(2), 12);
 }
