@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -106,7 +107,11 @@ long temporaryFileOwner(const std::string& name)
     return pid;
 }
 
-// A writer's temporary file whose process has ended (killed while it wrote) is removed: a plain file only.
+// A writer's temporary file whose process has ended (killed while it wrote) is removed: a plain file only, and
+// only when nothing wrote it for a while, since a writer in another pid namespace (a sandboxed host sharing the
+// folder) names a pid that means nothing here.
+constexpr time_t kTemporaryFileQuietSeconds = 10 * 60;
+
 void removeIfLeftByEndedWriter(const std::string& folder, const std::string& name)
 {
     const long pid = temporaryFileOwner(name);
@@ -114,7 +119,8 @@ void removeIfLeftByEndedWriter(const std::string& folder, const std::string& nam
         return;
     const std::string path = folder + "/" + name;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && info.st_mtime < ::time(nullptr) - kTemporaryFileQuietSeconds && ::unlink(path.c_str()) == 0)
         logMessage(1, "Preset scan: removed \"%s\", left by an ended writer\n", path.c_str());
 }
 

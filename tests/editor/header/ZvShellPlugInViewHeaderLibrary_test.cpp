@@ -7,7 +7,11 @@
 #include "presets/ZvGenericPresetManager.h"
 
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using headertest::Instance;
@@ -41,6 +45,8 @@ TEST_F(HeaderLibrary, AnOpenWritesNothingAndPreviousAndNextComeThroughOnceTheLis
     ASSERT_GT(child, 0);
     const fs::path left = user / "Backup" / (".zvsave-" + std::to_string(child));
     presettest::writeBytes(left, { 1, 2, 3 });
+    const timespec hourAgo[2] = { { ::time(nullptr) - 3600, 0 }, { ::time(nullptr) - 3600, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), hourAgo, 0), 0);
     auto before = presettest::filesBelow(user);
     before.erase(left.string());
 
