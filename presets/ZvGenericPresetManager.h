@@ -34,7 +34,7 @@
 // Threads: message thread, every operation. startRescan (and refresh) scans on a thread of its own, which
 // calls the iterator factory, the filter and the record writer there; the list stays as it is until the owner
 // takes the result (takeFinishedScan; the listeners hear of the scan's start). Every operation that changes the
-// list first ends that thread.
+// list first ends that thread. Preset-file writes of every manager in the process go under lockFileWrites().
 class ZvGenericPresetManager : public IParamServer
 {
 public:
