@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -106,7 +107,11 @@ long temporaryFileOwner(const std::string& name)
     return pid;
 }
 
-// A writer's temporary file whose process has ended (killed while it wrote) is removed: a plain file only.
+// A writer's temporary file whose process has ended (killed while it wrote) is removed: a plain file only, and
+// only when nothing wrote it for a while, since a writer in another pid namespace (a sandboxed host sharing the
+// folder) names a pid that means nothing here.
+constexpr time_t kTemporaryFileQuietSeconds = 10 * 60;
+
 void removeIfLeftByEndedWriter(const std::string& folder, const std::string& name)
 {
     const long pid = temporaryFileOwner(name);
@@ -114,7 +119,8 @@ void removeIfLeftByEndedWriter(const std::string& folder, const std::string& nam
         return;
     const std::string path = folder + "/" + name;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && info.st_mtime < ::time(nullptr) - kTemporaryFileQuietSeconds && ::unlink(path.c_str()) == 0)
         logMessage(1, "Preset scan: removed \"%s\", left by an ended writer\n", path.c_str());
 }
 
@@ -213,10 +219,10 @@ struct ZvGenericPresetManager::Library
 class ZvGenericPresetManager::Scanner
 {
 public:
-    Scanner(IteratorFactory iterators, Filter* presetFilter, RecordWriter writer,
+    Scanner(IteratorFactory iterators, Filter* presetFilter, RecordWriter writer, ScanSeam scanSeam,
             std::shared_ptr<const FileIndex> previousIndex, const std::atomic<bool>* cancelFlag)
         : iteratorFactory(std::move(iterators)), filter(presetFilter), recordWriter(std::move(writer)),
-          previous(std::move(previousIndex)), cancel(cancelFlag)
+          seam(std::move(scanSeam)), previous(std::move(previousIndex)), cancel(cancelFlag)
     {
     }
 
@@ -248,6 +254,7 @@ private:
     IteratorFactory iteratorFactory;
     Filter* filter;
     RecordWriter recordWriter;
+    ScanSeam seam;
     std::shared_ptr<const FileIndex> previous;
     const std::atomic<bool>* cancel;
     std::unique_ptr<Library> library;
@@ -612,13 +619,19 @@ void ZvGenericPresetManager::Scanner::assignUID(ZvPresetItem& item)
     const fs::path folder = fs::path(path).parent_path();
     if (id == 0 && scanned != library->index->files.end() && scanned->second.plain && !scanned->second.noRewrite
         && item.isWholeRecord() && item.getLoadedVersion() <= ZvGenericPreset::kFormatVersion
-        && ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0
-        && writesBackByteForByte(*item.getPreset(), path, item.getLoadedVersion()))
+        && ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0)
     {
         ZvGenericPreset record = *item.getPreset();
         record.assignNewUID();
+        if (seam)
+            seam(ScanPoint::beforeIdWrite, path);
+        // A file saved since it was listed (by a command of this process, which writes under the same lock, or
+        // by another process) is left as it is: the next scan reads it again.
+        const auto writes = lockFileWrites();
         struct stat info {};
-        if (uidIndex.count(record.getUID()) == 0 && writeRecord(record, path))
+        if (::lstat(path.c_str(), &info) == 0 && scanned->second.sameStat(info)
+            && writesBackByteForByte(*item.getPreset(), path, item.getLoadedVersion())
+            && uidIndex.count(record.getUID()) == 0 && writeRecord(record, path))
         {
             item.setPreset(record);
             // The file now holds exactly the cached record: the next scan takes it over.
@@ -677,8 +690,16 @@ void ZvGenericPresetManager::removeListListener(int token)
 
 void ZvGenericPresetManager::rescan()
 {
+    // The index of a list that a scan handed over and nobody took yet spares reading those files again.
+    std::shared_ptr<const FileIndex> previous = library->index;
+    if (background)
+    {
+        std::lock_guard<std::mutex> lock(background->mutex);
+        if (background->result != nullptr)
+            previous = background->result->index;
+    }
     stopScan();
-    Scanner scanner(iteratorFactory, filter, recordWriter, library->index, nullptr);
+    Scanner scanner(iteratorFactory, filter, recordWriter, scanSeam, previous, nullptr);
     adopt(scanner.run(getFactoryRootPath(), getUserRootPath()));
 }
 
@@ -730,13 +751,13 @@ void ZvGenericPresetManager::startRescan()
         std::lock_guard<std::mutex> lock(b.mutex);
         listed = listed || b.result != nullptr;
     }
-    b.thread = std::thread([&b, iterators = iteratorFactory, presetFilter = filter, writer = recordWriter,
+    b.thread = std::thread([&b, iterators = iteratorFactory, presetFilter = filter, writer = recordWriter, seam = scanSeam,
                             factoryRoot = getFactoryRootPath(), userRoot = getUserRootPath(), previous,
                             listed]() mutable {
         // Folders that change while the scan lists them are listed again, a few times at most.
         for (int pass = 0;; ++pass)
         {
-            Scanner scanner(iterators, presetFilter, writer, previous, &b.cancel);
+            Scanner scanner(iterators, presetFilter, writer, seam, previous, &b.cancel);
             std::unique_ptr<Library> scanned = scanner.run(factoryRoot, userRoot);
             const bool changedMeanwhile = scanned != nullptr && scanned->index->foldersChangedSince();
             std::lock_guard<std::mutex> lock(b.mutex);
@@ -755,23 +776,32 @@ void ZvGenericPresetManager::startRescan()
             b.running = false;
             b.again = false;
             b.ended.notify_all();
-            return;
+            break;
         }
+        if (seam)
+            seam(ScanPoint::ended, {});
     });
 }
 
-bool ZvGenericPresetManager::takeFinishedScan()
+bool ZvGenericPresetManager::takeFinishedScan(bool* stillRunning)
 {
+    if (stillRunning != nullptr)
+        *stillRunning = false;
     if (!background)
         return false;
     Background& b = *background;
     std::unique_ptr<Library> scanned;
     bool running = false;
     {
+        // One look at both: a scan that ends right after this look leaves its list for the next one.
         std::lock_guard<std::mutex> lock(b.mutex);
         scanned = std::move(b.result);
         running = b.running;
     }
+    if (stillRunning != nullptr)
+        *stillRunning = running;
+    if (scanSeam)
+        scanSeam(ScanPoint::stateRead, {});
     if (!running && b.thread.joinable())
         b.thread.join();
     if (scanned == nullptr)
@@ -818,10 +848,18 @@ void ZvGenericPresetManager::stopScan()
     background->again = false;
 }
 
+std::unique_lock<std::mutex> ZvGenericPresetManager::lockFileWrites()
+{
+    // Its destructor does nothing: a write in an exit handler still finds it.
+    static std::mutex writes;
+    return std::unique_lock<std::mutex>(writes);
+}
+
 bool ZvGenericPresetManager::writeRecord(const ZvGenericPreset& record, const fs::path& path)
 {
     try
     {
+        const auto writes = lockFileWrites();
         return recordWriter(record, path);
     }
     catch (...)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <system_error>
@@ -33,7 +34,7 @@
 // Threads: message thread, every operation. startRescan (and refresh) scans on a thread of its own, which
 // calls the iterator factory, the filter and the record writer there; the list stays as it is until the owner
 // takes the result (takeFinishedScan; the listeners hear of the scan's start). Every operation that changes the
-// list first ends that thread.
+// list first ends that thread. Preset-file writes of every manager in the process go under lockFileWrites().
 class ZvGenericPresetManager : public IParamServer
 {
 public:
@@ -120,8 +121,9 @@ public:
     // Starts it; while one runs, it runs once more after it (what changed meanwhile is then seen).
     void startRescan();
     // Takes the list of a scan that has ended, when it differs from the one held (true then: every item and
-    // category number of before is gone). A scan still running goes on.
-    bool takeFinishedScan();
+    // category number of before is gone). A scan still running goes on; `running`, when given, says whether
+    // one still ran when the list was looked for (false: nothing more will come without a new start).
+    bool takeFinishedScan(bool* running = nullptr);
     bool isScanning() const;
     // A scan's list is held (false until the first one ended).
     bool hasScanned() const;
@@ -130,6 +132,10 @@ public:
     bool waitForScan(std::chrono::milliseconds limit);
     // Ends a running scan and joins its thread; its list is dropped.
     void stopScan();
+    // Held by every write of a preset file in this process (the commands', the scan's id writes, the header
+    // menu's own), for the write only: the scan checks under it that a file is still the one it read before
+    // writing its id into it. Never held while waiting for another lock or thread.
+    static std::unique_lock<std::mutex> lockFileWrites();
     // Told when a scan off the calling thread starts, and after every change of the list (a rescan, a scan's
     // list taken); removeListListener with the answer.
     enum class ListEvent
@@ -140,6 +146,18 @@ public:
     using ListListener = std::function<void(ListEvent)>;
     int addListListener(ListListener listener);
     void removeListListener(int token);
+    // Test seam, told at these points: beforeIdWrite, on the scan's thread, when an id-less file is about to get
+    // its id (with its path); ended, on the scan's thread, when a scan off the calling thread has ended;
+    // stateRead, on the caller of takeFinishedScan, once it has read the scan's state. A scan takes the seam
+    // set when it starts.
+    enum class ScanPoint
+    {
+        beforeIdWrite,
+        ended,
+        stateRead
+    };
+    using ScanSeam = std::function<void(ScanPoint, const std::string& path)>;
+    void setScanSeam(ScanSeam seam) { scanSeam = std::move(seam); }
 
     // --- The same by locator (category form or unique-id form) ---
     const ZvGenericPreset* getPreset(const SettingLocator& locator) { return getPreset(locator.first, int(locator.second)); }
@@ -213,6 +231,7 @@ private:
     std::filesystem::path fixedUserRoot;
     RecordWriter recordWriter;
     Revealer revealer;
+    ScanSeam scanSeam;
     // The list of the last scan taken; never null.
     std::unique_ptr<Library> library;
     std::unique_ptr<Background> background;

@@ -435,8 +435,10 @@ void ZvShellPlugInViewHeader::takePresetScan()
 {
     if (!presetServer)
         return presetScanPoll.stopTimer();
-    presetServer->takeFinishedScan();
-    if (!presetServer->isScanning())
+    // Stops on what the take saw: a scan that ended after it left its list for the next tick.
+    bool running = false;
+    presetServer->takeFinishedScan(&running);
+    if (!running)
         presetScanPoll.stopTimer();
 }
 

@@ -16,6 +16,7 @@
 #include <regex>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -615,7 +616,7 @@ TEST_F(UserFiles, CopiesOfAPresetKeepTheirBytesUntilOneIsSaved)
     EXPECT_EQ(fileBytes(user / "Mine/Deep.zvpreset"), deepBytes);
 }
 
-TEST_F(UserFiles, TheScanRemovesTemporaryFilesOnlyOfWritersThatEnded)
+TEST_F(UserFiles, TheScanRemovesTemporaryFilesOnlyOfWritersThatEndedAndLeftThemAlone)
 {
     // A process that has ended: its pid names no process while no other process takes it.
     const pid_t child = presettest::endedProcessId();
@@ -623,23 +624,35 @@ TEST_F(UserFiles, TheScanRemovesTemporaryFilesOnlyOfWritersThatEnded)
     const std::string ended = ".zvsave-" + std::to_string(child);
     const std::string running = ".zvsave-" + std::to_string(::getpid());
     fs::create_directories(outside);
-    const std::vector<std::pair<fs::path, bool>> cases = {
+    struct Case
+    {
+        fs::path path;
+        bool kept;
+        bool fresh = false; // written just now, else an hour ago
+    };
+    const std::vector<Case> cases = {
         { user / "Mine" / ended, false },                  // left by an ended writer: removed
         { user / ended, false },                           // in the root too
         { user / "Mine" / (ended + "-3"), false },         // a writer's further name
+        { user / "Mine" / (ended + "-6"), true, true },    // written just now: a writer in another pid namespace
         { user / "Mine" / running, true },                 // a writer of this process may be writing it
         { user / "Mine" / (ended + "x"), true },           // not a writer's name
         { user / "Mine" / ".zvsave-", true },
         { outside / ended, true },                         // reached through a folder link: never touched
     };
-    for (const auto& [path, kept] : cases)
-        writeBytes(path, { 1, 2, 3 });
+    const timespec hourAgo[2] = { { ::time(nullptr) - 3600, 0 }, { ::time(nullptr) - 3600, 0 } };
+    for (const auto& c : cases)
+    {
+        writeBytes(c.path, { 1, 2, 3 });
+        if (!c.fresh)
+            ASSERT_EQ(::utimensat(AT_FDCWD, c.path.c_str(), hourAgo, 0), 0);
+    }
     fs::create_symlink(outside, user / "Linked");
     fs::create_directories(user / "Mine" / (ended + "-4"));   // a folder of that name stays
     fs::create_symlink(user / "Mine/Deep.zvpreset", user / "Mine" / (ended + "-5")); // a link stays
     manager.rescan();
-    for (const auto& [path, kept] : cases)
-        EXPECT_EQ(fs::exists(path), kept) << path;
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(c.path), c.kept) << c.path;
     EXPECT_TRUE(fs::is_directory(user / "Mine" / (ended + "-4")));
     EXPECT_TRUE(fs::is_symlink(user / "Mine" / (ended + "-5")));
 }

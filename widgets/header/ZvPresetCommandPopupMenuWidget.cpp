@@ -53,7 +53,11 @@ std::unique_ptr<ZvGenericPreset> ZvPresetCommandPopupMenuWidget::writePresetFile
 {
     // Captured first: a file is only created for a record that fills it.
     std::unique_ptr<ZvGenericPreset> record = capturePreset(name);
-    if (record == nullptr || !record->writeToFile(path, ZvGenericPreset::Links::replace))
+    if (record == nullptr)
+        return nullptr;
+    // Beside the scans' id writes of every manager in the process.
+    const auto writes = ZvGenericPresetManager::lockFileWrites();
+    if (!record->writeToFile(path, ZvGenericPreset::Links::replace))
         return nullptr;
     return record;
 }

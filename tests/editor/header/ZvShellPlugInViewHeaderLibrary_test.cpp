@@ -6,6 +6,13 @@
 
 #include "presets/ZvGenericPresetManager.h"
 
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using headertest::Instance;
 using headertest::pumpUntil;
@@ -37,6 +44,8 @@ TEST_F(HeaderLibrary, AnOpenWritesNothingAndPreviousAndNextComeThroughOnceTheLis
     ASSERT_GT(child, 0);
     const fs::path left = user / "Backup" / (".zvsave-" + std::to_string(child));
     presettest::writeBytes(left, { 1, 2, 3 });
+    const timespec hourAgo[2] = { { ::time(nullptr) - 3600, 0 }, { ::time(nullptr) - 3600, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), hourAgo, 0), 0);
     auto before = presettest::filesBelow(user);
     before.erase(left.string());
 
@@ -87,5 +96,59 @@ TEST_F(HeaderLibrary, APresetSavedWhileTheFirstListIsReadIsInItOnceItEnds)
     EXPECT_EQ(presets.getNumPresets(), library.total() + 1);
     EXPECT_EQ(i.header.getPresetReadout().getName(), "Saved Meanwhile");
     EXPECT_FALSE(i.header.getPresetReadout().IsModified());
+}
+
+TEST_F(HeaderLibrary, AScanThatEndsRightAfterAPollFoundItRunningIsTakenAllTheSame)
+{
+    auto first = std::make_unique<Instance>();
+    ZvGenericPresetManager& presets = *first->header.getPresetManager();
+    first.reset();
+    // Copied in since: the next open's scan writes its id, and is held there until a poll has read its state;
+    // the poll is held until the scan has ended.
+    const fs::path old = user / "Old.zvpreset";
+    presettest::writeBytes(old, presettest::version0(0.3));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool atIdWrite = false, polled = false, ended = false;
+    const auto waitFor = [&](const bool& flag) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(120), [&] { return flag; });
+    };
+    const auto raise = [&](bool& flag) {
+        std::lock_guard<std::mutex> lock(mutex);
+        flag = true;
+        changed.notify_all();
+    };
+    using Point = ZvGenericPresetManager::ScanPoint;
+    presets.setScanSeam([&](Point point, const std::string& path) {
+        if (point == Point::beforeIdWrite && path == old.string())
+        {
+            raise(atIdWrite);
+            waitFor(polled);
+        }
+        else if (point == Point::ended)
+            raise(ended);
+        else if (point == Point::stateRead)
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!atIdWrite || polled)
+                    return;
+            }
+            raise(polled);
+            waitFor(ended);
+        }
+    });
+    struct ClearSeam
+    {
+        ZvGenericPresetManager& m;
+        ~ClearSeam() { m.setScanSeam(nullptr); }
+    } clearSeam{ presets };
+
+    Instance second(false);
+    EXPECT_TRUE(pumpUntil([&] { return presets.findPresetIndexByPath(old.string()) != -1; }, 120000))
+        << "the list of the scan was left untaken";
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(polled);
 }
 } // namespace
