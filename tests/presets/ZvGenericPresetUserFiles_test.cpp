@@ -645,7 +645,9 @@ TEST_F(UserFiles, TheScanRemovesTemporaryFilesOnlyOfWritersThatEndedAndLeftThemA
     {
         writeBytes(c.path, { 1, 2, 3 });
         if (!c.fresh)
+        {
             ASSERT_EQ(::utimensat(AT_FDCWD, c.path.c_str(), hourAgo, 0), 0);
+        }
     }
     fs::create_symlink(outside, user / "Linked");
     fs::create_directories(user / "Mine" / (ended + "-4"));   // a folder of that name stays
