@@ -8,17 +8,46 @@
 
 namespace
 {
-std::vector<std::unique_ptr<ZvPopupTextWidget>>& liveEditors()
+// The open and the closed editors; they go with the toolkit's helpers, the timer thread among them. An editor
+// kept past them keeps its caret's timer registered with a timer thread that is gone, and deleting it later takes
+// another timer (a window's repaint among them) off the next timer thread's queue.
+class Editors final : public juce::DeletedAtShutdown
 {
-    static std::vector<std::unique_ptr<ZvPopupTextWidget>> editors;
-    return editors;
-}
+public:
+    ~Editors() override
+    {
+        // Open ones close as Escape would; closing moves them to the closed ones.
+        std::vector<ZvPopupTextWidget*> open;
+        for (const auto& editor : live)
+            open.push_back(editor.get());
+        for (auto* editor : open)
+            editor->escapePressed();
+        std::vector<std::unique_ptr<ZvPopupTextWidget>> doomed;
+        doomed.swap(closed);
+        doomed.clear();
+        live.clear();
+        slot() = nullptr;
+    }
 
-std::vector<std::unique_ptr<ZvPopupTextWidget>>& closedEditors()
-{
-    static std::vector<std::unique_ptr<ZvPopupTextWidget>> editors;
-    return editors;
-}
+    static Editors*& slot()
+    {
+        static Editors* editors = nullptr;
+        return editors;
+    }
+    static Editors& get()
+    {
+        if (slot() == nullptr)
+            slot() = new Editors();
+        return *slot();
+    }
+
+    std::vector<std::unique_ptr<ZvPopupTextWidget>> live;
+    std::vector<std::unique_ptr<ZvPopupTextWidget>> closed;
+};
+
+std::vector<std::unique_ptr<ZvPopupTextWidget>>& liveEditors() { return Editors::get().live; }
+
+std::vector<std::unique_ptr<ZvPopupTextWidget>>& closedEditors() { return Editors::get().closed; }
 } // namespace
 
 ZvPopupTextWidget::ZvPopupTextWidget(const juce::String& text, ZvWidget* widget, int slot)
@@ -53,7 +82,16 @@ ZvPopupTextWidget* ZvPopupTextWidget::open(const juce::String& text, ZvWidget* w
     return raw;
 }
 
-void ZvPopupTextWidget::deleteClosedEditors() { closedEditors().clear(); }
+void ZvPopupTextWidget::deleteClosedEditors()
+{
+    // A deletion queued before the toolkit's helpers went finds nothing to do.
+    if (Editors* editors = Editors::slot())
+    {
+        std::vector<std::unique_ptr<ZvPopupTextWidget>> doomed;
+        doomed.swap(editors->closed);
+        doomed.clear();
+    }
+}
 
 void ZvPopupTextWidget::RunModal()
 {
