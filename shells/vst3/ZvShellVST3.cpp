@@ -19,6 +19,7 @@
 #include "shells/vst3/ZvVst3HostRunLoop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,13 @@ template <typename F> void forEachLastPoint(IParameterChanges& changes, F&& f)
 constexpr std::uint32_t kBypassId = 0x6D627970; // 'mbyp'
 // A host state larger than this is not ours.
 constexpr int64 kMaxStateBytes = int64(1) << 20;
+
+// Any thread, real-time safe.
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Runs a host-facing operation; an exception is logged and answered with the format's failure code.
 void logFailure(const char* operation, const char* what) noexcept
@@ -607,6 +615,8 @@ bool ZvShellVST3::showValue(int index)
         return false;
     const double value = plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
     const bool moved = float(shown->getNormalized()) != float(value);
+    if (moved)
+        postedValues.noteOwnChange(index, shown->getNormalized(), steadyMs());
     shown->setNormalized(value);
     return moved;
 }
@@ -682,8 +692,9 @@ void ZvShellVST3::takePostedValues()
     if (plugIn == nullptr)
         return;
     // A value the host also sent through setParamNormalized equals the current one and changes nothing.
+    const std::int64_t now = steadyMs();
     postedValues.drain([&](int index, double normalized) {
-        if (index >= plugIn->getNumParameters())
+        if (index >= plugIn->getNumParameters() || postedValues.isOlderThanOwnChange(index, normalized, now))
             return;
         setFromNormalized(index, normalized);
         SingleComponentEffect::setParamNormalized(ParamID(index), normalized);
@@ -697,8 +708,9 @@ void ZvShellVST3::uiPerformEdit(std::uint32_t id, double plainValue)
     if (plugIn == nullptr || index < 0)
         return;
     const double normalized = plugIn->valueToNormalized(index, plainValue);
-    // The edit is newer than what process() posted for it.
+    // The edit is newer than what process() posted for it, and than what the host hands back before it heard of it.
     postedValues.discard(index);
+    postedValues.noteOwnChange(index, plugIn->valueToNormalized(index, plugIn->getParameterValue(index)), steadyMs());
     SingleComponentEffect::setParamNormalized(ParamID(index), normalized);
     {
         // This edit goes to the host below; what it moves besides goes through the notices.

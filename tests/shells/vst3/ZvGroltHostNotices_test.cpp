@@ -607,3 +607,57 @@ TEST(ZvGroltHostNotices, AVst3HostRestoringTheDefaultsByItsOwnValuesLeavesThemUn
         EXPECT_FALSE(showsTheDefaults(plugIn)) << "an edit of 0.01 dB went unseen";
     }
 }
+
+// A value the host set before the plug-in moved it itself (a preset load, an A/B select) still waits for the
+// processor: the block that hands it over runs before the host's loop reads the new values back. The load wins,
+// in the plug-in and in the host.
+TEST(ZvGroltHostNotices, AVst3HostValueQueuedBeforeAChangeOfThePlugInsOwnDoesNotUndoIt)
+{
+    const std::vector<std::pair<const char*, Work>> kinds = {
+        {"preset load", [](IVekPlugIn& p) { loadPreset(p, presetWith(p, "Eighty", {{"wetd", 80.0}})); }},
+        {"A/B select",
+         [](IVekPlugIn& p) {
+             p.storeSnapshot(1, presetWith(p, "B", {{"wetd", 80.0}, {"gain", 4.0}}));
+             p.selectSnapshot(1, 1);
+         }},
+    };
+    for (const auto& [kind, change] : kinds)
+    {
+        SCOPED_TRACE(kind);
+        auto instance = createVst3();
+        ASSERT_NE(instance, nullptr);
+        IVekPlugIn* plugIn = plugInOf(*instance);
+        ASSERT_NE(plugIn, nullptr);
+        int wetDry = -1;
+        onMessageThread(plugIn, [&](IVekPlugIn& p) {
+            wetDry = indexOf(p, "wetd");
+            p.selectSnapshot(0, 1);
+        });
+        // One block of the host's audio thread.
+        const auto block = [&] {
+            std::thread audio([&] {
+                juce::AudioBuffer<float> buffer(
+                    std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), kFrames);
+                buffer.clear();
+                juce::MidiBuffer midi;
+                instance->processBlock(buffer, midi);
+            });
+            audio.join();
+        };
+        settle(*instance, plugIn);
+        block();
+        instance->getParameters()[wetDry]->setValue(0.2f);
+        settle(*instance, plugIn);
+        ASSERT_NEAR(plugInValues(plugIn)[std::size_t(wetDry)], 0.2f, 1e-6);
+
+        onMessageThread(plugIn, change);
+        block();
+        settle(*instance, plugIn);
+        EXPECT_NEAR(plugInValues(plugIn)[std::size_t(wetDry)], 0.8f, 1e-6) << "the host's older value won";
+        expectSameValues(hostValues(*instance), plugInValues(plugIn), kind);
+        // The host's next block hands over what it holds now.
+        block();
+        settle(*instance, plugIn);
+        EXPECT_NEAR(plugInValues(plugIn)[std::size_t(wetDry)], 0.8f, 1e-6);
+    }
+}
