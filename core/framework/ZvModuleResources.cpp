@@ -15,39 +15,39 @@
 
 namespace
 {
+// Made as the module loads, not on first use: a thread of the module that looks files up (an image worker that
+// an exit handler joins) may still run while the process exits, and exit destroys them only after every handler
+// registered since the load.
 constinit std::mutex resourceFolderMutex;
 constinit std::atomic<bool> damagedResourceNoted{false};
 // Guarded by resourceFolderMutex.
-std::string& testResourceFolder()
-{
-    static std::string folder;
-    return folder;
-}
+std::string testFolder;
+std::string& testResourceFolder() { return testFolder; }
 // The refused files logged: each once. Guarded by resourceFolderMutex.
 constexpr std::size_t kMaxNotedResources = 1024;
-std::set<std::string>& notedResources()
-{
-    static std::set<std::string> paths;
-    return paths;
-}
+std::set<std::string> notedPaths;
+std::set<std::string>& notedResources() { return notedPaths; }
+std::once_flag bundleFolderFound;
+std::string bundleFolder;
 
 // Any byte of this module: dladdr names the shared object that holds it.
 constinit const char moduleAnchor = 0;
 
-// The module's folder, found on the first call (static initialisation is safe against two first callers).
+// The module's folder, found on the first call (once, against two first callers).
 const std::string& bundleResourceFolder()
 {
-    static const std::string folder = [] {
+    std::call_once(bundleFolderFound, [] {
         Dl_info info {};
         if (dladdr(&moduleAnchor, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0')
         {
             logMessage(1, "InitBundle dladdr failed\n");
-            return std::string();
+            return;
         }
         char resolved[PATH_MAX];
-        return resourceFolderOfModule(realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname);
-    }();
-    return folder;
+        const char* module = realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname;
+        bundleFolder = resourceFolderOfModule(module);
+    });
+    return bundleFolder;
 }
 
 // A resource name stays inside the resource folder.

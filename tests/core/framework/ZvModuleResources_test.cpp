@@ -68,3 +68,24 @@ TEST(ZvModuleResources, FailedLookupsAreLogged)
               std::string::npos);
     EXPECT_EQ(moduleResourceFolder(), "");
 }
+
+// A thread of the module that refuses a file while the process exits (an image worker its exit handler joins)
+// finds the folder and the list of refused files whole, however late they were first used.
+TEST(ZvModuleResourcesDeathTest, AFileRefusedFromAnExitHandlerFindsTheListWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    zvtest::TempFolder folder;
+    static std::string late;
+    late = (folder.path() / "late.png").string();
+    const std::string base = folder.path().string();
+    EXPECT_EXIT(
+        {
+            // Made before the list and the folder are first used, so it runs after statics made since are gone.
+            std::atexit([] { noteDamagedResource(late, "damaged"); });
+            setResourceFolderForTesting(base.c_str());
+            noteDamagedResource(base + "/early.png", "damaged");
+            std::exit(resourcesDamaged() ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+    setResourceFolderForTesting(nullptr);
+}
