@@ -751,9 +751,9 @@ void ZvGenericPresetManager::startRescan()
         std::lock_guard<std::mutex> lock(b.mutex);
         listed = listed || b.result != nullptr;
     }
-    b.thread = std::thread([&b, iterators = iteratorFactory, presetFilter = filter, writer = recordWriter, seam = scanSeam,
-                            factoryRoot = getFactoryRootPath(), userRoot = getUserRootPath(), previous,
-                            listed]() mutable {
+    b.thread = std::thread([&b, iterators = iteratorFactory, presetFilter = filter, writer = recordWriter,
+                            seam = scanSeam, factoryRoot = getFactoryRootPath(), userRoot = getUserRootPath(),
+                            previous, listed]() mutable {
         // Folders that change while the scan lists them are listed again, a few times at most.
         for (int pass = 0;; ++pass)
         {
