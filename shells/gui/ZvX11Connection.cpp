@@ -5,7 +5,7 @@
 #include "shells/gui/ZvX11Connection.h"
 
 #include "core/log/ZvDebugLog.h"
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -60,7 +60,7 @@ bool ZvX11Connection::dispatchQueuedEvents()
 
 bool ZvX11Connection::prepareToolkitDisplay()
 {
-    Zv::Vst3::ZvVst3MessageThread::setQueuedEventsHandler(&ZvX11Connection::dispatchQueuedEvents);
+    Zv::ZvModuleMessageThread::setQueuedEventsHandler(&ZvX11Connection::dispatchQueuedEvents);
     auto* existing = juce::XWindowSystem::getInstanceWithoutCreating();
     if (existing == nullptr)
     {

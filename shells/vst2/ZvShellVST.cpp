@@ -8,7 +8,7 @@
 #include "core/shell/ZvShellPlugInSwitch.h"
 #include "presets/record/ZvGenericPreset.h"
 #include "shells/common/ZvVst3ClassInfo.h"
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,7 +34,7 @@ int hexDigit(char c)
 ZvShellVST::ZvShellVST(Zv::Vst2::HostCallback host) : ZvShellVSTEffectBase(host)
 {
     setFormatPlatformName("vst2");
-    Zv::Vst3::ZvVst3MessageThread::ScopedUiLock uiLock;
+    Zv::ZvModuleMessageThread::ScopedUiLock uiLock;
     typeGroup = createGroltPlugInTypeGroup(&environment);
     effect.numInputs = 2;
     effect.numOutputs = 2;

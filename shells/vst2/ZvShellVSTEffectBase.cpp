@@ -11,7 +11,7 @@
 #include "presets/record/ZvGenericPreset.h"
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "shells/gui/ZvShellViewHeaderSlot.h"
 #include "shells/vst2/ZvShellVSTEffectEditor.h"
 
@@ -24,7 +24,7 @@
 #include <cstring>
 
 using namespace Zv::Vst2;
-using Zv::Vst3::ZvVst3MessageThread;
+using Zv::ZvModuleMessageThread;
 
 namespace
 {
@@ -97,7 +97,7 @@ std::string shortenParameterName(const std::string& source, std::size_t limit)
 ZvShellVSTEffectBase::ZvShellVSTEffectBase(HostCallback host)
     : ZvVst2Effect(host, 0, 0), processingHost(&processEnvironment())
 {
-    ZvVst3MessageThread::acquire();
+    ZvModuleMessageThread::acquire();
     usesMessageThread = true;
     numPrograms = 1;
     effect.numPrograms = 1;
@@ -115,7 +115,7 @@ ZvShellVSTEffectBase::ZvShellVSTEffectBase(HostCallback host)
 ZvShellVSTEffectBase::~ZvShellVSTEffectBase()
 {
     {
-        ZvVst3MessageThread::ScopedUiLock uiLock;
+        ZvModuleMessageThread::ScopedUiLock uiLock;
         const std::lock_guard<std::mutex> lock(stateLock);
         stopTimer();
         notices.reset();
@@ -133,7 +133,7 @@ ZvShellVSTEffectBase::~ZvShellVSTEffectBase()
             releaseModuleObjects();
     }
     if (usesMessageThread)
-        ZvVst3MessageThread::release();
+        ZvModuleMessageThread::release();
 }
 
 int ZvShellVSTEffectBase::liveInstances() { return liveCount.load(); }
@@ -164,7 +164,7 @@ void ZvShellVSTEffectBase::sizeParameterBuffers(int count)
 
 void ZvShellVSTEffectBase::postConstruct()
 {
-    ZvVst3MessageThread::ScopedUiLock uiLock;
+    ZvModuleMessageThread::ScopedUiLock uiLock;
     const std::lock_guard<std::mutex> lock(stateLock);
     selectPlugInForChannels();
     setNumParameters(parameterCount);
@@ -188,7 +188,7 @@ std::intptr_t ZvShellVSTEffectBase::dispatcher(std::int32_t opcode, std::int32_t
         return ZvVst2Effect::dispatcher(opcode, index, value, ptr, opt);
     try
     {
-        ZvVst3MessageThread::ScopedUiLock uiLock;
+        ZvModuleMessageThread::ScopedUiLock uiLock;
         std::intptr_t result = 0;
         {
             const std::lock_guard<std::mutex> lock(stateLock);
@@ -433,7 +433,7 @@ void ZvShellVSTEffectBase::setParameter(std::int32_t index, float value)
         anyHostNotice.store(true);
         return;
     }
-    ZvVst3MessageThread::ScopedUiLock uiLock;
+    ZvModuleMessageThread::ScopedUiLock uiLock;
     {
         const std::lock_guard<std::mutex> lock(stateLock);
         const StateLockHolder holder(stateLockOwner);

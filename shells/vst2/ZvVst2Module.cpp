@@ -3,7 +3,7 @@
 #include "core/log/ZvDebugLog.h"
 #include "platform/vst2/ZvVst2Abi.h"
 #include "presets/midi/ZvMidiControl.h"
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "shells/vst2/ZvShellVST.h"
 
 using Zv::Vst2::Effect;
@@ -21,7 +21,7 @@ Effect* createForHost(HostCallback host)
             return nullptr;
         registerMidiControl();
         // A host that unloads the module with instances open: their module objects go before the toolkit.
-        Zv::Vst3::ZvVst3MessageThread::setUnloadRelease(&releaseModuleObjects);
+        Zv::ZvModuleMessageThread::setUnloadRelease(&releaseModuleObjects);
         ZvShellVST* shell = createEffectInstance(host);
         return shell == nullptr ? nullptr : shell->getEffect();
     }

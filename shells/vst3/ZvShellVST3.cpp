@@ -13,7 +13,7 @@
 #include "presets/record/ZvGenericPreset.h"
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "shells/gui/ZvShellViewHeaderSlot.h"
 #include "shells/vst3/ZvVST3Editor.h"
 #include "shells/vst3/ZvVst3HostRunLoop.h"
@@ -27,7 +27,7 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-using Zv::Vst3::ZvVst3MessageThread;
+using Zv::ZvModuleMessageThread;
 
 namespace
 {
@@ -212,9 +212,9 @@ std::uint64_t nextSerial()
 
 ZvShellVST3::ZvShellVST3() : processingHost(nullptr), serial(nextSerial())
 {
-    ZvVst3MessageThread::acquire();
+    ZvModuleMessageThread::acquire();
     usesMessageThread = true;
-    ZvVst3MessageThread::ScopedUiLock lock;
+    ZvModuleMessageThread::ScopedUiLock lock;
     typeGroup = createGroltPlugInTypeGroup(&environment);
     VekHostCallbacks& callbacks = environment.getHostCallbacks();
     callbacks.enabled = 1;
@@ -225,7 +225,7 @@ ZvShellVST3::ZvShellVST3() : processingHost(nullptr), serial(nextSerial())
 ZvShellVST3::~ZvShellVST3()
 {
     {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         stopTimer();
         notices.reset();
         if (plugIn != nullptr)
@@ -240,7 +240,7 @@ ZvShellVST3::~ZvShellVST3()
         hostRunLoop->release();
     }
     if (usesMessageThread)
-        ZvVst3MessageThread::release();
+        ZvModuleMessageThread::release();
 }
 
 FUnknown* ZvShellVST3::createInstance(void*)
@@ -263,7 +263,7 @@ tresult PLUGIN_API ZvShellVST3::initialize(FUnknown* context)
         return base;
     return hostCall(__func__, 
         [&] {
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             addAudioInput("Stereo In", SpeakerArr::kStereo);
             addAudioOutput("Stereo Out", SpeakerArr::kStereo);
             selectPlugInForChannels();
@@ -289,7 +289,7 @@ tresult PLUGIN_API ZvShellVST3::initialize(FUnknown* context)
 tresult PLUGIN_API ZvShellVST3::terminate()
 {
     {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         stopTimer();
     }
     if (hostRunLoop != nullptr)
@@ -376,7 +376,7 @@ tresult PLUGIN_API ZvShellVST3::setActive(TBool state)
 {
     return hostCall(__func__, 
         [&] {
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             runSetActiveStep();
             // A host that plays the plug-in in real time may open its editor next: the toolkit's desktop is made
             // now, the editor painted ahead once it has played for a while (a scan that only activates never
@@ -394,7 +394,7 @@ tresult PLUGIN_API ZvShellVST3::setupProcessing(ProcessSetup& setup)
 {
     return hostCall(__func__, 
         [&] {
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             processMode = setup.processMode;
             resetGate.setOffline(processMode == kOffline);
             return SingleComponentEffect::setupProcessing(setup);
@@ -416,7 +416,7 @@ tresult PLUGIN_API ZvShellVST3::setProcessing(TBool state)
     }
     return hostCall(__func__, 
         [&] {
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             processingHost.setSampleRate(processSetup.sampleRate);
             resetSequence();
             return tresult(kResultOk);
@@ -464,7 +464,7 @@ tresult PLUGIN_API ZvShellVST3::setBusArrangements(SpeakerArrangement* inputs, i
 {
     return hostCall(__func__, 
         [&] {
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             tresult result = kResultFalse;
             if (inputs != nullptr && outputs != nullptr && numOuts == 1 && (numIns == 1 || numIns == 2))
             {
@@ -488,7 +488,7 @@ tresult PLUGIN_API ZvShellVST3::canProcessSampleSize(int32 symbolicSampleSize)
 uint32 PLUGIN_API ZvShellVST3::getLatencySamples()
 {
     return hostValue(__func__, uint32(0), [&] {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         return plugIn == nullptr ? uint32(0) : uint32(std::max(0, plugIn->getLatencySamples()));
     });
 }
@@ -496,7 +496,7 @@ uint32 PLUGIN_API ZvShellVST3::getLatencySamples()
 uint32 PLUGIN_API ZvShellVST3::getTailSamples()
 {
     return hostValue(__func__, uint32(0), [&] {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         if (plugIn == nullptr)
             return uint32(0);
         const double tail = double(plugIn->getTailSamples()) * plugIn->getSampleRate();
@@ -548,7 +548,7 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
         if (offlineBlock)
         {
             // Offline rendering may wait briefly: the values are set as the UI side sets them, under its lock.
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             forEachLastPoint(*data.inputParameterChanges, [&](ParamID id, ParamValue value) {
                 const int index = mapParameterId(id);
                 if (index >= 0)
@@ -580,7 +580,7 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
 
 void ZvShellVST3::timerCallback()
 {
-    ZvVst3MessageThread::ScopedUiLock lock;
+    ZvModuleMessageThread::ScopedUiLock lock;
     if (plugIn == nullptr)
         return;
     takePostedValues();
@@ -723,7 +723,7 @@ void ZvShellVST3::uiPerformEdit(std::uint32_t id, double plainValue)
 ParamValue PLUGIN_API ZvShellVST3::getParamNormalized(ParamID id)
 {
     return hostValue(__func__, ParamValue(0.0), [&] {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         takePostedValues();
         const int index = mapParameterId(id);
         return index < 0 ? 0.0 : plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
@@ -734,7 +734,7 @@ tresult PLUGIN_API ZvShellVST3::setParamNormalized(ParamID id, ParamValue value)
 {
     return hostCall(__func__, 
         [&] {
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             const int index = mapParameterId(id);
             // What process() posted for this parameter is older than this call.
             postedValues.discard(index);
@@ -754,7 +754,7 @@ tresult PLUGIN_API ZvShellVST3::getParamStringByValue(ParamID id, ParamValue val
 {
     return hostCall(__func__, 
         [&] {
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             const int index = mapParameterId(id);
             if (index < 0 || string == nullptr)
                 return tresult(kResultFalse);
@@ -776,7 +776,7 @@ tresult PLUGIN_API ZvShellVST3::getParamValueByString(ParamID id, TChar* string,
 {
     return hostCall(__func__, 
         [&] {
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             if (plugIn == nullptr || string == nullptr)
                 return tresult(kResultFalse);
             int index = plugIn->getParameterIndex(id);
@@ -844,7 +844,7 @@ tresult PLUGIN_API ZvShellVST3::getParamValueByString(ParamID id, TChar* string,
 IPlugView* PLUGIN_API ZvShellVST3::createView(FIDString name)
 {
     return hostValue(__func__, static_cast<IPlugView*>(nullptr), [&]() -> IPlugView* {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         ZvVST3Editor* editor = ZvVST3Editor::create(this, name);
         return editor == nullptr ? nullptr : static_cast<IPlugView*>(editor);
     });
@@ -872,7 +872,7 @@ tresult PLUGIN_API ZvShellVST3::getState(IBStream* state)
 {
     return hostCall(__func__, 
         [&] {
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             if (state == nullptr || plugIn == nullptr)
                 return tresult(kResultFalse);
             takePostedValues();
@@ -899,7 +899,7 @@ tresult PLUGIN_API ZvShellVST3::setState(IBStream* state)
 {
     return hostCall(__func__, 
         [&] {
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             return readState(state);
         },
         kResultFalse);

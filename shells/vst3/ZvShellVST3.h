@@ -7,7 +7,7 @@
 // processing watchdog.
 //
 // Threads: process() runs on the host's audio thread (no allocation, lock or log). Every other host call
-// runs on the host's UI side under the module's UI lock (ZvVst3MessageThread), serialised against the
+// runs on the host's UI side under the module's UI lock (ZvModuleMessageThread), serialised against the
 // module's message loop, which runs the watchdog timer. No exception leaves a host-facing operation.
 
 #include "core/framework/IVekPlugIn.h"

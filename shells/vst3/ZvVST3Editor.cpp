@@ -11,7 +11,7 @@
 #include "shells/gui/ZvX11WindowResources.h"
 #include "shells/vst3/ZvShellVST3.h"
 #include "shells/vst3/ZvVst3HostRunLoop.h"
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "widgets/base/ZvWidget.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-using Zv::Vst3::ZvVst3MessageThread;
+using Zv::ZvModuleMessageThread;
 
 namespace
 {
@@ -95,7 +95,7 @@ public:
                 return;
             posted = true;
             juce::MessageManager::callAsync([safe = SafePointer<FirstFramePicture>(this)] {
-                ZvVst3MessageThread::ScopedUiLock lock;
+                ZvModuleMessageThread::ScopedUiLock lock;
                 if (safe != nullptr)
                     safe->painted();
             });
@@ -246,7 +246,7 @@ public:
 private:
     void timerCallback() override
     {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         if (firstFramePicture == nullptr)
         {
             stopTimer();
@@ -288,7 +288,7 @@ ZvVST3Editor* ZvVST3Editor::create(ZvShellVST3* shell, FIDString name)
 void ZvVST3Editor::prepareDesktop()
 {
     juce::MessageManager::callAsync([] {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         if (ZvX11Connection::prepareToolkitDisplay())
             juce::Desktop::getInstance();
     });
@@ -296,7 +296,7 @@ void ZvVST3Editor::prepareDesktop()
 
 void ZvVST3Editor::prepareAhead(ZvShellVST3* shell)
 {
-    ZvVst3MessageThread::ScopedUiLock lock;
+    ZvModuleMessageThread::ScopedUiLock lock;
     if (ZvKeptEditorWindow::hasKept() || !ZvX11Connection::prepareToolkitDisplay())
         return;
     juce::Desktop::getInstance();
@@ -325,7 +325,7 @@ ZvVST3Editor::ZvVST3Editor(ZvShellVST3* owner) : EditorView(owner), shell(owner)
 
 ZvVST3Editor::~ZvVST3Editor()
 {
-    ZvVst3MessageThread::ScopedUiLock lock;
+    ZvModuleMessageThread::ScopedUiLock lock;
     stopTimer();
     if (wrapper != nullptr && ZvKeptEditorWindow::isParked(*wrapper))
     {
@@ -367,7 +367,7 @@ tresult PLUGIN_API ZvVST3Editor::queryInterface(const TUID iid, void** obj)
 tresult PLUGIN_API ZvVST3Editor::attached(void* parent, FIDString type)
 {
     return guardedHostCall([&] {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         if (parent == nullptr || isPlatformTypeSupported(type) != kResultTrue)
             return tresult(kResultFalse);
         // Reattached after removed: the frame's run loop serves again.
@@ -394,7 +394,7 @@ tresult PLUGIN_API ZvVST3Editor::attached(void* parent, FIDString type)
 tresult PLUGIN_API ZvVST3Editor::removed()
 {
     return guardedHostCall([&] {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         stopTimer();
         if (wrapper != nullptr)
         {
@@ -416,7 +416,7 @@ tresult PLUGIN_API ZvVST3Editor::removed()
 tresult PLUGIN_API ZvVST3Editor::getSize(ViewRect* size)
 {
     return guardedHostCall([&] {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         ContentWrapperComponent* content = ensureWrapper();
         if (size == nullptr || content == nullptr)
             return tresult(kResultFalse);
@@ -433,7 +433,7 @@ tresult PLUGIN_API ZvVST3Editor::getSize(ViewRect* size)
 tresult PLUGIN_API ZvVST3Editor::onSize(ViewRect* newSize)
 {
     return guardedHostCall([&] {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         if (newSize == nullptr)
             return tresult(kResultFalse);
         setRect(*newSize);
@@ -455,7 +455,7 @@ tresult PLUGIN_API ZvVST3Editor::onSize(ViewRect* newSize)
 tresult PLUGIN_API ZvVST3Editor::setFrame(IPlugFrame* frame)
 {
     return guardedHostCall([&] {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         if (frame != getFrame())
             releaseFrameRunLoop();
         EditorView::setFrame(frame);
@@ -469,7 +469,7 @@ tresult PLUGIN_API ZvVST3Editor::setContentScaleFactor(ScaleFactor) { return kRe
 tresult PLUGIN_API ZvVST3Editor::findParameter(int32 x, int32 y, ParamID& resultTag)
 {
     return guardedHostCall([&] {
-        ZvVst3MessageThread::ScopedUiLock lock;
+        ZvModuleMessageThread::ScopedUiLock lock;
         ZvShell_ViewComponent* view = getViewComponent();
         if (view == nullptr)
             return tresult(kResultFalse);

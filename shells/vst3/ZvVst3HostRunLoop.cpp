@@ -1,13 +1,13 @@
 #include "shells/vst3/ZvVst3HostRunLoop.h"
 
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 
 #include <algorithm>
 
 #include <poll.h>
 
 using namespace Steinberg;
-using Zv::Vst3::ZvVst3MessageThread;
+using Zv::ZvModuleMessageThread;
 
 // One entry in the host's loop, a descriptor's handler or the timer (fd -1); forwards to its owner while that is
 // attached. Both stay while a callback runs, whatever it detaches.
@@ -62,7 +62,7 @@ ZvVst3HostRunLoop* ZvVst3HostRunLoop::attach(Linux::IRunLoop* loop, Linux::Timer
             return nullptr;
         }
     }
-    ZvVst3MessageThread::hostLoopAttached();
+    ZvModuleMessageThread::hostLoopAttached();
     self->attached = true;
     if (self->ticker == nullptr)
     {
@@ -102,14 +102,14 @@ void ZvVst3HostRunLoop::detach()
         handler->release();
     }
     handlers.clear();
-    ZvVst3MessageThread::hostLoopDetached();
+    ZvModuleMessageThread::hostLoopDetached();
 }
 
 void ZvVst3HostRunLoop::dispatch(Entry& entry)
 {
     if (!attached)
         return;
-    ZvVst3MessageThread::ScopedUiLock lock;
+    ZvModuleMessageThread::ScopedUiLock lock;
     auto* manager = juce::MessageManager::getInstance();
     if (!manager->isThisTheMessageThread())
         manager->setCurrentThreadAsMessageThread();
@@ -134,7 +134,7 @@ void ZvVst3HostRunLoop::dispatch(Entry& entry)
     }
     // A callback's round trip may have queued X events that will wake no descriptor.
     if (attached)
-        ZvVst3MessageThread::dispatchQueuedEvents();
+        ZvModuleMessageThread::dispatchQueuedEvents();
 }
 
 void ZvVst3HostRunLoop::fdCallbacksChanged()

@@ -1,7 +1,7 @@
 // The module's VST3 entry: GetPluginFactory with the audio class and the compatibility class. ModuleEntry
 // and ModuleExit come from the platform layer; the exit hook registered here stops the module's message loop.
 #include "shells/common/ZvVst3ClassInfo.h"
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "shells/vst3/ZvShellVST3.h"
 #include "shells/vst3/ZvVst3PluginCompatibility.h"
 
@@ -29,10 +29,10 @@ std::atomic<bool> exitHookRegistered{false};
 void onModuleExit()
 {
     {
-        Zv::Vst3::ZvVst3MessageThread::ScopedUiLock lock;
+        Zv::ZvModuleMessageThread::ScopedUiLock lock;
         releaseModuleObjects();
     }
-    Zv::Vst3::ZvVst3MessageThread::shutdown();
+    Zv::ZvModuleMessageThread::shutdown();
     jsonText() = "[]";
     exitHookRegistered.store(false);
 }
@@ -108,7 +108,7 @@ SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
     if (!exitHookRegistered.exchange(true))
         Zv::Vst3::addModuleExitHook(onModuleExit);
     // A host that unloads the module without its exit: the module objects go before the toolkit.
-    Zv::Vst3::ZvVst3MessageThread::setUnloadRelease(&releaseModuleObjects);
+    Zv::ZvModuleMessageThread::setUnloadRelease(&releaseModuleObjects);
     static const PFactoryInfo info("Corvane", "https://www.corvane.example", "mailto:support@corvane.example",
                                    PFactoryInfo::kUnicode);
     return Zv::Vst3::getModuleFactory(info, registerClasses);

@@ -2,7 +2,7 @@
 // toolkit's helpers. Kept, its caret's timer stays registered with the timer thread that went, and deleting it in
 // the next plug-in's time takes another timer off the new timer thread's queue: an editor that no longer
 // repaints, and a crash when the helpers go again.
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "widgets/controls/ZvParameterReadoutWidget.h"
 #include "widgets/text/ZvPopupTextWidget.h"
 
@@ -18,7 +18,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 }
 
-using Zv::Vst3::ZvVst3MessageThread;
+using Zv::ZvModuleMessageThread;
 
 namespace
 {
@@ -72,8 +72,8 @@ TEST(PopupTextAcrossPlugIns, AFieldCommittedAsTheLastPlugInGoesTakesNoTimerOfThe
 {
     ASSERT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
     // The first plug-in's editor: the host's run loop serves the toolkit on this thread.
-    ZvVst3MessageThread::acquire();
-    ZvVst3MessageThread::hostLoopAttached();
+    ZvModuleMessageThread::acquire();
+    ZvModuleMessageThread::hostLoopAttached();
     juce::Component::SafePointer<ZvPopupTextWidget> first;
     {
         Window window;
@@ -81,17 +81,17 @@ TEST(PopupTextAcrossPlugIns, AFieldCommittedAsTheLastPlugInGoesTakesNoTimerOfThe
     }
     // The editor closes and the plug-in goes before the module's own loop has run what was queued.
     {
-        ZvVst3MessageThread::ScopedUiLock ui;
-        ZvVst3MessageThread::hostLoopDetached();
-        ZvVst3MessageThread::release();
+        ZvModuleMessageThread::ScopedUiLock ui;
+        ZvModuleMessageThread::hostLoopDetached();
+        ZvModuleMessageThread::release();
     }
     ASSERT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr) << "the toolkit's helpers stayed";
     EXPECT_EQ(first.getComponent(), nullptr) << "the committed text field outlived the toolkit's helpers";
 
     // The next plug-in's editor, with timers of its own (a window's repaint, its meters): a text field committed
     // and deleted leaves every one of them running.
-    ZvVst3MessageThread::acquire();
-    ZvVst3MessageThread::hostLoopAttached();
+    ZvModuleMessageThread::acquire();
+    ZvModuleMessageThread::hostLoopAttached();
     std::vector<std::unique_ptr<Counter>> counters;
     for (int i = 0; i < 16; ++i)
     {
@@ -110,7 +110,7 @@ TEST(PopupTextAcrossPlugIns, AFieldCommittedAsTheLastPlugInGoesTakesNoTimerOfThe
     })) << "a timer stopped when the text field went";
 
     counters.clear();
-    ZvVst3MessageThread::hostLoopDetached();
-    ZvVst3MessageThread::release();
-    ZvVst3MessageThread::shutdown();
+    ZvModuleMessageThread::hostLoopDetached();
+    ZvModuleMessageThread::release();
+    ZvModuleMessageThread::shutdown();
 }

@@ -1,7 +1,7 @@
 // The VST3 editor view driven as a host drives it, in this process, with a real X11 parent window: view
 // names and window types, sizes in both directions, embedding, gestures that always end, host-side changes,
 // the host's context menu, and open/close cycles that leave no X resources behind.
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "shells/gui/ZvKeptEditorWindow.h"
 #include "shells/gui/ZvShell_ViewComponent.h"
 #include "shells/vst3/ZvShellVST3.h"
@@ -33,7 +33,7 @@ protected:
         hostContext = new TestFrame();
         shell = new ZvShellVST3();
         ASSERT_EQ(shell->initialize(static_cast<Steinberg::IPlugFrame*>(hostContext)), kResultOk);
-        ASSERT_FALSE(Zv::Vst3::ZvVst3MessageThread::isRunning());
+        ASSERT_FALSE(Zv::ZvModuleMessageThread::isRunning());
         ProcessSetup setup{kRealtime, kSample32, 256, 48000.0};
         ASSERT_EQ(shell->setupProcessing(setup), kResultOk);
         handler = new TestComponentHandler();

@@ -8,7 +8,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "shells/gui/ZvX11Connection.h"
 #include "tests/shells/gui/XServerProbe.h"
 
@@ -20,7 +20,7 @@
 
 namespace
 {
-using Zv::Vst3::ZvVst3MessageThread;
+using Zv::ZvModuleMessageThread;
 
 class PressCountingView final : public juce::Component
 {
@@ -45,14 +45,14 @@ bool loopUntil(const std::function<bool()>& done)
 // The module's loop for the test's duration, and the view, deleted under the UI lock before the loop stops.
 struct LoopAndView
 {
-    LoopAndView() { ZvVst3MessageThread::acquire(); }
+    LoopAndView() { ZvModuleMessageThread::acquire(); }
     ~LoopAndView()
     {
         {
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             view.reset();
         }
-        ZvVst3MessageThread::release();
+        ZvModuleMessageThread::release();
     }
     std::unique_ptr<PressCountingView> view;
 };
@@ -66,7 +66,7 @@ TEST(ModuleMessageLoopX11, APressThatAHostCallsRoundTripQueuedReachesTheView)
         LoopAndView running;
         {
             // As a host call opens an editor: on the host's thread, under the UI lock.
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             ASSERT_TRUE(ZvX11Connection::prepareToolkitDisplay());
             running.view = std::make_unique<PressCountingView>();
             running.view->setBounds(0, 0, 200, 100);
@@ -101,7 +101,7 @@ TEST(ModuleMessageLoopX11, APressThatAHostCallsRoundTripQueuedReachesTheView)
         {
             // A host call's round trip on the toolkit's connection reads the press into Xlib's queue while
             // the loop waits for the lock.
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             x.movePointer(originX + 100, originY + 50);
             x.pressButton(1, true);
             XSync(juce::XWindowSystem::getInstance()->getDisplay(), False);

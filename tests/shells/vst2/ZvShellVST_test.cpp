@@ -1,6 +1,6 @@
 // The VST2 shell driven in this process through its effect record, with a host callback of the test's own:
 // what the binary interface does not show from outside.
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "shells/vst2/ZvShellVST.h"
 #include "tests/shells/vst2/GroltReference.h"
 
@@ -193,7 +193,7 @@ TEST(ZvShellVST, ALateBlockKeepsTheStateUnlessTheTimelineStoppedOrJumped)
                 if (late && b == kLate)
                 {
                     testTicks += TestClock::ticksOf(0.15);
-                    Zv::Vst3::ZvVst3MessageThread::ScopedUiLock uiLock;
+                    Zv::ZvModuleMessageThread::ScopedUiLock uiLock;
                     shell->serviceMessageTick();
                 }
                 rendered.push_back(run(*shell, zvtest::testSignal(2, kFrames, b, kRate)));
@@ -286,7 +286,7 @@ struct TimerOnTestClock
         for (; nextTick <= end; nextTick += period)
         {
             testTicks = nextTick;
-            Zv::Vst3::ZvVst3MessageThread::ScopedUiLock uiLock;
+            Zv::ZvModuleMessageThread::ScopedUiLock uiLock;
             shell.serviceMessageTick();
         }
         testTicks = end;

@@ -4,7 +4,7 @@
 #include "core/messaging/ZvPortableMessage.h"
 #include "platform/vst2/ZvVst2Effect.h"
 #include "shells/aax/ZvShell_EffectParameters.h"
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "shells/vst2/ZvShellVSTEffectBase.h"
 #include "shells/vst3/ZvShellVST3.h"
 
@@ -40,7 +40,7 @@ ZV_TEST_EXPORT void zvTestOnMessageThread(void (*fn)(void*), void* arg)
     } call{fn, arg};
     juce::MessageManager::getInstance()->callFunctionOnMessageThread(
         [](void* c) -> void* {
-            Zv::Vst3::ZvVst3MessageThread::ScopedUiLock lock;
+            Zv::ZvModuleMessageThread::ScopedUiLock lock;
             auto* work = static_cast<Call*>(c);
             work->fn(work->arg);
             return nullptr;

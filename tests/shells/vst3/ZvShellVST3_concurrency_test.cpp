@@ -4,7 +4,7 @@
 // process() hands on is not applied after a newer change of the editor or the plug-in.
 #include "shells/vst3/ZvShellVST3.h"
 
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +197,7 @@ TEST(ZvShellVST3Concurrency, ProcessInEitherModeRacesNoUiSideCall)
             for (int i = 0; i < 300; ++i)
             {
                 // The editor's calls come from the message thread, under the lock its dispatches hold.
-                Zv::Vst3::ZvVst3MessageThread::ScopedUiLock lock;
+                Zv::ZvModuleMessageThread::ScopedUiLock lock;
                 shell->uiPerformEdit(releaseId, 5.0 + double(i % 100) * 9.0);
                 shell->uiPerformEdit(std::uint32_t(wet), double(i % 101));
             }
@@ -224,7 +224,7 @@ TEST(ZvShellVST3Concurrency, AValueProcessHandedOnBeforeANewerChangeIsNotApplied
     IVekPlugIn& p = *shell->getPlugIn();
     const int wet = indexOf(p, "Wet/Dry");
     start(*shell, kRealtime);
-    Zv::Vst3::ZvVst3MessageThread::ScopedUiLock lock;
+    Zv::ZvModuleMessageThread::ScopedUiLock lock;
 
     StereoBlock block({ParamID(wet)});
     // One block on an audio thread of its own (the shell calls the host only from other threads).

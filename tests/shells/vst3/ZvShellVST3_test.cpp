@@ -7,7 +7,7 @@
 #include "presets/record/ZvGenericPreset.h"
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -618,9 +618,9 @@ TEST(ZvShellVST3, AHostRunLoopServesTheToolkitOnTheHostThread)
         SCOPED_TRACE(takesTimers ? "timers" : "descriptors only");
         auto* loop = new FakeRunLoop(takesTimers);
         ZvShellVST3* shell = new ZvShellVST3();
-        ASSERT_TRUE(Zv::Vst3::ZvVst3MessageThread::isRunning());
+        ASSERT_TRUE(Zv::ZvModuleMessageThread::isRunning());
         ASSERT_EQ(shell->initialize(loop->unknownCast()), kResultOk);
-        EXPECT_FALSE(Zv::Vst3::ZvVst3MessageThread::isRunning()) << "the module's own thread rests";
+        EXPECT_FALSE(Zv::ZvModuleMessageThread::isRunning()) << "the module's own thread rests";
         EXPECT_EQ(loop->timers.size(), takesTimers ? 1u : 0u);
         EXPECT_EQ(loop->handlers.empty(), takesTimers);
 
@@ -639,7 +639,7 @@ TEST(ZvShellVST3, AHostRunLoopServesTheToolkitOnTheHostThread)
         shell->terminate();
         EXPECT_TRUE(loop->handlers.empty());
         EXPECT_TRUE(loop->timers.empty());
-        EXPECT_TRUE(Zv::Vst3::ZvVst3MessageThread::isRunning());
+        EXPECT_TRUE(Zv::ZvModuleMessageThread::isRunning());
         std::promise<std::thread::id> posted;
         ASSERT_TRUE(juce::MessageManager::callAsync([&] { posted.set_value(std::this_thread::get_id()); }));
         auto result = posted.get_future();

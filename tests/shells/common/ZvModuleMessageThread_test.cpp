@@ -1,4 +1,4 @@
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 #include "tests/support/ThreadCount.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-using Zv::Vst3::ZvVst3MessageThread;
+using Zv::ZvModuleMessageThread;
 
 namespace
 {
@@ -21,25 +21,25 @@ public:
     void timerCallback() override
     {
         stopTimer();
-        ranOn.set_value({std::this_thread::get_id(), ZvVst3MessageThread::isLoopThread()});
+        ranOn.set_value({std::this_thread::get_id(), ZvModuleMessageThread::isLoopThread()});
     }
     std::promise<std::pair<std::thread::id, bool>> ranOn;
 };
 }
 
-TEST(ZvVst3MessageThread, RunsPostedWorkAndTimersOnItsOwnThreadAndStopsWithTheLastUser)
+TEST(ZvModuleMessageThread, RunsPostedWorkAndTimersOnItsOwnThreadAndStopsWithTheLastUser)
 {
     const int before = zvtest::threadCount();
     for (int round = 0; round < 2; ++round)
     {
-        ZvVst3MessageThread::acquire();
-        ZvVst3MessageThread::acquire();
-        ASSERT_TRUE(ZvVst3MessageThread::isRunning());
-        EXPECT_FALSE(ZvVst3MessageThread::isLoopThread());
+        ZvModuleMessageThread::acquire();
+        ZvModuleMessageThread::acquire();
+        ASSERT_TRUE(ZvModuleMessageThread::isRunning());
+        EXPECT_FALSE(ZvModuleMessageThread::isLoopThread());
 
         std::promise<bool> posted;
         ASSERT_TRUE(juce::MessageManager::callAsync([&] {
-            posted.set_value(ZvVst3MessageThread::isLoopThread()
+            posted.set_value(ZvModuleMessageThread::isLoopThread()
                              && juce::MessageManager::getInstance()->isThisTheMessageThread());
         }));
         auto postedResult = posted.get_future();
@@ -55,26 +55,26 @@ TEST(ZvVst3MessageThread, RunsPostedWorkAndTimersOnItsOwnThreadAndStopsWithTheLa
             EXPECT_TRUE(onLoop) << "round " << round;
             EXPECT_NE(id, std::this_thread::get_id());
             // The loop must not dispatch while the timer object goes: host calls hold the same lock.
-            ZvVst3MessageThread::ScopedUiLock lock;
+            ZvModuleMessageThread::ScopedUiLock lock;
             timer.stopTimer();
         }
 
-        ZvVst3MessageThread::release();
-        EXPECT_TRUE(ZvVst3MessageThread::isRunning()) << "one user is left";
-        ZvVst3MessageThread::release();
-        EXPECT_FALSE(ZvVst3MessageThread::isRunning());
+        ZvModuleMessageThread::release();
+        EXPECT_TRUE(ZvModuleMessageThread::isRunning()) << "one user is left";
+        ZvModuleMessageThread::release();
+        EXPECT_FALSE(ZvModuleMessageThread::isRunning());
         EXPECT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ(zvtest::threadCountOnceExitsSettle(before), before)
             << "a thread is left running after round " << round;
     }
 }
 
-TEST(ZvVst3MessageThread, ShutdownStopsTheLoopWhateverTheCount)
+TEST(ZvModuleMessageThread, ShutdownStopsTheLoopWhateverTheCount)
 {
-    ZvVst3MessageThread::acquire();
-    ZvVst3MessageThread::acquire();
-    ZvVst3MessageThread::shutdown();
-    EXPECT_FALSE(ZvVst3MessageThread::isRunning());
-    ZvVst3MessageThread::release(); // an unmatched release after shutdown is harmless
-    EXPECT_FALSE(ZvVst3MessageThread::isRunning());
+    ZvModuleMessageThread::acquire();
+    ZvModuleMessageThread::acquire();
+    ZvModuleMessageThread::shutdown();
+    EXPECT_FALSE(ZvModuleMessageThread::isRunning());
+    ZvModuleMessageThread::release(); // an unmatched release after shutdown is harmless
+    EXPECT_FALSE(ZvModuleMessageThread::isRunning());
 }

@@ -1,18 +1,18 @@
 #pragma once
 
-// The module's own toolkit message loop. A Linux host pumps nothing of ours on its UI thread, so while no
-// host run loop serves us, a thread of the module runs the toolkit's loop (timers, posted messages, MIDI
-// deliveries). It is started by the first plug-in instance and stopped with the last one, and at the latest
-// by the module's exit; it opens no display connection, so creating instances while a host scans stays cheap.
+// The module's own toolkit message loop, shared by the VST3 and the VST2 shell. A Linux host pumps nothing of ours on
+// its UI thread, so while no host run loop serves us, a thread of the module runs the toolkit's loop (timers, posted
+// messages, MIDI deliveries). It is started by the first plug-in instance and stopped with the last one, and at the
+// latest by the module's exit; it opens no display connection, so creating instances while a host scans stays cheap.
 //
 // Host calls on the user-interface side and the loop's dispatches are serialised by one lock: host-facing
 // operations (not process) hold a ScopedUiLock for their duration; the loop holds it while it dispatches.
 
 #include <mutex>
 
-namespace Zv::Vst3
+namespace Zv
 {
-class ZvVst3MessageThread
+class ZvModuleMessageThread
 {
 public:
     // Host's UI thread: one more user; the first starts the loop and waits until the message manager exists.

@@ -1,4 +1,4 @@
-#include "shells/common/ZvVst3MessageThread.h"
+#include "shells/common/ZvModuleMessageThread.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
@@ -18,7 +18,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 }
 
-namespace Zv::Vst3
+namespace Zv
 {
 namespace
 {
@@ -137,7 +137,7 @@ void run(Loop& l, std::promise<void>& ready)
                 dispatched = true;
             }
             // What a round trip left queued wakes no descriptor.
-            if (!l.stopRequested.load() && ZvVst3MessageThread::dispatchQueuedEvents())
+            if (!l.stopRequested.load() && ZvModuleMessageThread::dispatchQueuedEvents())
                 dispatched = true;
         }
         if (!dispatched)
@@ -184,7 +184,7 @@ void stopLocked(Loop& l, bool final)
 }
 }
 
-void ZvVst3MessageThread::acquire()
+void ZvModuleMessageThread::acquire()
 {
     Loop& l = loop();
     std::lock_guard<std::mutex> guard(l.m);
@@ -206,7 +206,7 @@ void ZvVst3MessageThread::acquire()
         startLocked(l);
 }
 
-void ZvVst3MessageThread::release()
+void ZvModuleMessageThread::release()
 {
     Loop& l = loop();
     std::lock_guard<std::mutex> guard(l.m);
@@ -214,7 +214,7 @@ void ZvVst3MessageThread::release()
         stopLocked(l, true);
 }
 
-void ZvVst3MessageThread::shutdown()
+void ZvModuleMessageThread::shutdown()
 {
     Loop& l = loop();
     std::lock_guard<std::mutex> guard(l.m);
@@ -225,7 +225,7 @@ void ZvVst3MessageThread::shutdown()
         stopLocked(l, true);
 }
 
-void ZvVst3MessageThread::hostLoopAttached()
+void ZvModuleMessageThread::hostLoopAttached()
 {
     Loop& l = loop();
     std::lock_guard<std::mutex> guard(l.m);
@@ -236,7 +236,7 @@ void ZvVst3MessageThread::hostLoopAttached()
     }
 }
 
-void ZvVst3MessageThread::hostLoopDetached()
+void ZvModuleMessageThread::hostLoopDetached()
 {
     Loop& l = loop();
     std::lock_guard<std::mutex> guard(l.m);
@@ -244,20 +244,20 @@ void ZvVst3MessageThread::hostLoopDetached()
         startLocked(l);
 }
 
-bool ZvVst3MessageThread::isRunning()
+bool ZvModuleMessageThread::isRunning()
 {
     Loop& l = loop();
     std::lock_guard<std::mutex> guard(l.m);
     return l.thread.joinable();
 }
 
-bool ZvVst3MessageThread::isLoopThread() { return loop().loopId.load() == std::this_thread::get_id(); }
+bool ZvModuleMessageThread::isLoopThread() { return loop().loopId.load() == std::this_thread::get_id(); }
 
-void ZvVst3MessageThread::setQueuedEventsHandler(bool (*handler)()) { queuedEventsHandler.store(handler); }
+void ZvModuleMessageThread::setQueuedEventsHandler(bool (*handler)()) { queuedEventsHandler.store(handler); }
 
-void ZvVst3MessageThread::setBeforeToolkitHelpersGo(void (*stop)()) { beforeHelpersGo.store(stop); }
+void ZvModuleMessageThread::setBeforeToolkitHelpersGo(void (*stop)()) { beforeHelpersGo.store(stop); }
 
-void ZvVst3MessageThread::setUnloadRelease(void (*release)()) { unloadRelease.store(release); }
+void ZvModuleMessageThread::setUnloadRelease(void (*release)()) { unloadRelease.store(release); }
 
 // The module's own finaliser. A dlclose runs it before the module's exit handlers and static destructors; the
 // process's exit after them all, once the exit handler above has stopped the loop. So a module unloaded while
@@ -286,13 +286,13 @@ __attribute__((destructor)) static void stopAtUnload()
     stopLocked(l, true);
 }
 
-bool ZvVst3MessageThread::dispatchQueuedEvents()
+bool ZvModuleMessageThread::dispatchQueuedEvents()
 {
     bool (*handler)() = queuedEventsHandler.load();
     return handler != nullptr && handler();
 }
 
-ZvVst3MessageThread::ScopedUiLock::ScopedUiLock() : lock(uiMutex()) {}
+ZvModuleMessageThread::ScopedUiLock::ScopedUiLock() : lock(uiMutex()) {}
 
-ZvVst3MessageThread::ScopedUiLock::~ScopedUiLock() = default;
+ZvModuleMessageThread::ScopedUiLock::~ScopedUiLock() = default;
 }
