@@ -2,6 +2,7 @@
 
 #include "core/log/ZvSharedMutex.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -17,7 +18,9 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace
@@ -28,12 +31,15 @@ using LogLock = sf::contention_free_shared_mutex<36, false>;
 constinit std::atomic<int> logLevelThreshold { 1 };
 constinit std::atomic<std::int32_t> continuationCounter { 0 };
 constinit std::atomic<bool> openAttempted { false };
-constinit std::atomic<std::FILE*> logFile { nullptr };
+constinit std::atomic<int> logFile { -1 };
 constinit std::mutex openMutex;
 constinit char testStateFolder[PATH_MAX] = {};
 // A failed open for want of a descriptor (or memory) is tried again at a later line, at most once a second.
 constinit std::atomic<std::int64_t> openRetrySecond { 0 };
 constinit bool openFailureReported = false; // guarded by openMutex
+
+constexpr const char* kLogName = "ZvShell.log";
+constexpr const char* kOlderName = "ZvShell.log.1";
 
 // The file's size cap: past it the file becomes "ZvShell.log.1" (replacing the one before) and a new one starts.
 constexpr std::size_t kDefaultSizeCap = std::size_t(2) << 20;
@@ -47,7 +53,10 @@ constinit std::mutex fileMutex;
 struct FileState
 {
     char folder[PATH_MAX] = {};
-    std::size_t bytes = 0;
+    char path[PATH_MAX] = {};
+    // The file the descriptor writes, to tell when another process turned it over.
+    dev_t device = 0;
+    ino_t inode = 0;
     std::uint64_t lastHash = 0; // 0: the last line counts for no repeat (a continuation, or none yet)
     std::size_t lastLength = 0;
     std::uint64_t repeats = 0;
@@ -77,14 +86,14 @@ LogLock& logLock()
 // When the module is unloaded (or the process ends) the log closes its file and frees its lock, so that a host
 // that loads and unloads the module to scan it keeps no memory or descriptor of ours. Lines written after that,
 // from a later static destructor, go nowhere.
-void closeLogFile(std::FILE* file);
+void closeLogFile(int fd);
 
 struct LogRelease
 {
     ~LogRelease()
     {
-        if (std::FILE* file = logFile.exchange(nullptr))
-            closeLogFile(file);
+        if (const int fd = logFile.exchange(-1); fd >= 0)
+            closeLogFile(fd);
         if (logLockLive.exchange(false))
             logLock().~LogLock();
     }
@@ -148,11 +157,12 @@ int openLogFolder(const char* folder)
     return dir;
 }
 
-// Opens `name` in the log folder for writing, emptied, without following links; -1 with errno set when not.
+// Opens `name` in the log folder for appending, without following links; -1 with errno set when not. What other
+// processes wrote stays: every write lands at the end, whoever wrote last.
 int openLogFileAt(int dir, const char* name)
 {
-    // Non-blocking so that a planted FIFO cannot stall the open; checked before anything is emptied.
-    const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    // Non-blocking so that a planted FIFO cannot stall the open.
+    const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
     struct stat info {};
@@ -162,16 +172,14 @@ int openLogFileAt(int dir, const char* name)
         return failWith(EPERM, fd);
     if ((info.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0)
         return failWith(errno, fd);
-    if (ftruncate(fd, 0) != 0)
-        return failWith(errno, fd);
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return failWith(errno, fd);
     return fd;
 }
 
-// Opens the log file for writing, emptied, without following links and only inside a folder that is
-// the user's own; -1 with errno set when it cannot. Keeps the folder's path for the file's later turns.
+// Opens the log file for appending, without following links and only inside a folder that is the user's own;
+// -1 with errno set when it cannot. Keeps the folder's path for the file's later turns.
 int openLogDescriptor()
 {
     const std::string base = stateFolder();
@@ -179,33 +187,27 @@ int openLogDescriptor()
         return failWith(ENOENT);
     makeFolders(base);
     const std::string folder = base + "/ZvShell";
-    if (folder.size() >= sizeof fileState.folder)
+    if (folder.size() + 1 + std::strlen(kLogName) >= sizeof fileState.path)
         return failWith(ENAMETOOLONG);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return -1;
     const int dir = openLogFolder(folder.c_str());
     if (dir < 0)
         return -1;
-    const int fd = openLogFileAt(dir, "ZvShell.log");
+    const int fd = openLogFileAt(dir, kLogName);
     if (fd < 0)
         return failWith(errno, dir);
     close(dir);
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return failWith(errno, fd);
     std::strcpy(fileState.folder, folder.c_str());
-    fileState.bytes = 0;
+    std::snprintf(fileState.path, sizeof fileState.path, "%s/%s", folder.c_str(), kLogName);
+    fileState.device = info.st_dev;
+    fileState.inode = info.st_ino;
     fileState.lastHash = 0;
     fileState.repeats = 0;
     return fd;
-}
-
-std::FILE* openLogFile()
-{
-    const int fd = openLogDescriptor();
-    if (fd < 0)
-        return nullptr;
-    std::FILE* file = fdopen(fd, "w");
-    if (file == nullptr)
-        failWith(errno, fd);
-    return file;
 }
 
 std::int64_t monotonicSecond()
@@ -229,8 +231,8 @@ void openLogFileOnce()
     const std::int64_t now = monotonicSecond();
     if (now < openRetrySecond.load(std::memory_order_relaxed))
         return;
-    std::FILE* file = openLogFile();
-    if (file == nullptr)
+    const int file = openLogDescriptor();
+    if (file < 0)
     {
         const int error = errno;
         if (!openFailureReported)
@@ -304,29 +306,47 @@ std::uint64_t hashOf(const char* text, std::size_t length)
     return hash | 1; // never 0, which stands for no line
 }
 
-// Writes prefix and text; one stream lock over both keeps lines of different threads apart. Returns the bytes.
-std::size_t put(std::FILE* out, const TimePrefix* prefix, const char* text, std::size_t length)
-{
-    std::size_t written = 0;
-    if (prefix != nullptr)
-    {
-        const int n = std::fprintf(out, "%s.%06d: ", prefix->text, prefix->microseconds);
-        written += n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    written += std::fwrite(text, 1, length, out);
-    return written;
-}
-
+// Writes prefix and text to the second output; one stream lock over both keeps lines of different threads apart.
 void writeLine(std::FILE* out, const TimePrefix* prefix, const char* text, std::size_t length)
 {
     flockfile(out);
-    put(out, prefix, text, length);
+    if (prefix != nullptr)
+        std::fprintf(out, "%s.%06d: ", prefix->text, prefix->microseconds);
+    std::fwrite(text, 1, length, out);
     std::fflush(out);
     funlockfile(out);
 }
 
-// Under fileMutex and the file's stream lock: the count of repeats not yet written, and none after it.
-void putRepeats(std::FILE* file, std::int64_t now)
+// Under fileMutex: prefix and text in one write at the file's end, so that lines of other processes writing the
+// same file stay whole.
+void put(int fd, const TimePrefix* prefix, const char* text, std::size_t length)
+{
+    char head[160];
+    const int n = prefix != nullptr ? std::snprintf(head, sizeof head, "%s.%06d: ", prefix->text, prefix->microseconds) : 0;
+    const std::size_t headLength = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof head - 1) : 0;
+    iovec parts[2] = { { head, headLength }, { const_cast<char*>(text), length } };
+    int first = 0;
+    while (first < 2)
+    {
+        const ssize_t written = writev(fd, parts + first, 2 - first);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        // A short write: the rest follows.
+        std::size_t done = static_cast<std::size_t>(written);
+        while (first < 2 && done >= parts[first].iov_len)
+            done -= parts[first++].iov_len;
+        if (first < 2)
+        {
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
+            parts[first].iov_len -= done;
+        }
+    }
+}
+
+// Under fileMutex: the count of repeats not yet written, and none after it.
+void putRepeats(int fd, std::int64_t now)
 {
     if (fileState.repeats == 0)
         return;
@@ -336,78 +356,108 @@ void putRepeats(std::FILE* file, std::int64_t now)
                       : std::snprintf(text, sizeof text, "(the line before repeated %llu more times)\n",
                                       static_cast<unsigned long long>(fileState.repeats));
     const TimePrefix prefix = currentTime();
-    fileState.bytes += put(file, &prefix, text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    put(fd, &prefix, text, n > 0 ? static_cast<std::size_t>(n) : 0);
     fileState.repeats = 0;
     fileState.repeatsSince = now;
 }
 
-// Under fileMutex and the file's stream lock, once the file has passed its cap: the file becomes "ZvShell.log.1"
-// and a new one takes its descriptor. When that cannot be done the file is emptied instead.
-void turnLogFile(std::FILE* file)
+bool isCurrent(const struct stat& info)
 {
-    std::fflush(file);
-    const int fd = fileno(file);
-    bool turned = false;
-    if (const int dir = openLogFolder(fileState.folder); dir >= 0)
-    {
-        if (renameat(dir, "ZvShell.log", dir, "ZvShell.log.1") == 0)
-        {
-            if (const int fresh = openLogFileAt(dir, "ZvShell.log"); fresh >= 0)
-            {
-                turned = dup3(fresh, fd, O_CLOEXEC) >= 0;
-                close(fresh);
-            }
-            // The descriptor still writes the renamed file: it takes its name back, to be emptied below.
-            if (!turned)
-                renameat(dir, "ZvShell.log.1", dir, "ZvShell.log");
-        }
-        close(dir);
-    }
-    if (!turned)
-    {
-        if (ftruncate(fd, 0) != 0)
-            return;
-        lseek(fd, 0, SEEK_SET);
-    }
-    fileState.bytes = 0;
+    return info.st_dev == fileState.device && info.st_ino == fileState.inode;
 }
 
-void writeFileLine(std::FILE* file, const TimePrefix* prefix, const LineText& line)
+// Under fileMutex: the descriptor takes over the file `fresh` was opened on.
+void takeOver(int fd, int fresh)
+{
+    struct stat info {};
+    if (fstat(fresh, &info) == 0 && dup3(fresh, fd, O_CLOEXEC) >= 0)
+    {
+        fileState.device = info.st_dev;
+        fileState.inode = info.st_ino;
+    }
+    close(fresh);
+}
+
+off_t sizeOf(int fd)
+{
+    struct stat info {};
+    return fstat(fd, &info) == 0 ? info.st_size : 0;
+}
+
+// Under fileMutex: the size of the file the descriptor writes, after making it the one at the log's name when
+// another process turned the file over (or it was removed): lines never go on into a file no one reads.
+off_t followCurrentFile(int fd)
+{
+    struct stat info {};
+    if (fstatat(AT_FDCWD, fileState.path, &info, AT_SYMLINK_NOFOLLOW) == 0 && isCurrent(info))
+        return info.st_size;
+    if (const int dir = openLogFolder(fileState.folder); dir >= 0)
+    {
+        if (const int fresh = openLogFileAt(dir, kLogName); fresh >= 0)
+            takeOver(fd, fresh);
+        close(dir);
+    }
+    return sizeOf(fd);
+}
+
+// Under fileMutex, once the file has reached its cap: it becomes "ZvShell.log.1" (replacing the one before) and
+// a new one takes the descriptor. Processes turn it one at a time, under a lock on the folder, and only while
+// the file they write still holds the name and the cap is still passed; one whose file another process turned
+// takes the new file. False when the file stays past its cap: the line is not written to it.
+bool turnLogFile(int fd)
+{
+    const std::size_t cap = logSizeCap.load(std::memory_order_relaxed);
+    const int dir = openLogFolder(fileState.folder);
+    if (dir < 0)
+        return false;
+    // Held by another process only while it turns the file (a few system calls). Where the file system has no
+    // such locks the checks below still narrow the race.
+    int locked = flock(dir, LOCK_EX);
+    while (locked != 0 && errno == EINTR)
+        locked = flock(dir, LOCK_EX);
+    struct stat info {};
+    const bool current = fstatat(dir, kLogName, &info, AT_SYMLINK_NOFOLLOW) == 0 && isCurrent(info);
+    if (!current || (static_cast<std::size_t>(info.st_size) >= cap && renameat(dir, kLogName, dir, kOlderName) == 0))
+        if (const int fresh = openLogFileAt(dir, kLogName); fresh >= 0)
+            takeOver(fd, fresh);
+    if (locked == 0)
+        flock(dir, LOCK_UN);
+    close(dir);
+    return static_cast<std::size_t>(sizeOf(fd)) < cap;
+}
+
+void writeFileLine(int fd, const TimePrefix* prefix, const LineText& line)
 {
     const std::int64_t now = monotonicSecond();
     const std::uint64_t hash = prefix != nullptr ? hashOf(line.text, line.length) : 0;
     const std::lock_guard guard(fileMutex);
-    flockfile(file);
+    const std::size_t cap = logSizeCap.load(std::memory_order_relaxed);
+    if (static_cast<std::size_t>(followCurrentFile(fd)) >= cap && !turnLogFile(fd))
+        return;
     if (hash != 0 && hash == fileState.lastHash && line.length == fileState.lastLength)
     {
         if (fileState.repeats++ == 0)
             fileState.repeatsSince = now;
         else if (now - fileState.repeatsSince >= kRepeatReportSeconds)
-            putRepeats(file, now);
+            putRepeats(fd, now);
     }
     else
     {
-        putRepeats(file, now);
-        fileState.bytes += put(file, prefix, line.text, line.length);
+        putRepeats(fd, now);
+        put(fd, prefix, line.text, line.length);
         fileState.lastHash = hash;
         fileState.lastLength = line.length;
     }
-    std::fflush(file);
-    if (fileState.bytes >= logSizeCap.load(std::memory_order_relaxed))
-        turnLogFile(file);
-    funlockfile(file);
 }
 
-void closeLogFile(std::FILE* file)
+void closeLogFile(int fd)
 {
     {
         const std::lock_guard guard(fileMutex);
-        flockfile(file);
-        putRepeats(file, monotonicSecond());
+        putRepeats(fd, monotonicSecond());
         fileState.lastHash = 0;
-        funlockfile(file);
     }
-    std::fclose(file);
+    close(fd);
 }
 }
 
@@ -427,8 +477,8 @@ void logMessage(int level, const char* format, ...)
     va_start(args, format);
     const LineText line(format, args);
     va_end(args);
-    if (std::FILE* file = logFile.load(std::memory_order_acquire))
-        writeFileLine(file, linePrefix, line);
+    if (const int fd = logFile.load(std::memory_order_acquire); fd >= 0)
+        writeFileLine(fd, linePrefix, line);
     if (logLockLive.load())
     {
         std::shared_lock guard(logLock());
@@ -492,8 +542,8 @@ std::size_t setLogSizeCapForTesting(std::size_t bytes)
 void redirectLogForTesting(const char* folder)
 {
     std::lock_guard guard(openMutex);
-    if (std::FILE* file = logFile.exchange(nullptr))
-        closeLogFile(file);
+    if (const int fd = logFile.exchange(-1); fd >= 0)
+        closeLogFile(fd);
     openAttempted.store(false);
     openRetrySecond.store(0);
     openFailureReported = false;

@@ -6,11 +6,14 @@
 
 // The process-wide debug log. A line is written when the low byte of its level is at or below the
 // threshold (1): level 1 carries errors and state notes, 3 packet dumps, 4 object traces. The file is
-// $XDG_STATE_HOME/ZvShell/ZvShell.log (default ~/.local/state), opened once, emptied, on the first line
-// that passes (an open that failed for want of a descriptor is tried again at a later line, at most once a
-// second); each line starts with "YYYY-MM-DD HH:MM:SS.uuuuuu: " unless a continuation is raised.
-// The format carries its own "\n". Bounded: once the file holds 2 MiB it becomes ZvShell.log.1 (replacing the
-// one before) and a new file starts. A line that repeats the one before it word for word is not written again;
+// $XDG_STATE_HOME/ZvShell/ZvShell.log (default ~/.local/state), opened once for appending on the first line that
+// passes (an open that failed for want of a descriptor is tried again at a later line, at most once a second);
+// each line starts with "YYYY-MM-DD HH:MM:SS.uuuuuu: " unless a continuation is raised.
+// The format carries its own "\n". Every process of the user shares the file: a line is one write at its end,
+// nothing another process wrote is emptied, and a process whose file another one turned over (or removed) writes
+// the file now at the name from its next line. Bounded across processes: once the file holds 2 MiB it becomes
+// ZvShell.log.1 (replacing the one before) and a new file starts; a file that cannot be turned takes no more
+// lines. A line that repeats the one before it word for word is not written again;
 // "(the line before repeated N more times)" ("once more" for one) follows with the next other line, once a minute while the repeats
 // go on, and when the file closes. The second output receives every line.
 //

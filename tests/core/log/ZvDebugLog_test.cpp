@@ -1,5 +1,6 @@
 #include "core/log/ZvDebugLog.h"
 #include "tests/core/LogIntoTempFolder.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DescriptorsUsedUp.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <numeric>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -101,7 +105,7 @@ TEST_F(DebugLog, FirstLineCreatesPrivateFileInPrivateFolders)
     EXPECT_TRUE(std::regex_match(readFile(file), std::regex(prefixPattern + "hello world\n")));
 }
 
-TEST_F(DebugLog, EarlierFileIsEmptiedAndMadePrivate)
+TEST_F(DebugLog, EarlierFileIsKeptAndMadePrivate)
 {
     fs::create_directories(logFolder());
     fs::permissions(logFolder(), fs::perms::owner_all);
@@ -110,7 +114,7 @@ TEST_F(DebugLog, EarlierFileIsEmptiedAndMadePrivate)
 
     logMessage(1, "new run\n");
     logMessage(1, "second\n");
-    EXPECT_EQ(withoutPrefixes(readFile(logPath())), "<T>new run\n<T>second\n");
+    EXPECT_EQ(withoutPrefixes(readFile(logPath())), "old run\nold run\n<T>new run\n<T>second\n");
     EXPECT_EQ(modeOf(logPath()), 0600u);
 }
 
@@ -386,5 +390,162 @@ TEST_F(DebugLog, AnOpenRefusedForWantOfADescriptorIsTriedAgainLater)
     const std::string text = withoutPrefixes(readFile(logPath()));
     EXPECT_EQ(text.rfind("<T>later\n", 0), 0u) << text;
     EXPECT_NE(text.find("<T>written\n"), std::string::npos) << text;
+}
+
+// Other processes of the user writing the same log (tests/core/log/ZvLogWriter.cpp).
+struct WriterRun
+{
+    std::string tag;
+    int lines;
+};
+
+zvtest::ChildOutcome runWriter(const fs::path& state, const WriterRun& run, std::size_t cap, const std::string& fifo,
+                               const char* side)
+{
+    return zvtest::runChild(ZV_LOG_WRITER,
+                            { state.string(), run.tag, std::to_string(run.lines), std::to_string(cap), fifo, side });
+}
+
+void expectEndedWell(const zvtest::ChildOutcome& outcome)
+{
+    EXPECT_TRUE(outcome.finished) << outcome.errors;
+    EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << outcome.errors;
+}
+
+// Two writers at once, met through FIFOs so that their runs overlap and their last lines follow both runs.
+void runTwoWritersAtOnce(const fs::path& state, const WriterRun (&runs)[2], std::size_t cap, const fs::path& fifo)
+{
+    for (const char* which : { ".1", ".2" })
+        ASSERT_EQ(mkfifo((fifo.string() + which).c_str(), 0600), 0);
+    zvtest::ChildOutcome outcomes[2];
+    std::thread second([&] { outcomes[1] = runWriter(state, runs[1], cap, fifo.string(), "r"); });
+    outcomes[0] = runWriter(state, runs[0], cap, fifo.string(), "w");
+    second.join();
+    expectEndedWell(outcomes[0]);
+    expectEndedWell(outcomes[1]);
+}
+
+// Each tag's numbered lines in the text, its "starts" and "ends" lines, and every line that is neither.
+struct Lines
+{
+    std::map<std::string, std::vector<int>> numbers;
+    std::map<std::string, std::string> marks;
+    std::vector<std::string> other;
+};
+
+Lines linesOf(const std::string& text)
+{
+    const std::regex numbered(prefixPattern + R"((\w+) line (\d{6}) of a run of lines from one process)");
+    const std::regex mark(prefixPattern + R"((\w+) (starts|ends))");
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch match;
+        if (std::regex_match(line, match, numbered))
+            lines.numbers[match[1]].push_back(std::stoi(match[2]));
+        else if (std::regex_match(line, match, mark))
+            lines.marks[match[1]] += std::string(match[2]) + ";";
+        else
+            lines.other.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(DebugLog, TwoProcessesLoggingAtOnceKeepEveryLineOfEachAndWhatWasThere)
+{
+    fs::create_directories(logFolder());
+    fs::permissions(logFolder(), fs::perms::owner_all);
+    std::ofstream(logPath()) << "an earlier process\n";
+    fs::permissions(logPath(), fs::perms::owner_read | fs::perms::owner_write);
+
+    const WriterRun runs[2] = { { "first", 3000 }, { "second", 3000 } };
+    runTwoWritersAtOnce(state(), runs, 0, temp.path() / "meet");
+
+    const std::string text = readFile(logPath());
+    EXPECT_EQ(text.rfind("an earlier process\n", 0), 0u) << text.substr(0, 200);
+    const Lines lines = linesOf(text);
+    EXPECT_EQ(lines.other, std::vector<std::string> { "an earlier process" }) << "every line whole";
+    for (const WriterRun& run : runs)
+    {
+        SCOPED_TRACE(run.tag);
+        EXPECT_EQ(lines.marks.count(run.tag) != 0 ? lines.marks.at(run.tag) : "", "starts;ends;");
+        std::vector<int> expected(static_cast<std::size_t>(run.lines));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(lines.numbers.count(run.tag) != 0 ? lines.numbers.at(run.tag) : std::vector<int> {}, expected);
+    }
+}
+
+TEST_F(DebugLog, TwoProcessesTurningTheFileOverHoldItsCapAndKeepTheirLatestLines)
+{
+    constexpr std::size_t cap = 8192;
+    const WriterRun runs[2] = { { "first", 3000 }, { "second", 3000 } };
+    runTwoWritersAtOnce(state(), runs, cap, temp.path() / "meet");
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(logFolder()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string> { "ZvShell.log", "ZvShell.log.1" }));
+    // Past the cap by at most the line each process had under way.
+    const std::size_t longest = 27 + 60;
+    const fs::path older = logFolder() / "ZvShell.log.1";
+    EXPECT_LE(fs::file_size(logPath()), cap + 2 * longest);
+    EXPECT_GE(fs::file_size(older), cap);
+    EXPECT_LE(fs::file_size(older), cap + 2 * longest);
+
+    // The two files hold the latest lines: both processes' last ones, after the latest of each run without a
+    // gap (the run that ended first may have been turned out whole).
+    Lines lines = linesOf(readFile(older) + readFile(logPath()));
+    EXPECT_TRUE(lines.other.empty()) << lines.other.front();
+    EXPECT_FALSE(lines.numbers.empty());
+    for (const WriterRun& run : runs)
+    {
+        SCOPED_TRACE(run.tag);
+        EXPECT_NE(lines.marks[run.tag].find("ends;"), std::string::npos);
+        if (lines.numbers.count(run.tag) == 0)
+            continue;
+        const std::vector<int>& numbers = lines.numbers.at(run.tag);
+        EXPECT_EQ(numbers.back(), run.lines - 1);
+        for (std::size_t i = 1; i < numbers.size(); ++i)
+            ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "a gap in the kept lines";
+    }
+}
+
+TEST_F(DebugLog, AProcessWhoseFileWasTurnedOverOrRemovedWritesTheFileNowAtTheName)
+{
+    struct Case
+    {
+        const char* name;
+        void (*act)(const fs::path& state);
+    };
+    const Case cases[] = {
+        { "turned over by a busy process", [](const fs::path& state) {
+              expectEndedWell(runWriter(state, { "busy", 400 }, 4096, "-", "-"));
+          } },
+        { "removed", [](const fs::path& state) { fs::remove(state / "ZvShell" / "ZvShell.log"); } },
+        { "replaced by another file", [](const fs::path& state) {
+              const fs::path log = state / "ZvShell" / "ZvShell.log";
+              const fs::path other = state / "ZvShell" / "other";
+              std::ofstream(other) << "another file\n";
+              fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write);
+              fs::rename(other, log);
+          } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(state());
+        redirectLogForTesting(state().c_str());
+        logMessage(1, "quiet starts\n");
+        c.act(state());
+        for (int i = 0; i < 100; ++i)
+            logMessage(1, "quiet line %06d of a run of lines from one process\n", i);
+
+        const Lines lines = linesOf(readFile(logPath()));
+        std::vector<int> expected(100);
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(lines.numbers.count("quiet") != 0 ? lines.numbers.at("quiet") : std::vector<int> {}, expected);
+    }
 }
 }
