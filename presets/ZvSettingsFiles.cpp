@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -21,6 +23,8 @@ namespace
 {
 // Damaged copies kept beside a settings file at most; past them a damaged file stays where it is.
 constexpr int kMaxKeptAside = 1000;
+// Reads of a file that another process keeps replacing while a damaged one is kept aside.
+constexpr int kReadAttempts = 4;
 
 // The file's bytes: false with the reason when it cannot be opened or read, which leaves it as it is, or when it
 // is larger than any settings file we write (damaged).
@@ -32,8 +36,41 @@ enum class Read
     damaged
 };
 
-Read readBytes(const fs::path& path, std::string& out, std::string& error)
+bool writeWhole(int fd, const char* text, std::size_t size)
 {
+    std::size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t n = ::write(fd, text + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// What was read: the file stays open so that its inode cannot be taken by another file while we decide on it.
+struct HeldFile
+{
+    std::FILE* file = nullptr;
+    struct stat identity {};
+    HeldFile() = default;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile() { release(); }
+    void release()
+    {
+        if (file != nullptr)
+            std::fclose(file);
+        file = nullptr;
+    }
+};
+
+Read readBytes(const fs::path& path, std::string& out, std::string& error, HeldFile& held)
+{
+    held.release();
     std::FILE* file = ZvGenericPreset::openRegularFile(path);
     if (file == nullptr)
     {
@@ -43,60 +80,159 @@ Read readBytes(const fs::path& path, std::string& out, std::string& error)
                                 : "cannot be opened: " + std::error_code(errno, std::generic_category()).message();
         return Read::unreadable;
     }
+    held.file = file;
     out.assign(kMaxSettingsFileBytes + 1, '\0');
     const std::size_t read = std::fread(out.data(), 1, out.size(), file);
     const int readError = std::ferror(file) != 0 ? errno : 0;
-    std::fclose(file);
-    if (readError != 0)
+    if (readError != 0 || ::fstat(fileno(file), &held.identity) != 0)
     {
-        error = "cannot be read: " + std::error_code(readError, std::generic_category()).message();
+        error = "cannot be read: " + std::error_code(readError != 0 ? readError : errno, std::generic_category()).message();
+        held.release();
         return Read::unreadable;
     }
     out.resize(read);
     return Read::whole;
 }
 
-// Moves a damaged file to the first free name of "<file>.bad", "<file>.bad.1", ...; an earlier copy is never
-// replaced. The name it took, or empty with the file left in place.
-fs::path keepAside(const fs::path& path)
+int systemExclusiveRename(const char* from, const char* to)
+{
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+ZvExclusiveRename exclusiveRename = systemExclusiveRename;
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool sameFileAt(const fs::path& path, const struct stat& identity)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && sameFile(info, identity);
+}
+
+std::string asideName(const fs::path& path, int n)
+{
+    return path.string() + (n == 0 ? std::string(".bad") : ".bad." + std::to_string(n));
+}
+
+// Whether the file at `path` holds the bytes of the open file `fd`, compared a block at a time.
+bool sameContent(const fs::path& path, int fd)
+{
+    const int other = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (other < 0)
+        return false;
+    char mine[1 << 14];
+    char theirs[sizeof mine];
+    bool same = true;
+    for (off_t at = 0; same;)
+    {
+        const ssize_t n = ::pread(fd, mine, sizeof mine, at);
+        const ssize_t m = n < 0 ? -1 : ::pread(other, theirs, static_cast<std::size_t>(n) + (n == 0 ? 1 : 0), at);
+        same = n >= 0 && m == n && std::memcmp(mine, theirs, static_cast<std::size_t>(n)) == 0;
+        if (n <= 0)
+            break;
+        at += n;
+    }
+    ::close(other);
+    return same;
+}
+
+// Copies the whole of the open file `from` into `to`.
+bool copyWhole(int from, int to)
+{
+    char block[1 << 14];
+    for (off_t at = 0;;)
+    {
+        const ssize_t n = ::pread(from, block, sizeof block, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!writeWhole(to, block, static_cast<std::size_t>(n)))
+            return false;
+        at += n;
+    }
+}
+
+enum class Aside
+{
+    kept,    // under the name returned
+    changed, // another file took the damaged one's place meanwhile: read again
+    failed   // errno set
+};
+
+// A file system without an exclusive rename: the damaged file is copied to the first free name (a name
+// already holding the same bytes counts as kept) and the file itself stays until the next save replaces it.
+// Nothing is linked, renamed or removed, so no file of another process can go.
+Aside copyAside(const fs::path& path, const HeldFile& held, fs::path& aside)
 {
     for (int n = 0; n < kMaxKeptAside; ++n)
     {
-        fs::path aside = path;
-        aside += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-            return aside;
-        if (errno == EEXIST)
-            continue;
-        if (errno != EINVAL && errno != ENOSYS)
-            return {};
-        // A file system without an exclusive rename: a second name, made only where none stands, then the first
-        // one dropped.
-        if (::link(path.c_str(), aside.c_str()) == 0)
+        const std::string name = asideName(path, n);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0)
         {
-            ::unlink(path.c_str());
-            return aside;
+            if (errno != EEXIST)
+                return Aside::failed;
+            if (sameContent(name, fileno(held.file)))
+            {
+                aside = name;
+                return Aside::kept;
+            }
+            continue;
         }
-        if (errno != EEXIST)
-            return {};
+        bool written = copyWhole(fileno(held.file), fd) && ::fsync(fd) == 0;
+        const int error = errno;
+        written = ::close(fd) == 0 && written;
+        if (!written)
+        {
+            // The partial copy is ours alone: made exclusively just now.
+            ::unlink(name.c_str());
+            errno = error != 0 ? error : EIO;
+            return Aside::failed;
+        }
+        aside = name;
+        return Aside::kept;
     }
-    return {};
+    errno = EEXIST;
+    return Aside::failed;
 }
 
-bool writeWhole(int fd, const std::string& text)
+// Moves the damaged file (held open) to the first free name of "<file>.bad", "<file>.bad.1", ...; an earlier
+// copy is never replaced. A file another process saved in its place meanwhile is put back, never kept aside.
+Aside keepAside(const fs::path& path, const HeldFile& held, fs::path& aside)
 {
-    std::size_t done = 0;
-    while (done < text.size())
+    for (int n = 0; n < kMaxKeptAside; ++n)
     {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
+        const std::string name = asideName(path, n);
+        if (exclusiveRename(path.c_str(), name.c_str()) == 0)
+        {
+            if (sameFileAt(name, held.identity))
+            {
+                aside = name;
+                return Aside::kept;
+            }
+            // Not ours: it goes back unless a still newer save stands there, which supersedes it.
+            exclusiveRename(name.c_str(), path.c_str());
+            return Aside::changed;
+        }
+        if (errno == EEXIST)
             continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
+        if (errno == ENOENT)
+            return Aside::changed;
+        if (errno != EINVAL && errno != ENOSYS)
+            return Aside::failed;
+        const Aside copied = copyAside(path, held, aside);
+        return copied == Aside::kept && !sameFileAt(path, held.identity) ? Aside::changed : copied;
     }
-    return true;
+    errno = EEXIST;
+    return Aside::failed;
 }
+
 }
 
 ZvSettingsFile::ZvSettingsFile(const fs::path& filePath, int milliseconds)
@@ -104,17 +240,27 @@ ZvSettingsFile::ZvSettingsFile(const fs::path& filePath, int milliseconds)
 {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
+    // Read again when another process saved in place of a damaged file while it was being kept aside.
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt)
+        if (readOnce())
+            return;
+    logMessage(1, "Settings: \"%s\" kept changing while it was read; defaults used\n", path.c_str());
+}
+
+bool ZvSettingsFile::readOnce()
+{
     std::string bytes;
     std::string error;
-    const Read read = readBytes(path, bytes, error);
+    HeldFile held;
+    const Read read = readBytes(path, bytes, error, held);
     if (read == Read::absent)
-        return;
+        return true;
     if (read == Read::unreadable)
     {
         // Whatever it holds stays: this session runs on the defaults and never saves over it.
         keptUnread = true;
         logMessage(1, "Settings: \"%s\" %s; defaults used, nothing saved over it\n", path.c_str(), error.c_str());
-        return;
+        return true;
     }
     ZvSettingsValues values;
     if (readSettingsXml(bytes, values, error))
@@ -130,20 +276,24 @@ ZvSettingsFile::ZvSettingsFile(const fs::path& filePath, int milliseconds)
             getAllProperties().set(juce::String::fromUTF8(name.data(), static_cast<int>(name.size())),
                                    juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
         }
-        return;
+        return true;
     }
-    const fs::path aside = keepAside(path);
-    const int asideError = errno;
-    if (!aside.empty())
+    fs::path aside;
+    const Aside kept = keepAside(path, held, aside);
+    if (kept == Aside::changed)
+        return false;
+    if (kept == Aside::kept)
         logMessage(1, "Settings: \"%s\" is damaged (%s); kept as \"%s\", defaults used\n", path.c_str(),
                    error.c_str(), aside.c_str());
     else
     {
+        const int asideError = errno;
         keptUnread = true;
         logMessage(1, "Settings: \"%s\" is damaged (%s) and cannot be kept aside (%s); defaults used, nothing "
                       "saved over it\n",
                    path.c_str(), error.c_str(), std::strerror(asideError));
     }
+    return true;
 }
 
 ZvSettingsFile::~ZvSettingsFile()
@@ -199,7 +349,7 @@ bool ZvSettingsFile::save()
         path.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid())), temporary);
     if (fd < 0)
         return false;
-    bool written = writeWhole(fd, text) && ::fsync(fd) == 0;
+    bool written = writeWhole(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0)
     {
@@ -208,6 +358,11 @@ bool ZvSettingsFile::save()
     }
     needsWriting = false;
     return true;
+}
+
+ZvExclusiveRename setExclusiveRenameForTesting(ZvExclusiveRename rename)
+{
+    return std::exchange(exclusiveRename, rename != nullptr ? rename : systemExclusiveRename);
 }
 
 fs::path settingsFolder()

@@ -14,7 +14,9 @@
 // file and renamed. A file that cannot be opened or read (descriptor limit, permission, I/O error, not a regular
 // file) is left as it is: the defaults are used and nothing is saved over it this session. A file read whole and
 // found damaged is kept aside under the first free name of "<file>.bad", "<file>.bad.1", ... (an earlier copy is
-// never replaced) and the defaults are used.
+// never replaced) and the defaults are used; a file another process saved in its place meanwhile is read instead.
+// Where the file system has no exclusive rename the damaged bytes are copied aside and the file stays until the
+// next save replaces it: nothing is linked or removed.
 // Pending changes are saved when the module's last plug-in goes and at module exit.
 // Threads: message thread only, every operation.
 
@@ -43,12 +45,19 @@ protected:
 private:
     void timerCallback() override;
     bool save();
+    // One read of the file; false when another file took its place while a damaged one was kept aside.
+    bool readOnce();
 
     std::filesystem::path path;
     int millisecondsBeforeSaving;
     bool needsWriting = false;
     bool keptUnread = false;
 };
+
+// Test seam: the rename that keeps a damaged file aside, never replacing what stands at `to` (by default
+// renameat2 with RENAME_NOREPLACE); 0, or -1 with errno set. nullptr restores it. Returns the previous one.
+using ZvExclusiveRename = int (*)(const char* from, const char* to);
+ZvExclusiveRename setExclusiveRenameForTesting(ZvExclusiveRename rename);
 
 // $XDG_CONFIG_HOME when absolute, else ~/.config.
 std::filesystem::path settingsFolder();

@@ -259,25 +259,122 @@ TEST_F(SettingsFolder, WhatIsNotARegularFileIsLeftInPlace)
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path)));
 }
 
+// The file systems the settings meet: one with an exclusive rename, and one without (nor hard links, which
+// the fallback never needs).
+int renameWithoutNoReplace(const char*, const char*)
+{
+    errno = EINVAL;
+    return -1;
+}
+
+struct ExclusiveRenameCase
+{
+    const char* name;
+    ZvExclusiveRename rename; // nullptr: the system's
+};
+const ExclusiveRenameCase exclusiveRenameCases[] = { { "exclusive rename", nullptr },
+                                                     { "no exclusive rename", renameWithoutNoReplace } };
+
+struct ScopedExclusiveRename
+{
+    explicit ScopedExclusiveRename(ZvExclusiveRename rename) : previous(setExclusiveRenameForTesting(rename)) {}
+    ~ScopedExclusiveRename() { setExclusiveRenameForTesting(previous); }
+    ZvExclusiveRename previous;
+};
+
 TEST_F(SettingsFolder, EveryDamagedFileIsKeptUnderANameOfItsOwn)
 {
-    std::vector<std::string> damaged;
-    for (int i = 0; i < 3; ++i)
+    for (const ExclusiveRenameCase& c : exclusiveRenameCases)
     {
-        damaged.push_back("<PROPERTIES><VALUE name=\"x\" val=\"" + std::to_string(i) + "\"");
-        writeBytes(path, damaged.back());
-        ZvSettingsFile file(path, -1);
-        EXPECT_FALSE(file.isKeptUnread());
-        file.properties().setValue("fresh", i);
-        EXPECT_TRUE(file.saveIfNeeded());
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path.parent_path());
+        const ScopedExclusiveRename seam(c.rename);
+        std::vector<std::string> damaged;
+        for (int i = 0; i < 3; ++i)
+        {
+            damaged.push_back("<PROPERTIES><VALUE name=\"x\" val=\"" + std::to_string(i) + "\"");
+            writeBytes(path, damaged.back());
+            ZvSettingsFile file(path, -1);
+            EXPECT_FALSE(file.isKeptUnread());
+            if (c.rename != nullptr)
+            {
+                // Copied, not linked: the file stays in place until the save replaces it.
+                EXPECT_EQ(readText(path), damaged.back());
+                struct stat info {};
+                ASSERT_EQ(::stat(path.c_str(), &info), 0);
+                EXPECT_EQ(info.st_nlink, 1u);
+            }
+            // A second reader of the same damaged file keeps no second copy.
+            ZvSettingsFile second(path, -1);
+            EXPECT_FALSE(second.isKeptUnread());
+            file.properties().setValue("fresh", i);
+            EXPECT_TRUE(file.saveIfNeeded());
+        }
+        const std::string name = path.filename().string();
+        EXPECT_EQ(keptAside(path), (std::vector<std::string> { name + ".bad", name + ".bad.1", name + ".bad.2" }));
+        EXPECT_EQ(readText(path.string() + ".bad"), damaged[0]);
+        EXPECT_EQ(readText(path.string() + ".bad.1"), damaged[1]);
+        EXPECT_EQ(readText(path.string() + ".bad.2"), damaged[2]);
+        ZvSettingsFile again(path, -1);
+        EXPECT_EQ(again.properties().getIntValue("fresh"), 2);
     }
-    const std::string name = path.filename().string();
-    EXPECT_EQ(keptAside(path), (std::vector<std::string> { name + ".bad", name + ".bad.1", name + ".bad.2" }));
-    EXPECT_EQ(readText(path.string() + ".bad"), damaged[0]);
-    EXPECT_EQ(readText(path.string() + ".bad.1"), damaged[1]);
-    EXPECT_EQ(readText(path.string() + ".bad.2"), damaged[2]);
-    ZvSettingsFile again(path, -1);
-    EXPECT_EQ(again.properties().getIntValue("fresh"), 2);
+}
+
+// Another process saves (a whole file renamed over the name) just as this one keeps the damaged file aside.
+struct RacingSave
+{
+    static inline fs::path target;
+    static inline std::string bytes;
+    static inline ZvExclusiveRename then = nullptr; // nullptr: the system's exclusive rename
+    static inline bool saved = false;
+
+    static int rename(const char* from, const char* to)
+    {
+        if (!saved && target == from)
+        {
+            saved = true;
+            const fs::path temporary = target.string() + ".other-process";
+            writeBytes(temporary, bytes);
+            EXPECT_EQ(::rename(temporary.c_str(), target.c_str()), 0);
+        }
+        if (then != nullptr)
+            return then(from, to);
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    }
+};
+
+TEST_F(SettingsFolder, ASaveOfAnotherProcessInPlaceOfADamagedFileIsReadAndNeverRemovedOrKeptAside)
+{
+    std::string other;
+    std::string error;
+    ASSERT_TRUE(writeSettingsXml({ { "Grolt.uiSize", "125" } }, other, error)) << error;
+    const std::string damaged = "<PROPERTIES><VALUE name=\"Grolt.uiSize\" val=\"90\"";
+    for (const ExclusiveRenameCase& c : exclusiveRenameCases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path.parent_path());
+        writeBytes(path, damaged);
+        RacingSave::target = path;
+        RacingSave::bytes = other;
+        RacingSave::then = c.rename;
+        RacingSave::saved = false;
+        const ScopedExclusiveRename seam(RacingSave::rename);
+        {
+            ZvSettingsFile file(path, -1);
+            ASSERT_TRUE(RacingSave::saved);
+            EXPECT_FALSE(file.isKeptUnread());
+            EXPECT_EQ(file.properties().getIntValue("Grolt.uiSize"), 125) << "the other process's save is read";
+            EXPECT_EQ(readText(path), other);
+            file.properties().setValue("mine", 1);
+            EXPECT_TRUE(file.saveIfNeeded());
+        }
+        // What was kept aside is the damaged file only, when anything.
+        for (const std::string& name : keptAside(path))
+            EXPECT_EQ(readText(path.parent_path() / name), damaged) << name;
+        ZvSettingsFile again(path, -1);
+        EXPECT_EQ(again.properties().getIntValue("Grolt.uiSize"), 125);
+        EXPECT_EQ(again.properties().getIntValue("mine"), 1);
+    }
 }
 
 TEST(SettingsXml, ReadsTheFormInItsSpellings)
