@@ -524,27 +524,33 @@ TEST_F(HeaderTest, AFailedSaveRenameOrDeleteTellsTheUserAndKeepsTheLibrary)
         const char* current;
         std::function<void(Instance&)> breakAndRun;
         const char* title;
-        const char* message;
+        const char* message; // "<user>" stands for the User presets folder
     } cases[] = {
         {"Save Parameters on a full disk", "Low",
          [&](Instance& i) {
              i.header.getPresetManager()->setRecordWriter(writerFailing(ENOSPC));
              run(i, "Save Parameters");
          },
-         "Save Preset", "The preset could not be saved.\n\nNo space left on device."},
+         "Save Preset",
+         "The preset could not be saved.\n\nCheck that the User presets folder can be written and the disk is not "
+         "full:\n<user>\n\nSystem message: No space left on device."},
         {"Save Parameters over a Factory preset, as a copy, on a full disk", "Deep",
          [&](Instance& i) {
              i.header.getPresetManager()->setRecordWriter(writerFailing(ENOSPC));
              run(i, "Save Parameters");
          },
-         "Save Preset", "The preset could not be saved.\n\nNo space left on device."},
+         "Save Preset",
+         "The preset could not be saved.\n\nCheck that the User presets folder can be written and the disk is not "
+         "full:\n<user>\n\nSystem message: No space left on device."},
         {"Save Parameters As into a read-only folder", "Low",
          [&](Instance& i) {
              i.header.getPresetManager()->setRecordWriter(writerFailing(EROFS));
              i.header.showSaveParametersAs();
              answerText("Other");
          },
-         "Save Preset As", "The preset could not be saved.\n\nRead-only file system."},
+         "Save Preset As",
+         "The preset could not be saved.\n\nCheck that the User presets folder can be written and the disk is not "
+         "full:\n<user>\n\nSystem message: Read-only file system."},
         {"Rename onto another preset's name", "Low",
          [&](Instance& i) {
              i.header.askRenamePreset();
@@ -619,7 +625,8 @@ TEST_F(HeaderTest, AFailedSaveRenameOrDeleteTellsTheUserAndKeepsTheLibrary)
         if (notice != nullptr)
         {
             EXPECT_EQ(notice->getTitleLabel().getText(), c.title) << c.what;
-            EXPECT_EQ(notice->getMessageBox().getText(), c.message) << c.what;
+            EXPECT_EQ(notice->getMessageBox().getText(),
+                      juce::String(c.message).replace("<user>", m.getUserRootPath().string())) << c.what;
             EXPECT_FALSE(notice->getButton(1).isVisible()) << c.what;
             notice->getButton(0).triggerClick();
         }
@@ -630,4 +637,5 @@ TEST_F(HeaderTest, AFailedSaveRenameOrDeleteTellsTheUserAndKeepsTheLibrary)
         EXPECT_NEAR(i.get("afre"), 333.0, 1e-6) << c.what;
     }
 }
+
 } // namespace
