@@ -104,6 +104,8 @@ bool dialogPage(const juce::File& out, float scale)
         {"Delete Current Preset",
          juce::String::fromUTF8("Move \u201cWarm Low End\u201d to the trash?\n\nIt can be restored from the trash folder."),
          {"Move Preset to Trash", "Cancel", "Keep"}, {520, 16, 340, 24}, "command menu"},
+        {"Save Preset As", "A preset with this name already exists in this category. Replace it?",
+         {"Replace", "Cancel", ""}, {520, 530, 340, 24}, "save as over an existing name"},
     };
     for (const auto& c : confirmations)
     {
@@ -129,6 +131,8 @@ bool dialogPage(const juce::File& out, float scale)
                             "/home/anna/.local/share/Corvane/ZvPresets/Grolt"),
          {980, 16, 340, 24}, "save failed, disk full"},
         {Notice::forFailure(Notice::Command::rename, Failure::nameTaken), {980, 290, 340, 24}, "rename refused"},
+        {Notice::forFailure(Notice::Command::saveAs, Failure::nameTaken), {980, 530, 340, 24},
+         "save as over a folder"},
     };
     for (const auto& failure : failures)
         boxes.open(std::make_unique<ZvConfirmDialog>(failure.notice.dialogParams(nullptr)), failure.area,

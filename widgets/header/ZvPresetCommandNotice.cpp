@@ -49,8 +49,10 @@ juce::String detailOf(Command c, Failure why, std::error_code error, const std::
     case Failure::none: return {};
     case Failure::name: return "A name must not be empty or hold \"/\", \"\\\" or control characters.";
     case Failure::nameTaken:
-        return isCategory(c) ? "A category of this name already exists."
-                             : "Another preset in its folder already has this name.";
+        if (isCategory(c))
+            return "A category of this name already exists.";
+        return c == Command::saveAs ? "A folder or a file that is not a preset already has this name in this category."
+                                    : "Another preset in its folder already has this name.";
     case Failure::missing:
         return c == Command::deleteCategory ? "The current preset is in no category."
                                             : "The preset is no longer in the preset folders.";

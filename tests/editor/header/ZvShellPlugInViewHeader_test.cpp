@@ -638,4 +638,91 @@ TEST_F(HeaderTest, AFailedSaveRenameOrDeleteTellsTheUserAndKeepsTheLibrary)
     }
 }
 
+// Save As under the name of a preset in the chosen category asks first: Cancel leaves every file as it was,
+// Replace replaces that preset. A name free in the category, or taken only in another one, saves at once;
+// a folder of that name is never replaced.
+TEST_F(HeaderTest, SaveAsOverAnExistingNameAsksFirst)
+{
+    Instance i;
+    ZvGenericPresetManager& m = *i.header.getPresetManager();
+    ASSERT_TRUE(m.createCategory("Keys"));
+    i.set("afre", 120);
+    i.header.saveParametersAs("Pad", 0x20001);
+    i.set("afre", 150);
+    i.header.saveParametersAs("Low", 0x20000);
+    i.set("afre", 250);
+    i.header.saveParametersAs("High", 0x20000);
+    ASSERT_EQ(m.getNumPresets(), 3);
+    const fs::path root = m.getUserRootPath();
+    fs::create_directories(root / "Drums.zvpreset");
+    i.set("afre", 333);
+    ASSERT_EQ(i.header.getPresetReadout().getName(), "High");
+    const auto saveAs = [&](const juce::String& name) {
+        i.header.showSaveParametersAs();
+        answerText(name);
+    };
+    const auto asked = [&]() -> ZvConfirmDialog* {
+        ZvConfirmDialog* d = nullptr;
+        EXPECT_TRUE(pumpUntil([&] { return (d = findOnDesktop<ZvConfirmDialog>()) != nullptr; }));
+        return d;
+    };
+
+    {
+        SCOPED_TRACE("Cancel");
+        const auto before = filesBelow(temp.path());
+        saveAs("High");
+        ZvConfirmDialog* d = asked();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->getTitleLabel().getText(), "Save Preset As");
+        EXPECT_EQ(d->getMessageBox().getText(), "A preset with this name already exists in this category. Replace it?");
+        EXPECT_EQ(d->getButton(0).getButtonText(), "Replace");
+        EXPECT_EQ(d->getButton(1).getButtonText(), "Cancel");
+        d->getButton(1).triggerClick();
+        ASSERT_TRUE(pumpUntil([] { return findOnDesktop<ZvConfirmDialog>() == nullptr; }));
+        EXPECT_EQ(filesBelow(temp.path()), before);
+        EXPECT_EQ(i.header.getPresetReadout().getName(), "High");
+        EXPECT_TRUE(i.header.getPresetReadout().IsModified());
+    }
+    {
+        SCOPED_TRACE("a folder of that name");
+        const auto before = filesBelow(temp.path());
+        saveAs("Drums");
+        ZvConfirmDialog* notice = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (notice = findNotice()) != nullptr; }));
+        EXPECT_EQ(notice->getMessageBox().getText(),
+                  "The preset could not be saved.\n\nA folder or a file that is not a preset already has this name "
+                  "in this category.");
+        notice->getButton(0).triggerClick();
+        ASSERT_TRUE(pumpUntil([] { return findOnDesktop<ZvConfirmDialog>() == nullptr; }));
+        EXPECT_EQ(filesBelow(temp.path()), before);
+        EXPECT_TRUE(fs::is_directory(root / "Drums.zvpreset"));
+    }
+    {
+        SCOPED_TRACE("Replace");
+        auto before = filesBelow(temp.path());
+        saveAs("High");
+        ZvConfirmDialog* d = asked();
+        ASSERT_NE(d, nullptr);
+        d->getButton(0).triggerClick();
+        ASSERT_TRUE(pumpUntil([] { return findOnDesktop<ZvConfirmDialog>() == nullptr; }));
+        auto after = filesBelow(temp.path());
+        EXPECT_NE(after[root / "High.zvpreset"], before[root / "High.zvpreset"]);
+        before.erase(root / "High.zvpreset");
+        after.erase(root / "High.zvpreset");
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(m.getNumPresets(), 3);
+        EXPECT_EQ(i.header.getPresetReadout().getName(), "High");
+        EXPECT_FALSE(i.header.getPresetReadout().IsModified());
+    }
+    {
+        SCOPED_TRACE("a name taken only in another category");
+        i.set("afre", 444);
+        saveAs("Pad");
+        EXPECT_EQ(findOnDesktop<ZvConfirmDialog>(), nullptr);
+        EXPECT_TRUE(fs::exists(root / "Pad.zvpreset"));
+        EXPECT_TRUE(fs::exists(root / "Keys" / "Pad.zvpreset"));
+        EXPECT_EQ(m.getNumPresets(), 4);
+        EXPECT_FALSE(i.header.getPresetReadout().IsModified());
+    }
+}
 } // namespace
