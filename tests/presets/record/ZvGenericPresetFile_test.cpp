@@ -6,10 +6,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -240,4 +244,39 @@ TEST(GenericPresetFile, AnUnnamedFileThatCannotBeNamedFallsBackToANamedTemporary
         EXPECT_EQ(bytesWritten(second), fileBytes(path));
         EXPECT_EQ(std::vector<fs::path> { "Deep.zvpreset" }, entriesOf(folder.path()));
     }
+}
+
+namespace
+{
+// In a child of its own: /proc hidden in a private mount namespace, then `run`'s answer as the exit status
+// (0 true, 1 false); 77 when the namespace cannot be made (not root, or no such namespaces here).
+int exitStatusWithProcHidden(const std::function<bool()>& run)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0)
+            ::_exit(77);
+        ::_exit(run() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+}
+
+// The same without the seam, as in a sandbox without /proc.
+TEST(GenericPresetFile, AWriteWithProcHiddenSaves)
+{
+    zvtest::TempFolder folder;
+    const auto path = folder.path() / "Deep.zvpreset";
+    const ZvGenericPreset p = presetWithPayloadOf(20, 1);
+    const int status = exitStatusWithProcHidden([&] { return p.writeToFile(path); });
+    if (status == 77)
+        GTEST_SKIP() << "no private mount namespace for this process (it needs root)";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bytesWritten(p), fileBytes(path));
+    EXPECT_EQ(std::vector<fs::path> { "Deep.zvpreset" }, entriesOf(folder.path()));
 }
