@@ -31,7 +31,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -536,14 +535,12 @@ public:
     // its plug-in (not after PlugInGoingAway).
     virtual void editorGoingAway(IZvPlugInUI* editor) = 0;
 
-    // [audio] Real-time values: a plain value the host sent with a block, heard from the next processed block on,
-    // ahead of the parameter values (which the shell sets on the message thread as for any host change). It
-    // holds until cleared; the values' later sets are designed with it in place. False: the plug-in has none
-    // for this index, and the caller only hands the value on.
-    virtual bool setRealTimeValue(int /*index*/, double /*plain*/) noexcept { return false; }
+    // [audio] Real-time values: a normalized value the host sent with a block, heard from the next processed block
+    // on, ahead of the parameter values (which the shell sets on the message thread as for any host change). It
+    // holds until cleared; the values' later sets are designed with it in place, except where it equals their
+    // value in single precision (a host's rounded echo, which the values keep as they are). False: the plug-in
+    // has none for this index, and the caller only hands the value on.
+    virtual bool setRealTimeValue(int /*index*/, double /*normalized*/) noexcept { return false; }
     // [audio] The DSP follows the parameter values again for `index`.
     virtual void clearRealTimeValue(int /*index*/) noexcept {}
-    // [audio] The plain value the DSP plays for `index`: its real-time value, else the one of the set taken last;
-    // NaN when not known.
-    virtual double getRealTimeValue(int /*index*/) const noexcept { return std::numeric_limits<double>::quiet_NaN(); }
 };

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -90,7 +89,6 @@ int ZvGrolt_PlugIn::process(Grolt<N, float>& state, const VekBufferDescriptor& i
 const GroltCoefficients& ZvGrolt_PlugIn::blockSet() noexcept
 {
     const QueuedSet& queued = queue->currentSet();
-    realTime.taken = &queued;
     if (realTime.heldCount == 0 || queued.designed == 0)
         return queued.set;
     if (realTime.moved || realTime.designedOver != queued.designed)
@@ -98,7 +96,13 @@ const GroltCoefficients& ZvGrolt_PlugIn::blockSet() noexcept
         // The same design the parameter values make, so a real-time value sounds as it does once they have it.
         double plain[Zv::kGroltValueCount];
         for (int i = 0; i < Zv::kGroltValueCount; ++i)
-            plain[i] = realTime.held[i] ? realTime.plain[i] : queued.values[i];
+        {
+            plain[i] = queued.values[i];
+            // As the shells set a host's value: one equal to the current in single precision leaves it.
+            if (realTime.held[i]
+                && float(realTime.normalized[i]) != float(valueToNormalized(realTime.index[i], queued.values[i])))
+                plain[i] = realTime.plain[i];
+        }
         computeGroltCoefficients(realTime.set, Zv::groltParametersFromValues(plain, queued.set.sampleRate));
         realTime.set.sequence = queued.set.sequence;
         realTime.designedOver = queued.designed;
@@ -118,16 +122,18 @@ int ZvGrolt_PlugIn::tablePosition(int index) const noexcept
     return -1;
 }
 
-bool ZvGrolt_PlugIn::setRealTimeValue(int index, double plain) noexcept
+bool ZvGrolt_PlugIn::setRealTimeValue(int index, double normalized) noexcept
 {
     const int at = tablePosition(index);
-    if (at < 0 || queue == nullptr || !std::isfinite(plain))
+    if (at < 0 || queue == nullptr || !std::isfinite(normalized))
         return false;
     // The values' own range, as they would store it.
-    plain = std::max(getMinimum(index), std::min(getMaximum(index), plain));
+    const double plain = std::max(getMinimum(index), std::min(getMaximum(index), normalizedToValue(index, normalized)));
     if (!realTime.held[at])
         ++realTime.heldCount;
     realTime.held[at] = true;
+    realTime.index[at] = index;
+    realTime.normalized[at] = normalized;
     realTime.plain[at] = plain;
     realTime.moved = true;
     return true;
@@ -141,16 +147,6 @@ void ZvGrolt_PlugIn::clearRealTimeValue(int index) noexcept
     realTime.held[at] = false;
     --realTime.heldCount;
     realTime.moved = true;
-}
-
-double ZvGrolt_PlugIn::getRealTimeValue(int index) const noexcept
-{
-    const int at = tablePosition(index);
-    if (at >= 0 && realTime.held[at])
-        return realTime.plain[at];
-    if (at >= 0 && realTime.taken != nullptr && realTime.taken->designed != 0)
-        return realTime.taken->values[at];
-    return std::numeric_limits<double>::quiet_NaN();
 }
 
 int ZvGrolt_PlugIn::processReplacing(const VekBufferDescriptor& inputs, const VekBufferDescriptor& outputs)
@@ -252,7 +248,6 @@ int ZvGrolt_PlugIn::createDspState()
             GroltState::init(*state);
             monoState = std::move(state);
         }
-        realTime.taken = nullptr;
         queue = std::move(freshQueue);
     }
     catch (const std::bad_alloc&)
@@ -264,7 +259,6 @@ int ZvGrolt_PlugIn::createDspState()
 
 int ZvGrolt_PlugIn::releaseDspState()
 {
-    realTime.taken = nullptr;
     monoState.reset();
     stereoState.reset();
     queue.reset();

@@ -66,9 +66,8 @@ public:
     void receiveCoefficients(const DspMessage& message) override;
     int receiveMessage(const DspMessage& message) override;
     int readDspStateFromHost() override;
-    bool setRealTimeValue(int index, double plain) noexcept override;
+    bool setRealTimeValue(int index, double normalized) noexcept override;
     void clearRealTimeValue(int index) noexcept override;
-    double getRealTimeValue(int index) const noexcept override;
 
     // Audio thread: one AAX algorithm call from the fields of its context: input and output channel arrays,
     // the block length, the coefficient packet (72 bytes), the DSP state in the host's private data, and the
@@ -103,15 +102,16 @@ private:
     // Producers only: numbers the sets pushed with values.
     std::uint32_t designedSets = 0;
 
-    // Audio thread only: the values the host set for the DSP ahead of the parameter values, the set taken last,
-    // and the set designed over it (valid while `designedOver` is the taken set's number and nothing moved).
+    // Audio thread only: the values the host set for the DSP ahead of the parameter values, and the set designed
+    // over the queue's (valid while `designedOver` is the number of the set taken and nothing moved).
     struct RealTimeValues
     {
+        double normalized[Zv::kGroltValueCount] = {};
         double plain[Zv::kGroltValueCount] = {};
+        int index[Zv::kGroltValueCount] = {};
         bool held[Zv::kGroltValueCount] = {};
         int heldCount = 0;
         bool moved = false;
-        const QueuedSet* taken = nullptr;
         std::uint32_t designedOver = 0;
         GroltCoefficients set;
     } realTime;

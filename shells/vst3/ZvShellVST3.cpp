@@ -543,11 +543,16 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
             // Offline rendering may wait briefly: the values are set as the UI side sets them, under its lock.
             ZvModuleMessageThread::ScopedUiLock lock;
             leaveRealTimeValues();
+            bool set = false;
             forEachLastPoint(*data.inputParameterChanges, [&](ParamID id, ParamValue value) {
                 const int index = mapParameterId(id);
                 if (index >= 0)
                     setFromNormalized(index, value);
+                set = set || index >= 0;
             });
+            // Each value flushed a set of its own: the block plays the newest, which holds them all.
+            if (set)
+                plugIn->syncCoefficientQueue();
         }
         else
         {
@@ -584,10 +589,7 @@ void ZvShellVST3::takeRealTimeValue(int index, double normalized) noexcept
     // A value the host held from before a change of the plug-in's own is neither heard nor handed on.
     if (index < 0 || index >= plugIn->getNumParameters() || !postedValues.acceptingVersion(index, version))
         return;
-    // As setFromNormalized: a value equal in single precision to the one playing leaves it as it is.
-    const double playing = plugIn->getRealTimeValue(index);
-    const bool same = std::isfinite(playing) && float(normalized) == float(plugIn->valueToNormalized(index, playing));
-    if (!same && plugIn->setRealTimeValue(index, plugIn->normalizedToValue(index, normalized)))
+    if (plugIn->setRealTimeValue(index, normalized))
     {
         if (!held[std::size_t(index)])
             ++heldCount;
