@@ -684,6 +684,8 @@ void ZvShellVST3::reportSingleValue(int index)
 {
     // What process() posted for it is older than the plug-in's own change (the host's echo of an earlier edit).
     postedValues.discard(index);
+    // The host hears of an edit as it is made (one without a handler never will).
+    postedValues.noteHeard(index);
     const Parameter* shown = parameters.getParameterByIndex(index);
     if (shown == nullptr || getComponentHandler() == nullptr)
         return;
@@ -692,7 +694,6 @@ void ZvShellVST3::reportSingleValue(int index)
     SingleComponentEffect::beginEdit(id);
     SingleComponentEffect::performEdit(id, value);
     SingleComponentEffect::endEdit(id);
-    postedValues.noteHeard(index);
 }
 
 void ZvShellVST3::reportAllValues(std::span<const int> moved)
