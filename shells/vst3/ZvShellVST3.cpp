@@ -528,6 +528,7 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
     // The host says the mode with every block; setupProcessing's may be stale.
     const bool offlineBlock = data.processMode == kOffline;
     resetGate.setOffline(offlineBlock);
+    postedValues.noteBlock();
     ZvShellResetGate::BlockPosition position;
     if (data.processContext != nullptr)
         position = {true, double(data.processContext->projectTimeSamples), data.numSamples,

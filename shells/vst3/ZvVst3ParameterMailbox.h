@@ -6,9 +6,11 @@
 // Every index has a version: the number of changes the message side made to it (the plug-in's own changes, the
 // host's setParamNormalized, a host state) and whether the host has still to hear of the newest change of the
 // plug-in's own. The host hears of an edit at once; of a refresh (kParamValuesChanged) when it reads the value
-// back. Until then a value it sends is one it held from before the change, not a new one: it is refused. A value
-// is posted with the version it was taken under; one whose version is no longer the index's when the message
-// thread takes it is older than a change made there since, and is dropped.
+// back. Until then a value it sends is one it held from before the change, not a new one: it is refused, but only
+// for the few blocks a host prepares ahead (kEchoBlocks), counted from the change: a host that ignores the refresh
+// never reads back, and its automation must not stay unheard. A value is posted with the version it was taken
+// under; one whose version is no longer the index's when the message thread takes it is older than a change made
+// there since, and is dropped.
 
 #include <array>
 #include <atomic>
@@ -20,6 +22,9 @@ class ZvVst3ParameterMailbox
 public:
     static constexpr int kSlots = 256;
 
+    // Blocks after a change of the plug-in's own in which a host may still hand back a value it held before it.
+    static constexpr std::uint64_t kEchoBlocks = 8;
+
     ZvVst3ParameterMailbox()
     {
         for (auto& slot : slots)
@@ -28,7 +33,12 @@ public:
             version.store(0, std::memory_order_relaxed);
         for (auto& version : versions)
             version.store(0, std::memory_order_relaxed);
+        for (auto& block : unheardSince)
+            block.store(0, std::memory_order_relaxed);
     }
+
+    // Audio thread, at the start of every block.
+    void noteBlock() noexcept { blocks.store(blocks.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
     // Audio thread: the version a value the host sends for `index` now is taken under; false when the index is
     // outside the slots or the host has not yet heard of the plug-in's newest change of it.
@@ -38,7 +48,9 @@ public:
             return false;
         const std::uint32_t word = versions[std::size_t(index)].load(std::memory_order_acquire);
         version = word >> 1;
-        return (word & kUnheard) == 0;
+        return (word & kUnheard) == 0
+               || blocks.load(std::memory_order_acquire) - unheardSince[std::size_t(index)].load(
+                      std::memory_order_acquire) > kEchoBlocks;
     }
 
     // Any thread: whether no change of the message side was made to `index` since `version`.
@@ -85,7 +97,12 @@ public:
     void clear() { drain([](int, double) {}); }
 
     // Message thread (one at a time): the plug-in moved `index` itself; the host hears of it later.
-    void noteOwnChange(int index) noexcept { bump(index, kUnheard); }
+    void noteOwnChange(int index) noexcept
+    {
+        if (index >= 0 && index < kSlots)
+            unheardSince[std::size_t(index)].store(blocks.load(std::memory_order_acquire), std::memory_order_release);
+        bump(index, kUnheard);
+    }
 
     // Message thread: a change of `index` the host knows of (its own, or an edit told at once).
     void noteChange(int index) noexcept { bump(index, 0); }
@@ -116,5 +133,8 @@ private:
     std::array<std::atomic<std::uint32_t>, kSlots> postedVersions;
     // The change count shifted left by one, the low bit kUnheard.
     std::array<std::atomic<std::uint32_t>, kSlots> versions;
+    // The block count at each index's newest own change.
+    std::array<std::atomic<std::uint64_t>, kSlots> unheardSince;
+    std::atomic<std::uint64_t> blocks{0};
     std::atomic<bool> pending{false};
 };

@@ -1,6 +1,6 @@
 // The host's value from before a change of the plug-in's own is refused until the host has heard of the change,
-// whatever its value and however long it takes; a value posted before a change of the message side is dropped
-// when taken, one posted after it is applied.
+// whatever its value, or has run the few blocks it may have prepared before it; a value posted before a change of
+// the message side is dropped when taken, one posted after it is applied.
 #include "shells/vst3/ZvVst3ParameterMailbox.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,27 @@ TEST(ZvVst3ParameterMailbox, AHostValueIsTakenOnlyOnceTheHostHeardOfTheLastOwnCh
         {"an own change, then a change the host knows of",
          [](auto& m) { m.noteOwnChange(3); m.noteChange(3); }, true},
         {"an own change of another parameter", [](auto& m) { m.noteOwnChange(4); }, true},
+        {"an own change, then the blocks a host prepares ahead",
+         [](auto& m) {
+             m.noteOwnChange(3);
+             for (std::uint64_t i = 0; i < ZvVst3ParameterMailbox::kEchoBlocks; ++i)
+                 m.noteBlock();
+         },
+         false},
+        {"an own change the host never hears of, one block more",
+         [](auto& m) {
+             m.noteOwnChange(3);
+             for (std::uint64_t i = 0; i <= ZvVst3ParameterMailbox::kEchoBlocks; ++i)
+                 m.noteBlock();
+         },
+         true},
+        {"blocks before the own change count for nothing",
+         [](auto& m) {
+             for (int i = 0; i < 100; ++i)
+                 m.noteBlock();
+             m.noteOwnChange(3);
+         },
+         false},
     };
     for (const auto& c : cases)
     {
