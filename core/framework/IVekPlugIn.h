@@ -534,4 +534,13 @@ public:
     // redo never reach a deleted editor. The editor base calls it from its destructor while it still has
     // its plug-in (not after PlugInGoingAway).
     virtual void editorGoingAway(IZvPlugInUI* editor) = 0;
+
+    // [audio] Real-time values: a normalized value the host sent with a block, heard from the next processed block
+    // on, ahead of the parameter values (which the shell sets on the message thread as for any host change). It
+    // holds until cleared; the values' later sets are designed with it in place, except where it equals their
+    // value in single precision (a host's rounded echo, which the values keep as they are). False: the plug-in
+    // has none for this index, and the caller only hands the value on.
+    virtual bool setRealTimeValue(int /*index*/, double /*normalized*/) noexcept { return false; }
+    // [audio] The DSP follows the parameter values again for `index`.
+    virtual void clearRealTimeValue(int /*index*/) noexcept {}
 };

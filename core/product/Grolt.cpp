@@ -754,8 +754,8 @@ void Grolt<N, float>::process(Grolt& state, const float* const* inputs, float* c
     {
         state.outputGain = set.outputGain;
         state.wet = set.wet;
-        state.osc1Gain = set.osc1Gain;
-        state.osc2Gain = set.osc2Gain;
+        storeShared(state.osc1Gain, set.osc1Gain);
+        storeShared(state.osc2Gain, set.osc2Gain);
         state.firstBlock = 0;
     }
 
@@ -844,20 +844,17 @@ Grolt<N, float>* GroltState::initInPlace(void* memory, std::size_t size) noexcep
 template <int N>
 void GroltState::reset(Grolt<N, float>& state) noexcept
 {
-    for (auto& meter : state.meters)
-    {
-        meter.average = 0.0f;
-        meter.meanSquare = 0.0f;
-        meter.peak = 0.0f;
-    }
+    // The reset may run at the start of a block while an editor reads the meters.
+    GroltState::clearMeters(state);
     state.firstBlock = 1;
-    state.osc1Cosine = 0.0f;
-    state.osc2Cosine = 0.0f;
+    storeShared(state.osc1Cosine, 0.0f);
+    storeShared(state.osc2Cosine, 0.0f);
     state.osc1.sine = 0.0f;
     state.osc1.cosine = 1.0f;
     state.osc2.sine = 0.0f;
     state.osc2.cosine = 1.0f;
-    state.amplitudeFollower = GroltEnvelopeFollower{};
+    storeShared(state.amplitudeFollower.envelope, 0.0f);
+    state.amplitudeFollower.direction = 0;
     state.pitchFollower = GroltEnvelopeFollower{};
 }
 

@@ -124,7 +124,7 @@ struct GroltState
 
     // Puts a live state back to silence: meters, oscillators and followers restart and the next block starts
     // the gains at their targets. Keeps gains, meter poles, coefficientSequence, the request counters and
-    // meterSnapshot. Thread: message, processing stopped.
+    // meterSnapshot. Thread: message with processing stopped, or audio at the start of a block (the reset gate).
     template <int N>
     static void reset(Grolt<N, float>& state) noexcept;
 

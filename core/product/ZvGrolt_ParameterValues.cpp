@@ -1,12 +1,49 @@
 #include "core/product/ZvGrolt_ParameterValues.h"
 
 #include "core/product/GroltCoefficients.h"
+#include "core/product/ZvGrolt_ParameterTable.h"
 #include "core/text/ZvTextUtilities.h"
 
 #include <cstring>
 
 namespace Zv
 {
+namespace
+{
+int positionOf(const char (&id)[5]) noexcept
+{
+    const std::uint32_t code = fourCC(id);
+    for (int i = 0; i < kGroltValueCount; ++i)
+        if (groltParameters[i].id == code)
+            return i;
+    return -1;
+}
+}
+
+GroltParameters groltParametersFromValues(const double (&plain)[kGroltValueCount], float sampleRate) noexcept
+{
+    const auto value = [&](const char (&id)[5]) { return plain[positionOf(id)]; };
+    const auto on = [&](const char (&id)[5]) { return !(value(id) == 0.0); };
+    GroltParameters parameters;
+    parameters.bypass = on("mbyp");
+    parameters.osc1Enabled = on("osc1");
+    parameters.afre = float(value("afre"));
+    parameters.sfre = float(value("sfre"));
+    parameters.mgan = float(value("mgan"));
+    parameters.osc2Enabled = on("osc2");
+    parameters.dafr = float(value("dafr"));
+    parameters.dsfr = float(value("dsfr"));
+    parameters.dmgn = float(value("dmgn"));
+    parameters.attk = float(value("attk"));
+    parameters.rlse = float(value("rlse"));
+    parameters.patt = float(value("patt"));
+    parameters.prls = float(value("prls"));
+    parameters.wetd = float(value("wetd"));
+    parameters.gain = float(value("gain"));
+    parameters.sampleRate = sampleRate;
+    return parameters;
+}
+
 ZvGrolt_ParameterValues::ZvGrolt_ParameterValues(IZvParameterSet* set, double rate, int configuration)
     : ZvParameterValues(set, rate), configurationIndex(configuration)
 {
@@ -20,30 +57,11 @@ void ZvGrolt_ParameterValues::computeCoefficients(DspMessageList& messages)
     messages.clear();
     auto message = std::make_unique<DspMessage>(DspMessage::kCoefficientBlock, kCoefficientBlockSize);
 
-    // A switch is on unless its value is exactly 0 (an unordered value counts as on).
-    const auto on = [this](const char (&id)[5]) { return !(getParameterValueById(fourCC(id)) == 0.0); };
-    const auto value = [this](const char (&id)[5]) { return float(getParameterValueById(fourCC(id))); };
-
-    GroltParameters parameters;
-    parameters.bypass = on("mbyp");
-    parameters.osc1Enabled = on("osc1");
-    parameters.afre = value("afre");
-    parameters.sfre = value("sfre");
-    parameters.mgan = value("mgan");
-    parameters.osc2Enabled = on("osc2");
-    parameters.dafr = value("dafr");
-    parameters.dsfr = value("dsfr");
-    parameters.dmgn = value("dmgn");
-    parameters.attk = value("attk");
-    parameters.rlse = value("rlse");
-    parameters.patt = value("patt");
-    parameters.prls = value("prls");
-    parameters.wetd = value("wetd");
-    parameters.gain = value("gain");
-    parameters.sampleRate = float(getSampleRate());
-
+    double plain[kGroltValueCount];
+    for (int i = 0; i < kGroltValueCount; ++i)
+        plain[i] = getParameterValueById(groltParameters[i].id);
     GroltCoefficients set;
-    computeGroltCoefficients(set, parameters);
+    computeGroltCoefficients(set, groltParametersFromValues(plain, float(getSampleRate())));
     set.sequence = nextCoefficientSequence();
     static_assert(sizeof(GroltCoefficients) == kCoefficientBlockSize);
     std::memcpy(message->getData(), &set, sizeof set);

@@ -4,9 +4,17 @@
 // Thread contract: core/parameters/IZvParameterValues.h (message thread; never the audio thread).
 
 #include "core/parameters/ZvParameterValues.h"
+#include "core/product/GroltCoefficients.h"
 
 namespace Zv
 {
+// Plain values of the parameter table, in its order (groltParameters).
+inline constexpr int kGroltValueCount = 15;
+
+// The design record of plain values in table order. A switch is on unless its value is exactly 0 (an unordered
+// value counts as on). Thread: any; no allocation.
+GroltParameters groltParametersFromValues(const double (&plain)[kGroltValueCount], float sampleRate) noexcept;
+
 class ZvGrolt_ParameterValues : public ZvParameterValues
 {
 public:

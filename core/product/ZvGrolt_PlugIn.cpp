@@ -3,8 +3,10 @@
 #include "core/framework/VekStatus.h"
 #include "core/framework/ZvShellAlgorithmContext.h"
 #include "core/log/ZvDebugLog.h"
+#include "core/product/ZvGrolt_ParameterTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -80,8 +82,71 @@ int ZvGrolt_PlugIn::process(Grolt<N, float>& state, const VekBufferDescriptor& i
     for (int c = 0; c < N; ++c)
         if (inputs.channels[c] == nullptr || outputs.channels[c] == nullptr)
             return 0;
-    Grolt<N, float>::process(state, inputs.channels, outputs.channels, queue->currentSet(), inputs.frameCount);
+    Grolt<N, float>::process(state, inputs.channels, outputs.channels, blockSet(), inputs.frameCount);
     return 0;
+}
+
+const GroltCoefficients& ZvGrolt_PlugIn::blockSet() noexcept
+{
+    const QueuedSet& queued = queue->currentSet();
+    if (realTime.heldCount == 0 || queued.designed == 0)
+        return queued.set;
+    if (realTime.moved || realTime.designedOver != queued.designed)
+    {
+        // The same design the parameter values make, so a real-time value sounds as it does once they have it.
+        double plain[Zv::kGroltValueCount];
+        for (int i = 0; i < Zv::kGroltValueCount; ++i)
+        {
+            plain[i] = queued.values[i];
+            // As the shells set a host's value: one equal to the current in single precision leaves it.
+            if (realTime.held[i]
+                && float(realTime.normalized[i]) != float(valueToNormalized(realTime.index[i], queued.values[i])))
+                plain[i] = realTime.plain[i];
+        }
+        computeGroltCoefficients(realTime.set, Zv::groltParametersFromValues(plain, queued.set.sampleRate));
+        realTime.set.sequence = queued.set.sequence;
+        realTime.designedOver = queued.designed;
+        realTime.moved = false;
+    }
+    return realTime.set;
+}
+
+int ZvGrolt_PlugIn::tablePosition(int index) const noexcept
+{
+    if (index < 0 || index >= getNumParameters())
+        return -1;
+    const std::uint32_t id = getParameterId(index);
+    for (int i = 0; i < Zv::kGroltValueCount; ++i)
+        if (groltParameters[i].id == id)
+            return i;
+    return -1;
+}
+
+bool ZvGrolt_PlugIn::setRealTimeValue(int index, double normalized) noexcept
+{
+    const int at = tablePosition(index);
+    if (at < 0 || queue == nullptr || !std::isfinite(normalized))
+        return false;
+    // The values' own range, as they would store it.
+    const double plain = std::max(getMinimum(index), std::min(getMaximum(index), normalizedToValue(index, normalized)));
+    if (!realTime.held[at])
+        ++realTime.heldCount;
+    realTime.held[at] = true;
+    realTime.index[at] = index;
+    realTime.normalized[at] = normalized;
+    realTime.plain[at] = plain;
+    realTime.moved = true;
+    return true;
+}
+
+void ZvGrolt_PlugIn::clearRealTimeValue(int index) noexcept
+{
+    const int at = tablePosition(index);
+    if (at < 0 || !realTime.held[at])
+        return;
+    realTime.held[at] = false;
+    --realTime.heldCount;
+    realTime.moved = true;
 }
 
 int ZvGrolt_PlugIn::processReplacing(const VekBufferDescriptor& inputs, const VekBufferDescriptor& outputs)
@@ -222,14 +287,20 @@ void ZvGrolt_PlugIn::syncCoefficientQueue()
 
 void ZvGrolt_PlugIn::receiveCoefficients(const DspMessage& message)
 {
-    if (queue == nullptr || message.getData() == nullptr ||
-        message.getSize() != static_cast<std::uint64_t>(queue->coefficientSize()))
+    if (queue == nullptr || message.getData() == nullptr || message.getSize() != sizeof(GroltCoefficients))
         return;
-    // The queue takes one producer at a time. A push is one 72-byte copy, so a second producer spins
-    // only briefly; the audio thread's current() never waits on this.
+    // The producers are the threads that flush the values, so the values are the ones the set was designed from.
+    QueuedSet queued;
+    std::memcpy(&queued.set, message.getData(), sizeof queued.set);
+    for (int i = 0; i < Zv::kGroltValueCount; ++i)
+        queued.values[i] = getParameterValueById(groltParameters[i].id);
+    // The queue takes one producer at a time. A push is one short copy, so a second producer spins only
+    // briefly; the audio thread's current() never waits on this.
     while (pushLock.test_and_set(std::memory_order_acquire))
         relax();
-    queue->push(message.getData());
+    designedSets = designedSets == UINT32_MAX ? 1 : designedSets + 1;
+    queued.designed = designedSets;
+    queue->pushSet(queued);
     pushLock.clear(std::memory_order_release);
 }
 

@@ -10,6 +10,7 @@
 #include "core/framework/VekPlugIn.h"
 #include "core/product/Grolt.h"
 #include "core/product/ZvCoefficientQueue.h"
+#include "core/product/ZvGrolt_ParameterValues.h"
 
 #include <atomic>
 #include <cstddef>
@@ -22,8 +23,16 @@ class ZvGrolt_PlugIn : public VekPlugIn
 public:
     using MonoState = Grolt<1, float>;
     using StereoState = Grolt<2, float>;
+    // One set as it waits for the audio thread, with the plain values it was designed from (the real-time values
+    // are designed over them). `designed` is 0 for the default set: it has no values.
+    struct QueuedSet
+    {
+        GroltCoefficients set;
+        double values[Zv::kGroltValueCount];
+        std::uint32_t designed;
+    };
     // Both layouts share one 72-byte set, so the mono and the stereo queue are one class.
-    using Queue = ZvCoefficientQueue<MonoState::Coefficients, 5>;
+    using Queue = ZvCoefficientQueue<QueuedSet, 5>;
     static_assert(std::is_same_v<MonoState::Coefficients, StereoState::Coefficients>);
 
     // Out-of-band message codes (the first 32-bit word of the payload).
@@ -57,6 +66,8 @@ public:
     void receiveCoefficients(const DspMessage& message) override;
     int receiveMessage(const DspMessage& message) override;
     int readDspStateFromHost() override;
+    bool setRealTimeValue(int index, double normalized) noexcept override;
+    void clearRealTimeValue(int index) noexcept override;
 
     // Audio thread: one AAX algorithm call from the fields of its context: input and output channel arrays,
     // the block length, the coefficient packet (72 bytes), the DSP state in the host's private data, and the
@@ -78,10 +89,30 @@ public:
 private:
     template <int N>
     int process(Grolt<N, float>& state, const VekBufferDescriptor& inputs, const VekBufferDescriptor& outputs);
+    // Audio thread: the set for this block, the real-time values designed over the queue's.
+    const GroltCoefficients& blockSet() noexcept;
+    // Any thread: the place of a parameter index in the table the sets' values follow; -1 outside it.
+    int tablePosition(int index) const noexcept;
 
     std::unique_ptr<MonoState> monoState;
     std::unique_ptr<StereoState> stereoState;
     std::unique_ptr<Queue> queue;
     // Serialises producers of the queue; the audio thread's current() never takes it.
     std::atomic_flag pushLock = ATOMIC_FLAG_INIT;
+    // Producers only: numbers the sets pushed with values.
+    std::uint32_t designedSets = 0;
+
+    // Audio thread only: the values the host set for the DSP ahead of the parameter values, and the set designed
+    // over the queue's (valid while `designedOver` is the number of the set taken and nothing moved).
+    struct RealTimeValues
+    {
+        double normalized[Zv::kGroltValueCount] = {};
+        double plain[Zv::kGroltValueCount] = {};
+        int index[Zv::kGroltValueCount] = {};
+        bool held[Zv::kGroltValueCount] = {};
+        int heldCount = 0;
+        bool moved = false;
+        std::uint32_t designedOver = 0;
+        GroltCoefficients set;
+    } realTime;
 };

@@ -19,7 +19,6 @@
 #include "shells/vst3/ZvVst3HostRunLoop.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -51,13 +50,6 @@ template <typename F> void forEachLastPoint(IParameterChanges& changes, F&& f)
 constexpr std::uint32_t kBypassId = 0x6D627970; // 'mbyp'
 // A host state larger than this is not ours.
 constexpr int64 kMaxStateBytes = int64(1) << 20;
-
-// Any thread, real-time safe.
-std::int64_t steadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Runs a host-facing operation; an exception is logged and answered with the format's failure code.
 void logFailure(const char* operation, const char* what) noexcept
@@ -340,6 +332,7 @@ void ZvShellVST3::selectPlugInForChannels()
     notices.reset();
     parameters.removeAll();
     change.commit(plugIn, &processingHost);
+    forgetRealTimeValues();
     rebuildHostParameters();
     followPlugIn();
     plugIn->createDspState();
@@ -535,6 +528,7 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
     // The host says the mode with every block; setupProcessing's may be stale.
     const bool offlineBlock = data.processMode == kOffline;
     resetGate.setOffline(offlineBlock);
+    postedValues.noteBlock();
     ZvShellResetGate::BlockPosition position;
     if (data.processContext != nullptr)
         position = {true, double(data.processContext->projectTimeSamples), data.numSamples,
@@ -549,20 +543,32 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
         {
             // Offline rendering may wait briefly: the values are set as the UI side sets them, under its lock.
             ZvModuleMessageThread::ScopedUiLock lock;
+            leaveRealTimeValues();
+            bool set = false;
             forEachLastPoint(*data.inputParameterChanges, [&](ParamID id, ParamValue value) {
                 const int index = mapParameterId(id);
                 if (index >= 0)
                     setFromNormalized(index, value);
+                set = set || index >= 0;
             });
+            // Each value flushed a set of its own: the block plays the newest, which holds them all.
+            if (set)
+                plugIn->syncCoefficientQueue();
         }
         else
         {
-            // Real time: the message thread sets what the host sends only here.
-            forEachLastPoint(*data.inputParameterChanges, [&](ParamID id, ParamValue value) {
-                postedValues.post(mapParameterId(id), value);
-            });
+            releaseOutdatedRealTimeValues();
+            forEachLastPoint(*data.inputParameterChanges,
+                             [&](ParamID id, ParamValue value) { takeRealTimeValue(mapParameterId(id), value); });
         }
     }
+    else if (offlineBlock && heldCount > 0)
+    {
+        ZvModuleMessageThread::ScopedUiLock lock;
+        leaveRealTimeValues();
+    }
+    else if (!offlineBlock)
+        releaseOutdatedRealTimeValues();
 
     float* sidechain = nullptr;
     if (data.numInputs >= 2 && data.inputs[1].numChannels >= 1 && data.inputs[1].channelBuffers32 != nullptr)
@@ -576,6 +582,57 @@ tresult PLUGIN_API ZvShellVST3::process(ProcessData& data)
 
     plugIn->processReplacing(inputs, outputs);
     return kResultOk;
+}
+
+void ZvShellVST3::takeRealTimeValue(int index, double normalized) noexcept
+{
+    std::uint32_t version = 0;
+    // A value the host held from before a change of the plug-in's own is neither heard nor handed on.
+    if (index < 0 || index >= plugIn->getNumParameters() || !postedValues.acceptingVersion(index, version))
+        return;
+    if (plugIn->setRealTimeValue(index, normalized))
+    {
+        if (!held[std::size_t(index)])
+            ++heldCount;
+        held[std::size_t(index)] = true;
+        heldVersions[std::size_t(index)] = version;
+    }
+    postedValues.post(index, normalized, version);
+}
+
+void ZvShellVST3::releaseOutdatedRealTimeValues() noexcept
+{
+    if (heldCount == 0)
+        return;
+    // A change the message side made since a value was taken is newer: the plug-in's values hold it.
+    const int count = std::min(plugIn->getNumParameters(), ZvVst3ParameterMailbox::kSlots);
+    for (int i = 0; i < count; ++i)
+        if (held[std::size_t(i)] && !postedValues.isCurrent(i, heldVersions[std::size_t(i)]))
+            releaseRealTimeValue(i);
+}
+
+void ZvShellVST3::releaseRealTimeValue(int index) noexcept
+{
+    plugIn->clearRealTimeValue(index);
+    held[std::size_t(index)] = false;
+    --heldCount;
+}
+
+void ZvShellVST3::leaveRealTimeValues()
+{
+    if (heldCount == 0)
+        return;
+    // Offline the values are set in the block: first they take what real time heard.
+    takePostedValues(false);
+    for (int i = 0; i < ZvVst3ParameterMailbox::kSlots && heldCount > 0; ++i)
+        if (held[std::size_t(i)])
+            releaseRealTimeValue(i);
+}
+
+void ZvShellVST3::forgetRealTimeValues()
+{
+    held.fill(false);
+    heldCount = 0;
 }
 
 void ZvShellVST3::timerCallback()
@@ -615,8 +672,9 @@ bool ZvShellVST3::showValue(int index)
         return false;
     const double value = plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
     const bool moved = float(shown->getNormalized()) != float(value);
+    // Host values from before this change are refused until the host hears of it.
     if (moved)
-        postedValues.noteOwnChange(index, shown->getNormalized(), steadyMs());
+        postedValues.noteOwnChange(index);
     shown->setNormalized(value);
     return moved;
 }
@@ -627,6 +685,8 @@ void ZvShellVST3::reportSingleValue(int index)
 {
     // What process() posted for it is older than the plug-in's own change (the host's echo of an earlier edit).
     postedValues.discard(index);
+    // The host hears of an edit as it is made (one without a handler never will).
+    postedValues.noteHeard(index);
     const Parameter* shown = parameters.getParameterByIndex(index);
     if (shown == nullptr || getComponentHandler() == nullptr)
         return;
@@ -642,6 +702,10 @@ void ZvShellVST3::reportAllValues(std::span<const int> moved)
     // As for one value: the host reads the values back below, and an older posted one must not win.
     for (const int index : moved)
         postedValues.discard(index);
+    // The host hears of them when it reads them back; one without a handler never will.
+    if (getComponentHandler() == nullptr)
+        for (const int index : moved)
+            postedValues.noteHeard(index);
     restartComponent(kParamValuesChanged);
 }
 
@@ -687,18 +751,18 @@ void ZvShellVST3::setFromNormalized(int index, double normalized)
     plugIn->setParameterValue(index, plugIn->normalizedToValue(index, normalized));
 }
 
-void ZvShellVST3::takePostedValues()
+void ZvShellVST3::takePostedValues(bool tellTheEditors)
 {
     if (plugIn == nullptr)
         return;
     // A value the host also sent through setParamNormalized equals the current one and changes nothing.
-    const std::int64_t now = steadyMs();
     postedValues.drain([&](int index, double normalized) {
-        if (index >= plugIn->getNumParameters() || postedValues.isOlderThanOwnChange(index, normalized, now))
+        if (index >= plugIn->getNumParameters())
             return;
         setFromNormalized(index, normalized);
         SingleComponentEffect::setParamNormalized(ParamID(index), normalized);
-        tellEditors(index);
+        if (tellTheEditors)
+            tellEditors(index);
     });
 }
 
@@ -708,15 +772,16 @@ void ZvShellVST3::uiPerformEdit(std::uint32_t id, double plainValue)
     if (plugIn == nullptr || index < 0)
         return;
     const double normalized = plugIn->valueToNormalized(index, plainValue);
-    // The edit is newer than what process() posted for it, and than what the host hands back before it heard of it.
+    // The edit is newer than what process() posted for it.
     postedValues.discard(index);
-    postedValues.noteOwnChange(index, plugIn->valueToNormalized(index, plugIn->getParameterValue(index)), steadyMs());
     SingleComponentEffect::setParamNormalized(ParamID(index), normalized);
     {
         // This edit goes to the host below; what it moves besides goes through the notices.
         const ZvShellHostNotices::HostSetScope fromEditor(notices.get(), index);
         plugIn->setParameterValue(index, plugIn->normalizedToValue(index, normalized));
     }
+    // After the values have it: from the next block the DSP follows them, not what the host sent before.
+    postedValues.noteChange(index);
     SingleComponentEffect::performEdit(ParamID(index), normalized);
 }
 
@@ -726,7 +791,10 @@ ParamValue PLUGIN_API ZvShellVST3::getParamNormalized(ParamID id)
         ZvModuleMessageThread::ScopedUiLock lock;
         takePostedValues();
         const int index = mapParameterId(id);
-        return index < 0 ? 0.0 : plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
+        if (index < 0)
+            return 0.0;
+        postedValues.noteHeard(index);
+        return plugIn->valueToNormalized(index, plugIn->getParameterValue(index));
     });
 }
 
@@ -743,6 +811,7 @@ tresult PLUGIN_API ZvShellVST3::setParamNormalized(ParamID id, ParamValue value)
                 return tresult(kResultFalse);
             value = std::clamp(value, 0.0, 1.0);
             setFromNormalized(index, value);
+            postedValues.noteChange(index);
             const tresult result = SingleComponentEffect::setParamNormalized(ParamID(index), value);
             tellEditors(index);
             return result;
@@ -917,6 +986,8 @@ bool ZvShellVST3::applyRecord(const ZvGenericPreset& record)
         return false;
     // Automation posted before the restore is older than the state.
     postedValues.clear();
+    for (int i = 0; i < plugIn->getNumParameters(); ++i)
+        postedValues.noteChange(i);
     return true;
 }
 

@@ -20,6 +20,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -126,7 +127,16 @@ private:
     // Sets a parameter from a host's normalized value, unless it equals the current one in single precision.
     void setFromNormalized(int index, double normalized);
     // Sets and flushes what real-time process() posted since the last call; under the UI lock.
-    void takePostedValues();
+    void takePostedValues(bool tellTheEditors = true);
+    // Audio thread, real time: a host value the DSP hears from this block on, handed on to the message thread.
+    void takeRealTimeValue(int index, double normalized) noexcept;
+    // Audio thread: the DSP follows the plug-in's values again where the message side changed them since.
+    void releaseOutdatedRealTimeValues() noexcept;
+    void releaseRealTimeValue(int index) noexcept;
+    // Audio thread, offline, under the UI lock: the values take what real time heard; the DSP follows them.
+    void leaveRealTimeValues();
+    // Message thread, processing stopped: a new plug-in holds none.
+    void forgetRealTimeValues();
     // Plug-in reset: sample rate and flush now, queue sync and DSP state before the next block.
     void resetSequence();
     Steinberg::tresult mainBusCheck(Steinberg::Vst::SpeakerArrangement in, Steinberg::Vst::SpeakerArrangement out);
@@ -156,6 +166,10 @@ private:
     std::atomic<std::thread::id> audioThread{};
     // Real-time parameter changes from process(), taken on the message tick or at the next UI-side call.
     ZvVst3ParameterMailbox postedValues;
+    // Audio thread: the indexes whose real-time value the plug-in holds, and the versions they were taken under.
+    std::array<bool, ZvVst3ParameterMailbox::kSlots> held{};
+    std::array<std::uint32_t, ZvVst3ParameterMailbox::kSlots> heldVersions{};
+    int heldCount = 0;
     std::vector<ZvVST3Editor*> editors;
     const std::uint64_t serial;
     // Samples processed in real time since the last activation (audio thread), and whether the editor is still

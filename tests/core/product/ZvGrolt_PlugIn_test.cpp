@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -388,4 +389,53 @@ TEST(ZvGrolt_PlugIn, UndoOfABlendMoveBringsBackTheActiveSnapshotAndRedoMovesAgai
         EXPECT_FALSE(p.canRedo()) << round;
         EXPECT_EQ(p.getUndoTitle(), "Undo Set Snapshot Blend Amount") << round;
     }
+}
+
+// A real-time value sounds as the values will once they hold it, stays in place over the values' later sets,
+// and yields to them once cleared; a host's single-precision echo of the current value leaves it as it is.
+TEST(ZvGrolt_PlugIn, RealTimeValuesSoundAsTheValuesDoAndHoldOverTheirLaterSets)
+{
+    PlugInRig live(2), model(2);
+    live.prepare(kRate);
+    model.prepare(kRate);
+    ZvGrolt_PlugIn& p = *live.plugIn;
+    const int gain = p.getParameterIndex(fourCC("gain"));
+    const int wet = p.getParameterIndex(fourCC("wetd"));
+    const Channels input = live.constant(0.4f, 0.05, kRate);
+    // The model's reference plays its newest set at once, as a real-time value is heard.
+    const auto same = [&](const char* what) {
+        model.plugIn->syncCoefficientQueue();
+        const Channels a = live.render(input), b = model.render(input);
+        for (std::size_t c = 0; c < a.size(); ++c)
+            ASSERT_EQ(std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)), 0) << what;
+    };
+
+    ASSERT_TRUE(p.setRealTimeValue(gain, 0.2));
+    ASSERT_TRUE(p.setRealTimeValue(wet, 0.65));
+    model.plugIn->setParameterValue(gain, model.plugIn->normalizedToValue(gain, 0.2));
+    model.plugIn->setParameterValue(wet, model.plugIn->normalizedToValue(wet, 0.65));
+    same("real-time values");
+
+    // A set the values flush for another parameter keeps the real-time ones in place.
+    live.set("mgan", -6.0);
+    model.set("mgan", -6.0);
+    same("after the values' next set");
+
+    // Cleared, the DSP follows the values again (which never held the real-time gain).
+    p.clearRealTimeValue(gain);
+    model.set("gain", p.getParameterValue(gain));
+    same("cleared");
+    live.set("gain", 1.3);
+    model.set("gain", 1.3);
+    same("the values' own change");
+
+    // The current value echoed in single precision is not a change.
+    const double current = p.valueToNormalized(gain, p.getParameterValue(gain));
+    ASSERT_NE(double(float(current)), current);
+    ASSERT_TRUE(p.setRealTimeValue(gain, double(float(current))));
+    same("an echo of the current value");
+
+    EXPECT_FALSE(p.setRealTimeValue(-1, 0.5));
+    EXPECT_FALSE(p.setRealTimeValue(p.getNumParameters(), 0.5));
+    EXPECT_FALSE(p.setRealTimeValue(gain, std::nan("")));
 }

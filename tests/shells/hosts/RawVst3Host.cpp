@@ -1,5 +1,7 @@
 #include "tests/shells/hosts/RawVst3Host.h"
 
+#include "tests/shells/hosts/Vst3PlainHost.h"
+
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <poll.h>
@@ -171,24 +173,11 @@ Instance::Instance(const std::string& modulePath, FUnknown* context)
         failure = dlerror();
         return;
     }
-    auto moduleEntry = reinterpret_cast<bool (*)(void*)>(dlsym(module, "ModuleEntry"));
-    auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(module, "GetPluginFactory"));
-    if (moduleEntry == nullptr || getFactory == nullptr || !moduleEntry(module))
-    {
-        failure = "no module entry";
+    IPluginFactory* factory = plainhost::enterModule(module, failure);
+    if (factory == nullptr)
         return;
-    }
-    IPluginFactory* factory = getFactory();
-    for (int32 i = 0; factory != nullptr && i < factory->countClasses() && component == nullptr; ++i)
-    {
-        PClassInfo info{};
-        if (factory->getClassInfo(i, &info) != kResultOk || std::strcmp(info.category, kVstAudioEffectClass) != 0)
-            continue;
-        if (factory->createInstance(info.cid, Vst::IComponent_iid, reinterpret_cast<void**>(&component)) != kResultOk)
-            component = nullptr;
-    }
-    if (factory != nullptr)
-        factory->release();
+    component = plainhost::createFirstEffect(factory);
+    factory->release();
     if (component == nullptr || component->initialize(context) != kResultOk)
     {
         failure = "no audio effect instance";

@@ -792,7 +792,7 @@ TEST(ZvGroltVst3Host, AControllerAssignmentSurvivesTwoHostedInstances)
 }
 
 // The toolkit's host sends a value set off its message thread only through process()'s queue.
-TEST(ZvGroltVst3Host, RealTimeChangesSentOnlyInTheQueueAreHeardAndANewerSetWins)
+TEST(ZvGroltVst3Host, RealTimeChangesSentOnlyInTheQueueAreHeardInTheirBlockAndANewerSetWins)
 {
     auto instance = create();
     ASSERT_NE(instance, nullptr);
@@ -818,7 +818,9 @@ TEST(ZvGroltVst3Host, RealTimeChangesSentOnlyInTheQueueAreHeardAndANewerSetWins)
         auto carrying = testSignal(2, 0);
         auto direct = testSignal(2, 0);
         instance->processBlock(carrying, midi);
+        reference.plugIn->setParameterValue(c.index, reference.plugIn->normalizedToValue(c.index, double(c.queued)));
         reference.process(direct);
+        EXPECT_EQ(maxDifference(carrying, direct), 0.0) << "the block that carried " << c.queued << " did not hear it";
         // Set on the message thread, the host sends it both ways: to setParamNormalized now, in the queue next.
         if (c.setAfter >= 0.0)
         {

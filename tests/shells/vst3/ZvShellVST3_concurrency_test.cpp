@@ -1,7 +1,8 @@
 // The shell's process() on an audio thread of its own, in real time and offline, while UI-side threads make
 // the calls a host and an editor make meanwhile: parameter sets and reads, texts, state saves and restores,
-// editor edits. Under ThreadSanitizer none of it may race; the output stays finite. And the order: a value
-// process() hands on is not applied after a newer change of the editor or the plug-in.
+// editor edits, an editor's meter reads while the DSP resets. Under ThreadSanitizer none of it may race; the
+// output stays finite. And the order: a value process() hands on is not applied after a newer change of the
+// editor or the plug-in.
 #include "shells/vst3/ZvShellVST3.h"
 
 #include "shells/common/ZvModuleMessageThread.h"
@@ -152,7 +153,7 @@ TEST(ZvShellVST3Concurrency, ProcessInEitherModeRacesNoUiSideCall)
     {
         SCOPED_TRACE(mode == kRealtime ? "real time" : "offline");
         start(*shell, mode);
-        std::atomic<int> uiRunning{3};
+        std::atomic<int> uiRunning{4};
         std::atomic<bool> badOutput{false};
 
         std::thread audio([&] {
@@ -166,6 +167,12 @@ TEST(ZvShellVST3Concurrency, ProcessInEitherModeRacesNoUiSideCall)
                 changes.queues[0].value = double(n % 97) / 96.0;
                 changes.queues[1].value = double(n % 31) / 30.0;
                 shell->process(data);
+                // The host stops and starts processing on its audio thread: the DSP resets at the next block.
+                if (n % 50 == 49)
+                {
+                    shell->setProcessing(false);
+                    shell->setProcessing(true);
+                }
                 for (int c = 0; c < 2; ++c)
                     for (const float v : out[c])
                         if (!std::isfinite(v))
@@ -204,9 +211,20 @@ TEST(ZvShellVST3Concurrency, ProcessInEitherModeRacesNoUiSideCall)
             uiRunning.fetch_sub(1);
         });
 
+        std::thread meters([&] {
+            for (int i = 0; i < 300; ++i)
+            {
+                // An open editor's meter tick.
+                Zv::ZvModuleMessageThread::ScopedUiLock lock;
+                p.updateMeters();
+            }
+            uiRunning.fetch_sub(1);
+        });
+
         host.join();
         states.join();
         editor.join();
+        meters.join();
         audio.join();
         EXPECT_FALSE(badOutput.load());
         stop(*shell);
