@@ -12,20 +12,21 @@
 // First instance (any format; the VST3 module's GetPluginFactory and ModuleEntry before it)
 //   2. The loop thread (ZvModuleMessageThread): the first user starts it, unless a host run loop serves the
 //      toolkit (shells/vst3/ZvVst3HostRunLoop.h: one attachment per host loop, one host timer, however many
-//      instances and editors). Its exit handler is registered once per load, right after the toolkit's
-//      statics it uses are made.
+//      instances and editors). Its exit handler is registered at the first two starts of a load, after the
+//      toolkit's statics it uses are made. Every instance's periodic work runs from one toolkit timer
+//      (ZvModuleTicker.h), made with the first instance that joins and freed with the last.
 //   3. The font warm-up (widgets/text/ZvFontWarmUp.cpp) and the image store (widgets/resources/ZvImageStore.cpp)
-//      start on first use; each registers its exit handler once per load, after the toolkit's statics its
-//      threads use, and its release with the module's releases (registerModuleRelease).
+//      start on first use; each registers its exit handler at its first two starts of a load, after the
+//      toolkit's statics its threads use, and its release with the module's releases (registerModuleRelease).
 //
 // Last instance
 //   4. The loop thread stops and the toolkit's process-wide helpers go (the warm-up is stopped first,
-//      setBeforeToolkitHelpersGo). The VST2 shell (when no VST3 host entered the module) and the AAX
-//      shell release the module's objects (releaseModuleObjects) here; the VST3 module keeps them until
-//      ModuleExit. What it keeps with no
-//      instance left is the editor's pictures, decoded ahead by the first instance for the first open (about
-//      27 MB of heap: the backgrounds and logos, and a scaled-down copy), plus the pages of the module's code
-//      and data it touched: about 40 MB resident in all, whatever the number of instances it had.
+//      setBeforeToolkitHelpersGo). The VST2 shell (when no VST3 host entered the module) and the AAX shell
+//      release the module's objects (releaseModuleObjects) here; the VST3 module keeps them until ModuleExit.
+//      What it keeps with no instance left is the editor's pictures, decoded ahead by the first instance for
+//      the first open (about 27 MB of heap: the backgrounds and logos, and a scaled-down copy), and the pages
+//      of the module's code and data it touched: about 40 MB resident in all, whatever the number of
+//      instances it had.
 //
 // Module exit (VST3 ModuleExit, AAX ACFShutdown)
 //   5. The module's objects are released under the UI lock while the toolkit still runs, then the loop stops
