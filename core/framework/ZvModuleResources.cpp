@@ -15,9 +15,8 @@
 
 namespace
 {
-// Made as the module loads, not on first use: a thread of the module that looks files up (an image worker that
-// an exit handler joins) may still run while the process exits, and exit destroys them only after every handler
-// registered since the load.
+// Made as the module loads, not on first use (step 1 in shells/common/ZvModuleLifetime.h): an image worker that
+// an exit handler joins may still look files up while the process exits.
 constinit std::mutex resourceFolderMutex;
 constinit std::atomic<bool> damagedResourceNoted{false};
 // Guarded by resourceFolderMutex.

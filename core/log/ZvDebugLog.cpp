@@ -84,8 +84,8 @@ LogLock& logLock()
 [[maybe_unused]] LogLock& logLockAtLoad = logLock();
 
 // When the module is unloaded (or the process ends) the log closes its file and frees its lock, so that a host
-// that loads and unloads the module to scan it keeps no memory or descriptor of ours. Lines written after that,
-// from a later static destructor, go nowhere.
+// that loads and unloads the module to scan it keeps no memory or descriptor of ours (the order:
+// shells/common/ZvModuleLifetime.h). Lines written after that, from a later static destructor, go nowhere.
 void closeLogFile(int fd);
 
 struct LogRelease

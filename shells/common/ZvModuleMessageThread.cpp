@@ -59,6 +59,7 @@ struct Loop
     std::atomic<bool> stopRequested{false};
     std::atomic<std::thread::id> loopId{};
     bool createdManager = false;
+    int starts = 0;
 };
 
 // Built on the first use: the unload's finaliser does not make the loop.
@@ -190,15 +191,16 @@ void ZvModuleMessageThread::acquire()
     std::lock_guard<std::mutex> guard(l.m);
     if (l.users++ > 0)
         return;
-    // At process exit the loop stops before the static destructors of what was made before this first user (an
-    // earlier user's first-use objects among them) run; the loop's own destructor alone comes after them.
-    // Registered from the module, the handler also runs at its unload. It takes no lock, as the loop's
-    // destructor does not: an exit on the loop thread while a host thread stops the loop under the lock would
-    // wait for itself.
-    std::atexit([] {
-        exitHandlerRan.store(true);
-        loop().stopAtExit();
-    });
+    // At the first two starts of a load (ZvModuleLifetime.h): at process exit the loop stops before the static
+    // destructors of what was made before the module's first user, and of what that first lifetime made. No
+    // lock: an exit on the loop thread while a host thread stops the loop under the lock would wait for itself.
+    if (++l.starts <= 2)
+    {
+        std::atexit([] {
+            exitHandlerRan.store(true);
+            loop().stopAtExit();
+        });
+    }
     l.createdManager = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
     if (l.hostLoops > 0)
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -259,11 +261,8 @@ void ZvModuleMessageThread::setBeforeToolkitHelpersGo(void (*stop)()) { beforeHe
 
 void ZvModuleMessageThread::setUnloadRelease(void (*release)()) { unloadRelease.store(release); }
 
-// The module's own finaliser. A dlclose runs it before the module's exit handlers and static destructors; the
-// process's exit after them all, once the exit handler above has stopped the loop. So a module unloaded while
-// it still has users (a host that unloads without closing its instances or calling the module's exit) ends
-// here with everything alive: the loop stops, the module's objects go on this thread, then the toolkit's
-// helpers (its timer thread among them, whose code is about to be unmapped) and the message manager.
+// The module's own finaliser (step 6 in ZvModuleLifetime.h): a module unloaded while it still has users ends here
+// with everything alive. At process exit it comes after the exit handler above, which has stopped the loop.
 __attribute__((destructor)) static void stopAtUnload()
 {
     Loop* const made = madeLoop.load();

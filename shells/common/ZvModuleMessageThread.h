@@ -2,8 +2,8 @@
 
 // The module's own toolkit message loop, shared by the VST3 and the VST2 shell. A Linux host pumps nothing of ours on
 // its UI thread, so while no host run loop serves us, a thread of the module runs the toolkit's loop (timers, posted
-// messages, MIDI deliveries). It is started by the first plug-in instance and stopped with the last one, and at the
-// latest by the module's exit; it opens no display connection, so creating instances while a host scans stays cheap.
+// messages, MIDI deliveries). When it starts and stops among the module's other pieces: ZvModuleLifetime.h. It opens
+// no display connection, so creating instances while a host scans stays cheap.
 //
 // Host calls on the user-interface side and the loop's dispatches are serialised by one lock: host-facing
 // operations (not process) hold a ScopedUiLock for their duration; the loop holds it while it dispatches.

@@ -12,6 +12,7 @@
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
 #include "shells/common/ZvModuleMessageThread.h"
+#include "shells/common/ZvModuleTicker.h"
 #include "shells/gui/ZvShellViewHeaderSlot.h"
 #include "shells/vst2/ZvShellVSTEffectEditor.h"
 
@@ -117,7 +118,7 @@ ZvShellVSTEffectBase::~ZvShellVSTEffectBase()
     {
         ZvModuleMessageThread::ScopedUiLock uiLock;
         const std::lock_guard<std::mutex> lock(stateLock);
-        stopTimer();
+        Zv::ZvModuleTicker::leave(*this);
         notices.reset();
         deleteEditor();
         std::vector<std::uint8_t>().swap(chunkBuffer);
@@ -278,10 +279,10 @@ void ZvShellVSTEffectBase::prepareForProcessing()
 void ZvShellVSTEffectBase::open()
 {
     prepareForProcessing();
-    startTimer(100);
+    Zv::ZvModuleTicker::join(*this);
 }
 
-void ZvShellVSTEffectBase::close() { stopTimer(); }
+void ZvShellVSTEffectBase::close() { Zv::ZvModuleTicker::leave(*this); }
 
 void ZvShellVSTEffectBase::resume()
 {

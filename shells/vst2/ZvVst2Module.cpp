@@ -1,4 +1,5 @@
-// The module's VST2 entry: VSTPluginMain, and main for older Linux hosts that look for that name.
+// The module's VST2 entry: VSTPluginMain, and main for older Linux hosts that look for that name. How the module
+// starts and ends: shells/common/ZvModuleLifetime.h.
 #include "core/framework/ZvModuleConstants.h"
 #include "core/log/ZvDebugLog.h"
 #include "platform/vst2/ZvVst2Abi.h"

@@ -14,6 +14,7 @@
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
 #include "shells/common/ZvModuleMessageThread.h"
+#include "shells/common/ZvModuleTicker.h"
 #include "shells/gui/ZvShellViewHeaderSlot.h"
 #include "shells/vst3/ZvVST3Editor.h"
 #include "shells/vst3/ZvVst3HostRunLoop.h"
@@ -218,7 +219,7 @@ ZvShellVST3::~ZvShellVST3()
 {
     {
         ZvModuleMessageThread::ScopedUiLock lock;
-        stopTimer();
+        Zv::ZvModuleTicker::leave(*this);
         notices.reset();
         if (plugIn != nullptr)
             plugIn->destroy();
@@ -272,7 +273,7 @@ tresult PLUGIN_API ZvShellVST3::initialize(FUnknown* context)
                 hostRunLoop = ZvVst3HostRunLoop::attach(runLoop, ZvVst3HostRunLoop::kIdleTickMs);
                 runLoop->release();
             }
-            startTimer(100);
+            Zv::ZvModuleTicker::join(*this);
             return tresult(kResultOk);
         },
         kResultFalse);
@@ -282,7 +283,7 @@ tresult PLUGIN_API ZvShellVST3::terminate()
 {
     {
         ZvModuleMessageThread::ScopedUiLock lock;
-        stopTimer();
+        Zv::ZvModuleTicker::leave(*this);
     }
     if (hostRunLoop != nullptr)
     {

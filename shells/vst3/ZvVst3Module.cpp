@@ -1,5 +1,5 @@
 // The module's VST3 entry: GetPluginFactory with the audio class and the compatibility class. ModuleEntry
-// and ModuleExit come from the platform layer; the exit hook registered here stops the module's message loop.
+// and ModuleExit come from the platform layer; the exit hook registered here is step 5 of ZvModuleLifetime.h.
 #include "shells/common/ZvVst3ClassInfo.h"
 #include "shells/common/ZvModuleMessageThread.h"
 #include "shells/vst3/ZvShellVST3.h"
@@ -24,8 +24,6 @@ std::string& jsonText()
 
 std::atomic<bool> exitHookRegistered{false};
 
-// The module's first-use objects go while the toolkit still runs (and the loop dispatches nothing), then the
-// module's message thread stops: nothing of ours runs after ModuleExit.
 void onModuleExit()
 {
     {

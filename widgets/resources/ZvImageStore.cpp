@@ -27,16 +27,17 @@ ZvImageStore& ZvImageStore::instance()
     {
         store.reset(new ZvImageStore());
         registerModuleRelease(&ZvImageStore::release);
-        // A process that ends without a module exit still joins the workers before the toolkit's statics go:
-        // exit runs handlers and static destructors in the reverse order of their making, so the toolkit's list
-        // of image formats the workers use is made before the handler. A store made again after a release
-        // registers again: its handler then comes before what was made while the earlier store lived.
+        // A process that ends without a module exit joins the workers in an exit handler, which runs before the
+        // statics made before it go (ZvModuleLifetime.h): registered for the first store, right after the
+        // toolkit's list of image formats the workers use, and for the second, after what the first one's made.
         static const bool formats = [] {
             juce::ignoreUnused(juce::ImageFileFormat::findImageFormatForFileExtension(juce::File("a.png")));
             return true;
         }();
         (void) formats;
-        std::atexit([] { ZvImageStore::release(); });
+        static int made = 0;
+        if (++made <= 2)
+            std::atexit([] { ZvImageStore::release(); });
     }
     return *store;
 }

@@ -41,8 +41,7 @@ struct WarmUp
 
 WarmUp& warmUp()
 {
-    // Its thread is joined by `release` (at module exit, or registered with atexit after this is made, so
-    // before this goes).
+    // Its thread is joined by `release`, at module exit or from an exit handler registered after this is made.
     static WarmUp state;
     return state;
 }
@@ -141,16 +140,17 @@ void ZvFontWarmUp::start()
     state.started = true;
     state.stop = false;
     registerModuleRelease(&ZvFontWarmUp::release);
-    // A process that ends without a module exit (a host quitting with the plug-in open) runs exit handlers and
-    // static destructors in the reverse order of their making: the toolkit's statics the thread uses are made
-    // here first, so the handler that joins the thread runs before they go. A start after a release registers
-    // again: its handler then comes before what was made since the first start.
+    // A process that ends without a module exit joins the thread in an exit handler, which runs before the
+    // statics made before it go (ZvModuleLifetime.h): registered at the first start, right after the toolkit's
+    // statics the thread uses, and at the second, after what the first run made.
     static const bool statics = [] {
         makeToolkitStatics();
         return true;
     }();
     (void) statics;
-    std::atexit([] { ZvFontWarmUp::release(); });
+    static int starts = 0;
+    if (++starts <= 2)
+        std::atexit([] { ZvFontWarmUp::release(); });
     try
     {
         state.thread = std::thread(&work);

@@ -11,6 +11,9 @@
 //                                       uninitialised and deleted | ACFShutdown
 //   dlclose                             the module unloaded; the host then waits until no thread but its own
 //                                       is left (status 7 when one stays)
+//   vst2-lifetimes:<n>                  n times vst2-open then vst2-close
+//   exit-handlers                       writes "exit handlers <n>" to stderr: those the module registered so far
+//                                       (its atexit calls and its static objects' destructors)
 //   exit-from-thread | quick-exit       the last step: the process ends so instead of returning from main
 // Each close takes the latest instance its format opened. Exit status 0 unless a step failed (2 and up).
 // `vst2-close-at-exit <module .so> <chunk file>`: opens the instance, registers an exit handler that sends
@@ -26,6 +29,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,12 +42,58 @@
 
 namespace
 {
+// Exit handlers by the object that registered them (its DSO handle), told apart without the loader's lock: a
+// thread that registers one may run while dlclose holds it.
+struct Registrations
+{
+    std::atomic<void*> owner{nullptr};
+    std::atomic<int> count{0};
+};
+Registrations registrations[64];
+
+// The exit handlers registered so far from the module at `path` (as given to dlopen).
+int exitHandlersOf(const char* path)
+{
+    int total = 0;
+    for (const Registrations& r : registrations)
+    {
+        Dl_info info{};
+        void* const owner = r.owner.load();
+        if (owner != nullptr && dladdr(owner, &info) != 0 && info.dli_fname != nullptr
+            && std::strcmp(info.dli_fname, path) == 0)
+            total += r.count.load();
+    }
+    return total;
+}
+}
+
+// Every exit handler of the process passes here on its way to the C library's (the link exports this one).
+extern "C" __attribute__((visibility("default"))) int __cxa_atexit(void (*handler)(void*), void* argument,
+                                                             void* owner)
+{
+    using Register = int (*)(void (*)(void*), void*, void*);
+    static const auto next = reinterpret_cast<Register>(dlsym(RTLD_NEXT, "__cxa_atexit"));
+    for (Registrations& r : registrations)
+    {
+        void* expected = nullptr;
+        if (r.owner.load() == owner || r.owner.compare_exchange_strong(expected, owner) || expected == owner)
+        {
+            r.count.fetch_add(1);
+            break;
+        }
+    }
+    return next(handler, argument, owner);
+}
+
+namespace
+{
 std::intptr_t hostCallback(Zv::Vst2::Effect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
 {
     return opcode == Zv::Vst2::HostOpcode::version ? Zv::Vst2::kVstVersion : 0;
 }
 
 Zv::Vst2::Effect* openedAtExit = nullptr;
+const char* modulePath = nullptr;
 
 void closeAtExit()
 {
@@ -184,6 +234,17 @@ struct Host
             resumeAndSuspend(fx);
             vst2.push_back(fx);
         }
+        else if (step.rfind("vst2-lifetimes:", 0) == 0)
+        {
+            for (int n = std::atoi(step.c_str() + 15); n > 0; --n)
+            {
+                if (const int failed = run("vst2-open"); failed != 0)
+                    return failed;
+                run("vst2-close");
+            }
+        }
+        else if (step == "exit-handlers")
+            std::fprintf(stderr, "exit handlers %d\n", exitHandlersOf(modulePath));
         else if (step == "vst2-close")
         {
             if (vst2.empty())
@@ -270,8 +331,8 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return 64;
-    void* module = dlopen(argv[argc == 4 && std::strcmp(argv[1], "vst2-close-at-exit") == 0 ? 2 : 1],
-                          RTLD_NOW | RTLD_LOCAL);
+    modulePath = argv[argc == 4 && std::strcmp(argv[1], "vst2-close-at-exit") == 0 ? 2 : 1];
+    void* module = dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr)
     {
         std::fprintf(stderr, "%s\n", dlerror());

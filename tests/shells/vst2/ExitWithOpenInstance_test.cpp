@@ -155,3 +155,45 @@ TEST(ExitWithOpenInstance, AnExitHandlerClosesAnInstanceHoldingAMidiAssignment)
     }
     std::remove(chunkPath);
 }
+
+// What the module does once per load stays once: the exit handlers it registers (its own and its static objects'
+// destructors) do not grow with the instances a host opens and closes one after another.
+TEST(ExitWithOpenInstance, ExitHandlersDoNotGrowWithInstanceLifetimes)
+{
+    struct Case
+    {
+        const char* module;
+        std::vector<std::string> start;
+        const char* lifetime[2];
+    };
+    const Case cases[] = {
+        {ZV_GROLT_VST2_MODULE, {}, {"vst2-open", "vst2-close"}},
+        {ZV_GROLT_COMBINED_MODULE, {}, {"vst2-open", "vst2-close"}},
+        {ZV_GROLT_VST3_MODULE, {"vst3-entry"}, {"vst3-open", "vst3-close"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.module) + " " + c.lifetime[0]);
+        // Two lifetimes make the module's first-use objects; twelve more register at most what the toolkit makes
+        // on a first use that comes late (its thread holder, after some time), never one a lifetime.
+        std::vector<std::string> arguments{c.module};
+        arguments.insert(arguments.end(), c.start.begin(), c.start.end());
+        for (int lifetimes : {2, 12})
+        {
+            for (int i = 0; i < lifetimes; ++i)
+                arguments.insert(arguments.end(), {c.lifetime[0], c.lifetime[1]});
+            arguments.push_back("exit-handlers");
+        }
+        const zvtest::ChildOutcome outcome = runHost(arguments);
+        ASSERT_TRUE(outcome.finished) << "the host hung";
+        EXPECT_EQ(WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1, 0) << outcome.errors;
+        std::vector<int> counts;
+        std::istringstream lines(outcome.errors);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("exit handlers ", 0) == 0)
+                counts.push_back(std::stoi(line.substr(14)));
+        ASSERT_EQ(counts.size(), 2u) << outcome.errors;
+        EXPECT_GT(counts[0], 0) << "the host counted none: its __cxa_atexit is not the one the module calls";
+        EXPECT_LE(counts[1] - counts[0], 2) << counts[0] << " after two lifetimes, " << counts[1] << " after 14";
+    }
+}

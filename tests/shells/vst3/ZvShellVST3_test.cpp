@@ -8,6 +8,7 @@
 #include "presets/record/ZvGenericPresetStream.h"
 #include "shells/common/ZvVst2Chunk.h"
 #include "shells/common/ZvModuleMessageThread.h"
+#include "shells/vst3/ZvVst3HostRunLoop.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <future>
 #include <random>
+#include <set>
 #include <thread>
 #include <string>
 #include <vector>
@@ -580,16 +582,22 @@ public:
         std::erase_if(handlers, [&](const auto& h) { return h.first == handler; });
         return kResultOk;
     }
-    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) override
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
     {
         if (!takesTimers)
             return kResultFalse;
         timers.push_back(handler);
+        periods.push_back(ms);
         return kResultOk;
     }
     tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
     {
-        return std::erase(timers, handler) > 0 ? kResultOk : kInvalidArgument;
+        const auto found = std::find(timers.begin(), timers.end(), handler);
+        if (found == timers.end())
+            return kInvalidArgument;
+        periods.erase(periods.begin() + (found - timers.begin()));
+        timers.erase(found);
+        return kResultOk;
     }
 
     // One pass of the host's loop over every registered descriptor and timer.
@@ -606,6 +614,7 @@ public:
     const bool takesTimers;
     std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
     std::vector<Linux::ITimerHandler*> timers;
+    std::vector<Linux::TimerInterval> periods;
 };
 }
 
@@ -646,6 +655,72 @@ TEST(ZvShellVST3, AHostRunLoopServesTheToolkitOnTheHostThread)
         ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         EXPECT_NE(result.get(), std::this_thread::get_id());
         shell->release();
+        loop->release();
+    }
+}
+
+// However many instances and views a host loop serves, the module registers with it once: one timer, at the idle
+// period while no view shows and at a view's while one does (or each descriptor once), nothing after the last.
+TEST(ZvShellVST3, InstancesAndViewsShareOneHostTimer)
+{
+    for (const bool takesTimers : {true, false})
+    {
+        SCOPED_TRACE(takesTimers ? "timers" : "descriptors only");
+        auto* loop = new FakeRunLoop(takesTimers);
+        std::vector<ZvShellVST3*> shells;
+        for (int i = 0; i < 3; ++i)
+        {
+            shells.push_back(new ZvShellVST3());
+            ASSERT_EQ(shells.back()->initialize(loop->unknownCast()), kResultOk);
+        }
+        const auto registered = [&] {
+            std::vector<Linux::FileDescriptor> fds;
+            for (const auto& h : loop->handlers)
+                fds.push_back(h.second);
+            return fds;
+        };
+        const std::vector<Linux::FileDescriptor> once = registered();
+        if (takesTimers)
+        {
+            EXPECT_EQ(loop->periods, std::vector<Linux::TimerInterval>{ZvVst3HostRunLoop::kIdleTickMs});
+        }
+        else
+            EXPECT_EQ(std::set<Linux::FileDescriptor>(once.begin(), once.end()).size(), once.size());
+
+        // An editor's view on the same loop.
+        ZvVst3HostRunLoop* view = ZvVst3HostRunLoop::attach(loop, ZvVst3HostRunLoop::kViewTickMs, false);
+        ASSERT_NE(view, nullptr);
+        if (takesTimers)
+        {
+            EXPECT_EQ(loop->periods, std::vector<Linux::TimerInterval>{ZvVst3HostRunLoop::kViewTickMs});
+        }
+        EXPECT_EQ(registered(), once);
+        bool ran = false;
+        ASSERT_TRUE(juce::MessageManager::callAsync([&] { ran = true; }));
+        for (int pass = 0; pass < 100 && !ran; ++pass)
+            loop->serve();
+        EXPECT_TRUE(ran);
+        // The view's leave registers nothing; the next tick goes back to the idle period.
+        view->detach();
+        view->release();
+        if (takesTimers)
+        {
+            EXPECT_EQ(loop->periods, std::vector<Linux::TimerInterval>{ZvVst3HostRunLoop::kViewTickMs});
+            loop->serve();
+            EXPECT_EQ(loop->periods, std::vector<Linux::TimerInterval>{ZvVst3HostRunLoop::kIdleTickMs});
+        }
+
+        for (std::size_t i = 0; i < shells.size(); ++i)
+        {
+            EXPECT_FALSE(Zv::ZvModuleMessageThread::isRunning());
+            shells[i]->terminate();
+            const bool last = i + 1 == shells.size();
+            EXPECT_EQ(loop->timers.size(), takesTimers && !last ? 1u : 0u);
+            EXPECT_EQ(loop->handlers.empty(), takesTimers || last);
+        }
+        EXPECT_TRUE(Zv::ZvModuleMessageThread::isRunning());
+        for (ZvShellVST3* shell : shells)
+            shell->release();
         loop->release();
     }
 }
