@@ -19,22 +19,20 @@
 
 #include <sys/stat.h>
 
-// The preset server: scans the Factory and User trees of .zvpreset files of one product into folders and items,
-// keeps the flat list in display order and the index by unique id, and carries out the file operations of the preset
-// commands. Every successful file operation rescans both trees, which deletes all items: callers keep presets by
-// locator (unique id) across operations. Records handed in are copied. The scan lists regular files whose names hold
-// ".zvpreset" only, each real folder once (folders reached through a link after all others), and at most 4096
-// folders and 65536 entries per root; it writes a new id only into a file reached without a link, read whole and
-// written back byte for byte by the writer, and only when the file has no id; ids are unique after it (a copy of
-// a file listed before gets one of its own in memory, written only when that preset is saved). It removes the
-// temporary files that writers of ended processes left. Saves replace a symbolic link itself, never its target;
-// saving over a Factory preset makes the first free "<name> copy", "<name> copy 2", ... in the User root.
-// Commands write, rename and delete only in folders that lie, links resolved, inside the root of their tree;
-// rename and delete find the preset again by id when its file changed since the scan.
-// Threads: message thread, every operation. startRescan (and refresh) scans on a thread of its own, which
-// calls the iterator factory, the filter and the record writer there; the list stays as it is until the owner
-// takes the result (takeFinishedScan; the listeners hear of the scan's start). Every operation that changes the
-// list first ends that thread. Preset-file writes of every manager in the process go under lockFileWrites().
+enum class ZvPresetScanPoint;
+
+// The preset server of one product: the Factory and User trees of .zvpreset files as folders and items, the flat
+// list in display order, the index by unique id, and the file commands of the preset menus.
+//
+// Parts: the scan (library/ZvPresetScanner), the id policy (library/ZvPresetIds), the stale temporary-file
+// cleanup (library/ZvStaleTemporaryFiles), the hand-off between the scan's thread and the message thread
+// (library/ZvBackgroundScan), the file commands (library/ZvPresetCommands.cpp).
+//
+// Items live until the next list is taken: callers keep presets by unique id across commands. Records handed in
+// are copied. Commands write only inside the root of their tree and never through a link's target.
+//
+// Threads: the message thread calls everything. A background scan calls the iterator factory, the filter and
+// the record writer on its own thread; every call that changes the list first ends it.
 class ZvGenericPresetManager : public IParamServer
 {
 public:
@@ -146,32 +144,14 @@ public:
     using ListListener = std::function<void(ListEvent)>;
     int addListListener(ListListener listener);
     void removeListListener(int token);
-    // Test seam, told at these points: beforeIdWrite, on the scan's thread, when an id-less file is about to get
-    // its id (with its path); ended, on the scan's thread, when a scan off the calling thread has ended;
-    // stateRead, on the caller of takeFinishedScan, once it has read the scan's state. A scan takes the seam
-    // set when it starts.
-    enum class ScanPoint
-    {
-        beforeIdWrite,
-        ended,
-        stateRead
-    };
-    using ScanSeam = std::function<void(ScanPoint, const std::string& path)>;
-    void setScanSeam(ScanSeam seam) { scanSeam = std::move(seam); }
 
-    // --- The same by locator (category form or unique-id form) ---
-    const ZvGenericPreset* getPreset(const SettingLocator& locator) { return getPreset(locator.first, int(locator.second)); }
-    std::string getPresetName(const SettingLocator& locator) { return getPresetName(locator.first, int(locator.second)); }
-    bool savePreset(const SettingLocator& locator, const ZvGenericPreset& record)
-    {
-        return savePreset(locator.first, int(locator.second), record);
-    }
-    bool renamePreset(const SettingLocator& locator, const std::string& name)
-    {
-        return renamePreset(locator.first, int(locator.second), name);
-    }
-    bool deletePreset(const SettingLocator& locator) { return deletePreset(locator.first, int(locator.second)); }
-    bool revealPresetFile(const SettingLocator& locator) { return revealPresetFile(locator.first, int(locator.second)); }
+    // --- The same by locator (either form) ---
+    const ZvGenericPreset* getPreset(const SettingLocator& locator);
+    std::string getPresetName(const SettingLocator& locator);
+    bool savePreset(const SettingLocator& locator, const ZvGenericPreset& record);
+    bool renamePreset(const SettingLocator& locator, const std::string& name);
+    bool deletePreset(const SettingLocator& locator);
+    bool revealPresetFile(const SettingLocator& locator);
 
     // --- Tree and list ---
     struct CategoryInfo
@@ -182,9 +162,11 @@ public:
     };
     void clear();
     CategoryInfo findCategory(int category) const;
-    // The item of (category, index): by unique id when category is negative.
+    // The item of (category, index); a negative category is the high half of a unique id, as the server
+    // interface passes ids.
     ZvPresetItem* findItem(int category, int index) const;
-    ZvPresetItem* findItem(const SettingLocator& locator) const { return findItem(locator.first, int(locator.second)); }
+    ZvPresetItem* findItem(const SettingLocator& locator) const;
+    ZvPresetItem* findItemByUID(std::uint64_t id) const;
     int getNumPresets() const;
     ZvPresetItem* getPresetItem(int position) const;
     const ZvGenericPreset* getPresetAt(int position);
@@ -199,6 +181,9 @@ public:
     static bool displayPathLess(const std::string& a, const std::string& b);
 
 private:
+    friend class ZvGenericPresetManagerTestAccess;
+    using ScanSeam = std::function<void(ZvPresetScanPoint, const std::string& path)>;
+
     struct Library;
     struct FileIndex;
     class Scanner;
