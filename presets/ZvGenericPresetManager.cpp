@@ -129,6 +129,15 @@ bool ZvGenericPresetManager::displayPathLess(const std::string& a, const std::st
     return a.size() < b.size();
 }
 
+bool ZvGenericPresetManager::listOrderLess(const ZvPresetItem* a, const ZvPresetItem* b)
+{
+    if (displayPathLess(a->getDisplayPath(), b->getDisplayPath()))
+        return true;
+    if (displayPathLess(b->getDisplayPath(), a->getDisplayPath()))
+        return false;
+    return a->getCreationIndex() < b->getCreationIndex();
+}
+
 void ZvGenericPresetManager::clear()
 {
     // Keeps the index: a clear followed by a rescan still knows the unchanged files.

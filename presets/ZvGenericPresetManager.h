@@ -3,6 +3,7 @@
 #include "presets/IParamServer.h"
 #include "presets/ZvDirectoryIterator.h"
 #include "presets/ZvPresetItem.h"
+#include "presets/library/ZvLibraryWriteLock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -26,10 +28,12 @@ enum class ZvPresetScanPoint;
 //
 // Parts: the scan (library/ZvPresetScanner), the id policy (library/ZvPresetIds), the stale temporary-file
 // cleanup (library/ZvStaleTemporaryFiles), the hand-off between the scan's thread and the message thread
-// (library/ZvBackgroundScan), the file commands (library/ZvPresetCommands.cpp).
+// (library/ZvBackgroundScan), the file commands (library/ZvPresetCommands.cpp) and the list update after one
+// (library/ZvPresetListUpdate.cpp), the library's write lock shared by every process (library/ZvLibraryWriteLock).
 //
-// Items live until the next list is taken: callers keep presets by unique id across commands. Records handed in
-// are copied. Commands write only inside the root of their tree and never through a link's target.
+// Items live until the next list is taken or a command changes their file: callers keep presets by unique id
+// across commands. Records handed in are copied. Commands write only inside the root of their tree and never
+// through a link's target.
 //
 // Threads: the message thread calls everything. A background scan calls the iterator factory, the filter and
 // the record writer on its own thread; every call that changes the list first ends it.
@@ -130,10 +134,8 @@ public:
     bool waitForScan(std::chrono::milliseconds limit);
     // Ends a running scan and joins its thread; its list is dropped.
     void stopScan();
-    // Held by every write of a preset file in this process (the commands', the scan's id writes, the header
-    // menu's own), for the write only: the scan checks under it that a file is still the one it read before
-    // writing its id into it. Never held while waiting for another lock or thread.
-    static std::unique_lock<std::mutex> lockFileWrites();
+    // Held by every write into this manager's library, in every process (see ZvLibraryWriteLock).
+    ZvLibraryWriteLock lockLibraryWrites() const { return ZvLibraryWriteLock(getUserRootPath()); }
     // Told when a scan off the calling thread starts, and after every change of the list (a rescan, a scan's
     // list taken); removeListListener with the answer.
     enum class ListEvent
@@ -179,6 +181,8 @@ public:
     int findPresetIndexByPath(const std::string& path) const;
     // The flat list's order: byte by byte, bytes signed, only A-Z folded to lower case; a prefix first.
     static bool displayPathLess(const std::string& a, const std::string& b);
+    // The flat list's order of items: by display path, equal ones in the order they were made.
+    static bool listOrderLess(const ZvPresetItem* a, const ZvPresetItem* b);
 
 private:
     friend class ZvGenericPresetManagerTestAccess;
@@ -204,8 +208,19 @@ private:
     // writeRecord for a command: a failed write is noted with the errno the writer left.
     bool writeForCommand(const ZvGenericPreset& record, const std::filesystem::path& path);
     void adopt(std::unique_ptr<Library> scanned);
-    // After a file operation: a rescan, or while the first list is read off this thread, that read again.
+    // After a category command: a rescan, or while the first list is read off this thread, that read again.
     void rescanAfterChange();
+    // After a preset command changed folder/fileName: that one entry of the list read again from the disk
+    // (constant work but for renumbering), and a scan that runs or waits to be taken listed again.
+    void updateListEntry(ZvPresetFolder& folder, const std::string& fileName);
+    void afterListUpdate();
+    // The item a command works on: while the first list is not in, a preset asked for by id is looked for in
+    // the files on disk (read here, no id written).
+    ZvPresetItem* findForCommand(int category, int index);
+    // The library's write lock for a command; none (the command failed) when another process kept it.
+    std::optional<ZvLibraryWriteLock> lockForCommand();
+    // writeForCommand with the lock held by the caller.
+    bool writeForCommandLocked(const ZvGenericPreset& record, const std::filesystem::path& path);
     void notifyListeners(ListEvent event);
 
     IteratorFactory iteratorFactory;

@@ -61,6 +61,7 @@ void ZvGenericPresetManager::startRescan()
     b.cancel.store(false);
     b.running = true;
     b.again = false;
+    b.stale = false;
     bool listed = library->scanned;
     {
         std::lock_guard<std::mutex> lock(b.mutex);
@@ -77,19 +78,23 @@ void ZvGenericPresetManager::startRescan()
             const bool changedMeanwhile = scanned != nullptr && scanned->index->foldersChangedSince();
             std::lock_guard<std::mutex> lock(b.mutex);
             // A list the same as the one held is not handed over (nor freed on the message thread).
-            if (scanned != nullptr && (!listed || previous == nullptr || !scanned->index->sameAs(*previous)))
+            if (scanned != nullptr && !b.stale
+                && (!listed || previous == nullptr || !scanned->index->sameAs(*previous)))
             {
                 previous = scanned->index;
                 b.result = std::move(scanned);
                 listed = true;
             }
-            if (!b.cancel.load() && (b.again || changedMeanwhile) && pass < 3)
+            // A request that came during this pass always runs; folders changing under the scan only a few times.
+            if (!b.cancel.load() && (b.again || (changedMeanwhile && pass < 3)))
             {
                 b.again = false;
+                b.stale = false;
                 continue;
             }
             b.running = false;
             b.again = false;
+            b.stale = false;
             b.ended.notify_all();
             break;
         }
@@ -161,4 +166,5 @@ void ZvGenericPresetManager::stopScan()
     background->result.reset();
     background->running = false;
     background->again = false;
+    background->stale = false;
 }

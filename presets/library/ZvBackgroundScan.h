@@ -20,6 +20,9 @@ struct ZvGenericPresetManager::Background
     std::atomic<bool> cancel{ false };
     // Under the mutex.
     bool running = false;
+    // Run once more after this pass.
     bool again = false;
+    // A command changed the library during this pass: its list is not handed over.
+    bool stale = false;
     std::unique_ptr<Library> result;
 };

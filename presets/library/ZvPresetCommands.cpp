@@ -1,5 +1,6 @@
 // The file commands of the preset server (save, save as, rename, delete, categories). Message thread; each
-// write goes under lockFileWrites(), and each success brings the list up to date (rescanAfterChange). Saves
+// change of the library goes under its write lock (ZvLibraryWriteLock). After a success a preset command reads
+// the entries it changed again (ZvPresetListUpdate.cpp); a category command, which renumbers, rescans. Saves
 // replace a link itself, never its target; saving over a Factory preset makes the first free "<name> copy",
 // "<name> copy 2", ... in the User root. A preset whose file changed since the scan is found again by its id.
 
@@ -7,6 +8,7 @@
 
 #include "presets/ZvPresetFileOperations.h"
 #include "presets/library/ZvBackgroundScan.h"
+#include "presets/library/ZvPresetScanner.h"
 
 #include <cerrno>
 
@@ -18,32 +20,34 @@ namespace fs = std::filesystem;
 
 bool ZvGenericPresetManager::isUnchangedSinceScan(const std::string& path) const
 {
-    const auto& files = library->index->files;
-    const auto found = files.find(path);
+    const FileIndex::File* seen = nullptr;
+    if (const auto changed = library->changed.find(path); changed != library->changed.end())
+        seen = &changed->second;
+    else if (const auto found = library->index->files.find(path); found != library->index->files.end())
+        seen = &found->second;
     struct stat info {};
-    if (found == files.end() || ::stat(path.c_str(), &info) != 0)
-        return false;
-    return found->second.sameStat(info);
-}
-
-std::unique_lock<std::mutex> ZvGenericPresetManager::lockFileWrites()
-{
-    // Its destructor does nothing: a write in an exit handler still finds it.
-    static std::mutex writes;
-    return std::unique_lock<std::mutex>(writes);
+    return seen != nullptr && ::stat(path.c_str(), &info) == 0 && seen->sameStat(info);
 }
 
 bool ZvGenericPresetManager::writeRecord(const ZvGenericPreset& record, const fs::path& path)
 {
     try
     {
-        const auto writes = lockFileWrites();
         return recordWriter(record, path);
     }
     catch (...)
     {
         return false;
     }
+}
+
+std::optional<ZvLibraryWriteLock> ZvGenericPresetManager::lockForCommand()
+{
+    std::optional<ZvLibraryWriteLock> writes(std::in_place, getUserRootPath());
+    if (writes->held())
+        return writes;
+    fail(Failure::file, EWOULDBLOCK);
+    return std::nullopt;
 }
 
 void ZvGenericPresetManager::beginCommand()
@@ -59,10 +63,16 @@ bool ZvGenericPresetManager::fail(Failure why, int error)
     return false;
 }
 
-bool ZvGenericPresetManager::writeForCommand(const ZvGenericPreset& record, const fs::path& path)
+bool ZvGenericPresetManager::writeForCommandLocked(const ZvGenericPreset& record, const fs::path& path)
 {
     errno = 0;
     return writeRecord(record, path) || fail(Failure::file, errno);
+}
+
+bool ZvGenericPresetManager::writeForCommand(const ZvGenericPreset& record, const fs::path& path)
+{
+    const auto writes = lockForCommand();
+    return writes && writeForCommandLocked(record, path);
 }
 
 bool ZvGenericPresetManager::revealPresetFile(int category, int index)
@@ -89,24 +99,48 @@ ZvPresetItem* ZvGenericPresetManager::findAgainIfChanged(ZvPresetItem* item)
     return id != 0 ? findItem(SettingLocator::fromUID(id)) : nullptr;
 }
 
+ZvPresetItem* ZvGenericPresetManager::findForCommand(int category, int index)
+{
+    ZvPresetItem* item = findItem(category, index);
+    const SettingLocator asked{ category, std::uint32_t(index), true, 0 };
+    if (item == nullptr && asked.isUID() && !library->scanned)
+    {
+        // The first list is still being read off this thread: read the files here, without writing ids, so
+        // that a preset on disk is never taken for gone. The scan's list replaces this one when it is in.
+        Scanner scanner(iteratorFactory, filter, nullptr, nullptr, library->index, nullptr);
+        std::unique_ptr<Library> read = scanner.run(getFactoryRootPath(), getUserRootPath());
+        // Still not the scan's list: what waits for that goes on waiting.
+        read->scanned = false;
+        adopt(std::move(read));
+        item = findItem(asked);
+    }
+    return findAgainIfChanged(item);
+}
+
 bool ZvGenericPresetManager::deletePreset(int category, int index)
 {
     beginCommand();
-    const ZvPresetItem* item = findAgainIfChanged(findItem(category, index));
+    const ZvPresetItem* item = findForCommand(category, index);
     if (item == nullptr)
         return fail(Failure::missing);
     if (!isInsideItsRoot(*item))
         return fail(Failure::notAllowed);
-    if (!ZvPresetFileOperations::moveFileToTrash(item->getPath()))
-        return fail(Failure::file);
-    rescanAfterChange();
+    {
+        const auto writes = lockForCommand();
+        if (!writes)
+            return false;
+        if (!ZvPresetFileOperations::moveFileToTrash(item->getPath()))
+            return fail(Failure::file);
+    }
+    updateListEntry(*item->getParent(), std::string(item->getFileName()));
+    afterListUpdate();
     return true;
 }
 
 bool ZvGenericPresetManager::renamePreset(int category, int index, const std::string& newName)
 {
     beginCommand();
-    const ZvPresetItem* item = findAgainIfChanged(findItem(category, index));
+    const ZvPresetItem* item = findForCommand(category, index);
     if (item == nullptr)
         return fail(Failure::missing);
     if (!isInsideItsRoot(*item))
@@ -118,14 +152,22 @@ bool ZvGenericPresetManager::renamePreset(int category, int index, const std::st
     const fs::path current = item->getPath();
     if (target->filename() == current.filename())
         return true;
-    // Another preset of that name stays as it is.
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(*target, ec)) && !ZvPresetFileOperations::isSameEntry(*target, current))
-        return fail(Failure::nameTaken);
-    errno = 0;
-    if (!ZvPresetFileOperations::renameFileInFolder(folder, item->getFileName(), target->filename().string()))
-        return fail(Failure::file, errno);
-    rescanAfterChange();
+    {
+        const auto writes = lockForCommand();
+        if (!writes)
+            return false;
+        // Another preset of that name stays as it is.
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(*target, ec)) && !ZvPresetFileOperations::isSameEntry(*target, current))
+            return fail(Failure::nameTaken);
+        errno = 0;
+        if (!ZvPresetFileOperations::renameFileInFolder(folder, item->getFileName(), target->filename().string()))
+            return fail(Failure::file, errno);
+    }
+    ZvPresetFolder& parent = *item->getParent();
+    updateListEntry(parent, std::string(item->getFileName()));
+    updateListEntry(parent, target->filename().string());
+    afterListUpdate();
     return true;
 }
 
@@ -136,10 +178,15 @@ bool ZvGenericPresetManager::createCategory(const std::string& name)
     const auto target = ZvPresetFileOperations::childPath(userRoot, name);
     if (!target)
         return fail(Failure::name);
-    std::error_code ec;
-    fs::create_directories(userRoot, ec);
-    if (!ZvPresetFileOperations::createDirectory(*target))
-        return fail(fs::exists(fs::symlink_status(*target, ec)) ? Failure::nameTaken : Failure::file);
+    {
+        const auto writes = lockForCommand();
+        if (!writes)
+            return false;
+        std::error_code ec;
+        fs::create_directories(userRoot, ec);
+        if (!ZvPresetFileOperations::createDirectory(*target))
+            return fail(fs::exists(fs::symlink_status(*target, ec)) ? Failure::nameTaken : Failure::file);
+    }
     rescanAfterChange();
     return true;
 }
@@ -154,9 +201,14 @@ bool ZvGenericPresetManager::renameCategory(int category, const std::string& new
     const auto target = ZvPresetFileOperations::childPath(parent, newName);
     if (!target)
         return fail(Failure::name);
-    errno = 0;
-    if (!ZvPresetFileOperations::renameFileInFolder(parent, info.folder->getFileName(), target->filename().string()))
-        return fail(Failure::file, errno);
+    {
+        const auto writes = lockForCommand();
+        if (!writes)
+            return false;
+        errno = 0;
+        if (!ZvPresetFileOperations::renameFileInFolder(parent, info.folder->getFileName(), target->filename().string()))
+            return fail(Failure::file, errno);
+    }
     rescanAfterChange();
     return true;
 }
@@ -170,8 +222,13 @@ bool ZvGenericPresetManager::deleteCategory(int category)
     // Roots (every User preset) and Factory folders are never trashed.
     if (info.kind != 2 || info.factory)
         return fail(Failure::notAllowed);
-    if (!ZvPresetFileOperations::moveFileToTrash(info.folder->getPath()))
-        return fail(Failure::file);
+    {
+        const auto writes = lockForCommand();
+        if (!writes)
+            return false;
+        if (!ZvPresetFileOperations::moveFileToTrash(info.folder->getPath()))
+            return fail(Failure::file);
+    }
     rescanAfterChange();
     return true;
 }
@@ -198,14 +255,15 @@ bool ZvGenericPresetManager::savePresetAs(int category, const std::string& name,
         copy.assignNewUID();
     if (!writeForCommand(copy, *target))
         return false;
-    rescanAfterChange();
+    updateListEntry(*info.folder, target->filename().string());
+    afterListUpdate();
     return true;
 }
 
 bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGenericPreset& record)
 {
     beginCommand();
-    ZvPresetItem* item = findAgainIfChanged(findItem(category, index));
+    ZvPresetItem* item = findForCommand(category, index);
     if (item == nullptr)
         return fail(Failure::missing);
     if (item->isFactory())
@@ -218,6 +276,9 @@ bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGeneric
         fs::create_directories(folder, ec);
         ZvGenericPreset copy = record;
         copy.assignNewUID();
+        const auto writes = lockForCommand();
+        if (!writes)
+            return false;
         // "<name> copy", then "<name> copy 2", ...: an empty file reserves the first free name, so that a
         // copy never replaces a file.
         for (int n = 1; n < 10000; ++n)
@@ -232,12 +293,13 @@ bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGeneric
             if (fd < 0)
                 return fail(Failure::file, errno);
             ::close(fd);
-            if (!writeForCommand(copy, *target))
+            if (!writeForCommandLocked(copy, *target))
             {
                 ::unlink(target->c_str());
                 return false;
             }
-            rescanAfterChange();
+            updateListEntry(*root.folder, target->filename().string());
+            afterListUpdate();
             return true;
         }
         return fail(Failure::nameTaken);
@@ -248,7 +310,7 @@ bool ZvGenericPresetManager::savePreset(int category, int index, const ZvGeneric
     copy.setUID(item->getUID());
     if (!writeForCommand(copy, item->getPath()))
         return false;
-    item->setPreset(copy);
-    rescanAfterChange();
+    updateListEntry(*item->getParent(), std::string(item->getFileName()));
+    afterListUpdate();
     return true;
 }

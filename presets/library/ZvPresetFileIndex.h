@@ -102,5 +102,10 @@ struct ZvGenericPresetManager::Library
     // Category folders per source (0 all, 1 Factory, 2 User).
     std::vector<ZvPresetFolder*> categories[3];
     std::shared_ptr<FileIndex> index = std::make_shared<FileIndex>();
+    // Files the commands changed since the scan, by path (a file gone has inode 0). The index stays as the scan
+    // left it, as later scans share it.
+    std::unordered_map<std::string, FileIndex::File> changed;
+    // Items the commands added since the scan; they sort after the scan's among equal display paths.
+    int added = 0;
     bool scanned = false;
 };

@@ -43,12 +43,6 @@ bool writesBackByteForByte(const ZvGenericPreset& record, const std::string& pat
     return read == expected.size() && std::equal(expected.begin(), expected.end(), found.begin());
 }
 
-std::uint64_t mixed(std::uint64_t id, std::uint64_t salt)
-{
-    std::uint64_t h = (id ^ salt) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    return h | ZvGenericPreset::kUIDFlag;
-}
 }
 
 void ZvGenericPresetManager::Scanner::assignUIDs()
@@ -93,7 +87,8 @@ void ZvGenericPresetManager::Scanner::assignUID(ZvPresetItem& item)
     // file listed before (its id taken) keeps its file as it is: its own id lives in the list, and goes into
     // the file when that preset is saved.
     const fs::path folder = fs::path(path).parent_path();
-    if (id == 0 && scanned != library->index->files.end() && scanned->second.plain && !scanned->second.noRewrite
+    if (id == 0 && recordWriter && scanned != library->index->files.end() && scanned->second.plain
+        && !scanned->second.noRewrite
         && item.isWholeRecord() && item.getLoadedVersion() <= ZvGenericPreset::kFormatVersion
         && ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0)
     {
@@ -101,11 +96,11 @@ void ZvGenericPresetManager::Scanner::assignUID(ZvPresetItem& item)
         record.assignNewUID();
         if (seam)
             seam(ZvPresetScanPoint::beforeIdWrite, path);
-        // A file saved since it was listed (by a command of this process, which writes under the same lock, or
-        // by another process) is left as it is: the next scan reads it again.
-        const auto writes = lockFileWrites();
+        // A file saved since it was listed, by this process or another (all write under the same lock), is left
+        // as it is: the next scan reads it again.
+        const ZvLibraryWriteLock writes(userRoot);
         struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && scanned->second.sameStat(info)
+        if (writes.held() && ::lstat(path.c_str(), &info) == 0 && scanned->second.sameStat(info)
             && ZvPresetIds::writesBackByteForByte(*item.getPreset(), path, item.getLoadedVersion())
             && uidIndex.count(record.getUID()) == 0 && writeRecord(record, path))
         {
@@ -117,13 +112,10 @@ void ZvGenericPresetManager::Scanner::assignUID(ZvPresetItem& item)
             return;
         }
     }
-    if (id == 0 && scanned != library->index->files.end())
+    if (id == 0 && recordWriter && scanned != library->index->files.end())
         scanned->second.noRewrite = true;
     // The content-derived id, made unique by the path where the content is listed twice.
-    id = item.getPreset()->makeContentUID();
-    const std::uint64_t salt = std::hash<std::string>()(path);
-    while (uidIndex.count(id) != 0)
-        id = ZvPresetIds::mixed(id, salt);
+    id = ZvPresetIds::freeContentUID(*item.getPreset(), path, uidIndex);
     item.setCachedUID(id);
     uidIndex[id] = &item;
 }

@@ -8,6 +8,7 @@
 #include "presets/record/ZvGenericPreset.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ZvPresetIds
@@ -15,6 +16,18 @@ namespace ZvPresetIds
 // The writer gives back exactly the bytes of the file at `path` (in the file's own version): writing the
 // record with another id then changes nothing else. A name cut at a NUL or a repeated id fails this.
 bool writesBackByteForByte(const ZvGenericPreset& record, const std::string& path, std::uint32_t version);
-// The next candidate after `id` when it is taken, salted by the path.
-std::uint64_t mixed(std::uint64_t id, std::uint64_t salt);
+// The content-derived id of a record listed at `path`, made unique against `taken` by the path.
+template <typename Taken>
+std::uint64_t freeContentUID(const ZvGenericPreset& record, const std::string& path, const Taken& taken)
+{
+    std::uint64_t id = record.makeContentUID();
+    const std::uint64_t salt = std::hash<std::string>()(path);
+    while (taken.count(id) != 0)
+    {
+        id = (id ^ salt) * 0x9E3779B97F4A7C15ull;
+        id ^= id >> 29;
+        id |= ZvGenericPreset::kUIDFlag;
+    }
+    return id;
+}
 }

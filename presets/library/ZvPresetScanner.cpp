@@ -16,22 +16,17 @@ constexpr int kMaxEntriesPerRoot = 65536;
 }
 
 std::unique_ptr<ZvGenericPresetManager::Library> ZvGenericPresetManager::Scanner::run(const fs::path& factoryRoot,
-                                                                                      const fs::path& userRoot)
+                                                                                      const fs::path& userRootPath)
 {
+    userRoot = userRootPath;
     library = std::make_unique<Library>();
     library->roots.push_back(scanRoot(factoryRoot, "Factory Presets", true));
-    library->roots.push_back(scanRoot(userRoot, "User Presets", false));
+    library->roots.push_back(scanRoot(userRootPath, "User Presets", false));
     if (cancelled())
         return nullptr;
     auto& presets = library->presets;
     // Equal display paths keep the order of the scan.
-    std::sort(presets.begin(), presets.end(), [](const ZvPresetItem* a, const ZvPresetItem* b) {
-        if (displayPathLess(a->getDisplayPath(), b->getDisplayPath()))
-            return true;
-        if (displayPathLess(b->getDisplayPath(), a->getDisplayPath()))
-            return false;
-        return a->getCreationIndex() < b->getCreationIndex();
-    });
+    std::sort(presets.begin(), presets.end(), listOrderLess);
     for (std::size_t i = 0; i < presets.size(); ++i)
         presets[i]->setListPosition(static_cast<int>(i));
     assignUIDs();

@@ -22,7 +22,7 @@ public:
     {
     }
 
-    // Null when cancelled.
+    // Null when cancelled. A null writer writes no ids.
     std::unique_ptr<Library> run(const std::filesystem::path& factoryRoot, const std::filesystem::path& userRoot);
 
 private:
@@ -48,6 +48,8 @@ private:
     }
 
     IteratorFactory iteratorFactory;
+    // Where the library's write lock lives.
+    std::filesystem::path userRoot;
     Filter* filter;
     RecordWriter recordWriter;
     ScanSeam seam;
