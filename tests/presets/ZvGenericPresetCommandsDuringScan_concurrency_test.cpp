@@ -95,7 +95,9 @@ TEST_F(CommandsDuringScan, ACommandBeforeTheFirstListWorksOnTheFileOnDisk)
         const ZvPresetItem* item = m.findItem(locator);
         EXPECT_EQ(item == nullptr, c.expectedFile.empty());
         if (item != nullptr)
+        {
             EXPECT_EQ(item->getPath(), c.expectedFile.string());
+        }
         EXPECT_EQ(m.getNumPresets(), 40 - (c.expectedFile.empty() ? 1 : 0));
     }
 }
