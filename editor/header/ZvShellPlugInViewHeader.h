@@ -94,6 +94,9 @@ public:
     void stepPreset(int delta);
     void showSaveParametersAs();
     void saveParametersAs(const juce::String& name, int category);
+    // The same from the dialog: over an existing preset of that name in the category only once the user
+    // has chosen Replace (asked asynchronously); a folder of that name is never replaced.
+    void saveParametersAsAsking(const juce::String& name, int category);
     void askRenamePreset();
     void askDeleteCurrentPreset();
     void askCreateCategory();
@@ -144,11 +147,11 @@ private:
     std::unique_ptr<ZvGenericPreset> getComparisonPreset();
     juce::Rectangle<int> dialogArea();
     // The dialogs run their handler only when confirmed with an editor and a preset server (and, for the
-    // confirmations, a current preset).
+    // confirmations that need one, a current preset).
     void askForText(const juce::String& title, const juce::String& initial, const juce::String& ok,
                     std::function<void(const juce::String&)> onOk);
     void confirmThen(const juce::String& title, const juce::String& message, const juce::String& button,
-                     std::function<void()> onConfirm);
+                     std::function<void()> onConfirm, bool needsCurrentPreset = true);
     // Tells the user why the preset server's last command failed.
     void tellFailure(ZvPresetCommandNotice::Command command);
     void forgetCurrentPreset();

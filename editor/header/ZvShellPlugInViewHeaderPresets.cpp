@@ -7,11 +7,15 @@
 #include "core/parameters/VekPlugInSnapshot.h"
 #include "presets/record/ZvGenericPreset.h"
 #include "presets/ZvGenericPresetManager.h"
+#include "presets/ZvPresetFileOperations.h"
 #include "widgets/dialogs/ZvConfirmDialog.h"
 #include "widgets/dialogs/ZvStringRequestDialog.h"
 #include "widgets/header/ZvPresetCommandNotice.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace
 {
@@ -346,9 +350,32 @@ void ZvShellPlugInViewHeader::showSaveParametersAs()
     params.onResult = [self](ZvStringRequestDialog* d) {
         if (self == nullptr || d->isCancelled() || self->plugInUI == nullptr)
             return;
-        self->saveParametersAs(d->getText(), static_cast<int>(d->getSelectedValue()));
+        self->saveParametersAsAsking(d->getText(), static_cast<int>(d->getSelectedValue()));
     };
     ZvStringRequestDialog::launch(params, dialogArea(), nullptr);
+}
+
+void ZvShellPlugInViewHeader::saveParametersAsAsking(const juce::String& name, int category)
+{
+    if (!presetServer)
+        return;
+    // What stands under that name in the category's folder now, the list aside (it may not hold it yet).
+    const ZvGenericPresetManager::CategoryInfo info = presetServer->findCategory(category);
+    const auto target = info.folder != nullptr ? ZvPresetFileOperations::childPath(info.folder->getPath(),
+                                                                                   name.toStdString(),
+                                                                                   ZvGenericPresetManager::kExtension)
+                                               : std::nullopt;
+    std::error_code ec;
+    const auto status = target ? std::filesystem::symlink_status(*target, ec) : std::filesystem::file_status{};
+    if (!std::filesystem::exists(status))
+        return saveParametersAs(name, category); // the manager answers a bad name or category
+    // A folder or a special file of that name is never replaced.
+    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status))
+        return ZvPresetCommandNotice::forFailure(ZvPresetCommandNotice::Command::saveAs,
+                                                 ZvGenericPresetManager::Failure::nameTaken)
+            .show(dialogArea(), this);
+    confirmThen("Save Preset As", "A preset with this name already exists in this category. Replace it?", "Replace",
+                [this, name, category] { saveParametersAs(name, category); }, false);
 }
 
 void ZvShellPlugInViewHeader::saveParametersAs(const juce::String& name, int category)
@@ -382,7 +409,8 @@ void ZvShellPlugInViewHeader::askForText(const juce::String& title, const juce::
 }
 
 void ZvShellPlugInViewHeader::confirmThen(const juce::String& title, const juce::String& message,
-                                          const juce::String& button, std::function<void()> onConfirm)
+                                          const juce::String& button, std::function<void()> onConfirm,
+                                          bool needsCurrentPreset)
 {
     ZvConfirmDialogParams params;
     params.title = title;
@@ -391,9 +419,9 @@ void ZvShellPlugInViewHeader::confirmThen(const juce::String& title, const juce:
     params.secondButtonText = "Cancel";
     params.owner = this;
     juce::Component::SafePointer<ZvShellPlugInViewHeader> self(this);
-    params.onResult = [self, onConfirm](ZvConfirmDialog* d) {
+    params.onResult = [self, onConfirm, needsCurrentPreset](ZvConfirmDialog* d) {
         if (self != nullptr && d->isFirstChosen() && self->plugInUI != nullptr && self->presetServer &&
-            self->currentLocator().valid)
+            (!needsCurrentPreset || self->currentLocator().valid))
             onConfirm();
     };
     ZvConfirmDialog::launch(params, dialogArea(), nullptr);

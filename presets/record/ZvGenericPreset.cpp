@@ -449,6 +449,22 @@ mode_t processUmask()
 }
 }
 
+namespace
+{
+int linkThroughProc(int fd, const char* path)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+std::atomic<ZvGenericPreset::TemporaryFileNamer> temporaryFileNamer { linkThroughProc };
+}
+
+void ZvGenericPreset::setTemporaryFileNamer(TemporaryFileNamer namer)
+{
+    temporaryFileNamer.store(namer != nullptr ? namer : linkThroughProc);
+}
+
 int ZvGenericPreset::createExclusiveFile(const std::string& name, std::string& created)
 {
     static std::atomic<unsigned> counter { 0 };
@@ -510,66 +526,74 @@ bool ZvGenericPreset::writeToFile(const std::filesystem::path& requested, Links 
 
     // The new bytes go into a file without a name first, so that a writer killed while it writes or waits
     // for the disk leaves nothing in the folder; it gets a temporary name only for the rename. Where the file
-    // system has no such files, the temporary name is there from the start.
+    // system has no such files, or the written one cannot be named (no /proc), a file with a temporary name
+    // from the start takes the bytes.
     const std::string tempName = (folder / (".zvsave-" + std::to_string(::getpid()))).string();
     std::string tempPath;
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    const bool unnamed = fd >= 0;
-    if (!unnamed)
-        fd = createExclusiveFile(tempName, tempPath);
-    if (fd < 0)
-        return fail("cannot create temporary file", errno);
-
-    if (exists)
-        ::fchmod(fd, old.st_mode & 07777);
-    else if (unnamed)
-        ::fchmod(fd, 0666 & ~processUmask()); // some file systems leave the umask out for unnamed files
-
-    FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr)
-    {
-        const int error = errno;
-        ::close(fd);
-        if (!unnamed)
-            ::unlink(tempPath.c_str());
-        return fail("cannot open temporary file", error);
-    }
-
-    StdFileStream stream(file);
-    errno = 0;
-    bool written = writeToStream(stream);
-    int error = written ? 0 : (errno != 0 ? errno : EIO);
-    if (written && stream.flush() != 0)
-        written = false, error = errno;
-    if (written && ::fsync(::fileno(file)) != 0)
-        written = false, error = errno;
-    bool named = !unnamed;
-    if (written && unnamed)
-    {
-        // The written file gets its temporary name (not before its bytes are on the disk).
-        const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file));
-        for (int attempt = 0; attempt < 64; ++attempt)
+    // Writes the record into fd (taken: closed on return) and syncs it; an unnamed file is named tempPath
+    // after that. 0, else the errno; a file that could not be named is not an error here: `unnamedLeft`.
+    auto writeTemporary = [&](int fd, bool unnamed, bool& unnamedLeft) {
+        unnamedLeft = false;
+        FILE* file = ::fdopen(fd, "wb");
+        if (file == nullptr)
         {
-            tempPath = attempt == 0 ? tempName : tempName + "-" + std::to_string(attempt);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            {
-                error = 0;
-                break;
-            }
-            error = errno;
-            if (error != EEXIST)
-                break;
+            const int error = errno;
+            ::close(fd);
+            if (!unnamed)
+                ::unlink(tempPath.c_str());
+            return error;
         }
-        written = named = error == 0;
-    }
-    if (stream.close() != 0 && written)
-        written = false, error = errno;
-    if (!written)
-    {
-        if (named)
+        StdFileStream stream(file);
+        errno = 0;
+        bool written = writeToStream(stream);
+        int error = written ? 0 : (errno != 0 ? errno : EIO);
+        if (written && stream.flush() != 0)
+            written = false, error = errno;
+        if (written && ::fsync(::fileno(file)) != 0)
+            written = false, error = errno;
+        bool named = !unnamed;
+        if (written && unnamed)
+        {
+            // The written file gets its temporary name (not before its bytes are on the disk).
+            const TemporaryFileNamer namer = temporaryFileNamer.load();
+            int nameError = EEXIST;
+            for (int attempt = 0; attempt < 64 && nameError == EEXIST; ++attempt)
+            {
+                tempPath = attempt == 0 ? tempName : tempName + "-" + std::to_string(attempt);
+                nameError = namer(::fileno(file), tempPath.c_str());
+            }
+            named = nameError == 0;
+            unnamedLeft = !named;
+        }
+        if (stream.close() != 0 && written)
+            written = false, error = errno;
+        if (!written && named)
             ::unlink(tempPath.c_str());
-        return fail("cannot write preset file", error);
+        return written ? 0 : error;
+    };
+
+    bool unnamedLeft = false;
+    int error = 0;
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0)
+    {
+        if (exists)
+            ::fchmod(fd, old.st_mode & 07777);
+        else
+            ::fchmod(fd, 0666 & ~processUmask()); // some file systems leave the umask out for unnamed files
+        error = writeTemporary(fd, true, unnamedLeft);
     }
+    if (fd < 0 || unnamedLeft)
+    {
+        fd = createExclusiveFile(tempName, tempPath);
+        if (fd < 0)
+            return fail("cannot create temporary file", errno);
+        if (exists)
+            ::fchmod(fd, old.st_mode & 07777);
+        error = writeTemporary(fd, false, unnamedLeft);
+    }
+    if (error != 0)
+        return fail("cannot write preset file", error);
 
     if (::rename(tempPath.c_str(), path.c_str()) != 0)
     {

@@ -132,6 +132,11 @@ public:
     // without following a link and without waiting: a name where anything stands already (a file, a link, a
     // FIFO) is passed over, never opened. The descriptor with its path in created, or -1 with errno set.
     static int createExclusiveFile(const std::string& name, std::string& created);
+    // Gives a written file without a name (the open descriptor) the name path: 0, else the errno. The
+    // default links it through /proc/self/fd; writeToFile falls back to a named temporary file when it fails.
+    // Tests set another; null brings the default back.
+    using TemporaryFileNamer = int (*)(int fd, const char* path);
+    static void setTemporaryFileNamer(TemporaryFileNamer namer);
 
     // Header word 0 must match; then every value of this record whose id is not excluded and that the
     // other record also holds must agree within a tolerance of 1e-5 relative to |a| + |b| when that sum

@@ -66,7 +66,7 @@ struct Boxes
 
 bool dialogPage(const juce::File& out, float scale)
 {
-    Sheet sheet(1400, 560);
+    Sheet sheet(1400, 760);
     Boxes boxes{sheet, {}, {}};
     const std::vector<ZvPopupMenuItem> categories = {{"Bass", 0.0, {}}, {"Drums", 1.0, {}}, {"Keys", 2.0, {}}};
 
@@ -92,16 +92,31 @@ bool dialogPage(const juce::File& out, float scale)
     boxes.open(std::make_unique<ZvStringRequestDialog>(rename), renameArea, dialogLaunchArea(renameArea),
                "rename (box above its area)", false);
 
-    ZvConfirmDialogParams confirm;
-    confirm.title = "Delete Current Preset";
-    confirm.message = juce::String::fromUTF8("Move \u201cWarm Low End\u201d to the trash?\n\nIt can be restored "
-                                             "from the trash folder.");
-    confirm.firstButtonText = "Move Preset to Trash";
-    confirm.secondButtonText = "Cancel";
-    confirm.thirdButtonText = "Keep";
-    const juce::Rectangle<int> confirmArea(520, 16, 340, 24);
-    boxes.open(std::make_unique<ZvConfirmDialog>(confirm), confirmArea, dialogLaunchArea(confirmArea), "command menu",
-               false);
+    // Confirmations, as the header asks them.
+    const struct
+    {
+        const char* title;
+        juce::String message;
+        const char* buttons[3];
+        juce::Rectangle<int> area;
+        const char* caption;
+    } confirmations[] = {
+        {"Delete Current Preset",
+         juce::String::fromUTF8("Move \u201cWarm Low End\u201d to the trash?\n\nIt can be restored from the trash folder."),
+         {"Move Preset to Trash", "Cancel", "Keep"}, {520, 16, 340, 24}, "command menu"},
+        {"Save Preset As", "A preset with this name already exists in this category. Replace it?",
+         {"Replace", "Cancel", ""}, {520, 530, 340, 24}, "save as over an existing name"},
+    };
+    for (const auto& c : confirmations)
+    {
+        ZvConfirmDialogParams confirm;
+        confirm.title = c.title;
+        confirm.message = c.message;
+        confirm.firstButtonText = c.buttons[0];
+        confirm.secondButtonText = c.buttons[1];
+        confirm.thirdButtonText = c.buttons[2];
+        boxes.open(std::make_unique<ZvConfirmDialog>(confirm), c.area, dialogLaunchArea(c.area), c.caption, false);
+    }
 
     // Failed preset commands, as the header tells them.
     using Notice = ZvPresetCommandNotice;
@@ -112,9 +127,12 @@ bool dialogPage(const juce::File& out, float scale)
         juce::Rectangle<int> area;
         const char* caption;
     } failures[] = {
-        {Notice::forFailure(Notice::Command::save, Failure::file, std::make_error_code(std::errc::permission_denied)),
-         {980, 16, 340, 24}, "save failed"},
+        {Notice::forFailure(Notice::Command::save, Failure::file, std::make_error_code(std::errc::no_space_on_device),
+                            "/home/anna/.local/share/Corvane/ZvPresets/Grolt"),
+         {980, 16, 340, 24}, "save failed, disk full"},
         {Notice::forFailure(Notice::Command::rename, Failure::nameTaken), {980, 290, 340, 24}, "rename refused"},
+        {Notice::forFailure(Notice::Command::saveAs, Failure::nameTaken), {980, 530, 340, 24},
+         "save as over a folder"},
     };
     for (const auto& failure : failures)
         boxes.open(std::make_unique<ZvConfirmDialog>(failure.notice.dialogParams(nullptr)), failure.area,

@@ -46,16 +46,32 @@ int placeDialogButton(juce::Button& button, int right, int y)
     return right - width;
 }
 
+namespace
+{
+// The message's height: at least 66, as tall as its wrapped lines up to 400 (then it scrolls).
+constexpr int kMessageHeight = 66, kMaxMessageHeight = 400;
+}
+
 ZvConfirmDialog::ZvConfirmDialog(const ZvConfirmDialogParams& params) : onResult(params.onResult)
 {
     const int row = placeDialogTitle(*this, titleLabel, params.title);
+    int messageHeight = kMessageHeight;
     if (params.message.isNotEmpty())
     {
         messageBox.setMultiLine(true, true);
         messageBox.setReadOnly(true);
         messageBox.setCaretVisible(false);
+        // Text on the box, as the title is: no field behind it that looks as if it took typing.
+        for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                             juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
+            messageBox.setColour(id, juce::Colours::transparentBlack);
+        messageBox.setMouseCursor(juce::MouseCursor::NormalCursor);
         messageBox.setText(params.message, false);
-        messageBox.setBounds(8, row, 384, 66);
+        messageBox.setBounds(8, row, 384, kMaxMessageHeight);
+        const juce::BorderSize<int> border = messageBox.getBorder();
+        messageHeight = std::clamp(messageBox.getTextHeight() + border.getTopAndBottom() + 4, kMessageHeight,
+                                   kMaxMessageHeight);
+        messageBox.setBounds(8, row, 384, messageHeight);
         addAndMakeVisible(messageBox);
     }
     first.setButtonText(params.firstButtonText);
@@ -68,11 +84,11 @@ ZvConfirmDialog::ZvConfirmDialog(const ZvConfirmDialogParams& params) : onResult
     for (auto* b : {&first, &second, &third})
         addChildComponent(*b);
 
-    const int y = row + 96;
+    const int y = row + messageHeight + 30;
     int right = placeDialogButton(first, 392, y) - 8;
     right = placeDialogButton(second, right, y) - 16;
     placeDialogButton(third, right, y);
-    setSize(400, row + 126);
+    setSize(400, y + 30);
 
     for (auto* child : getChildren())
         child->addKeyListener(this);
@@ -93,6 +109,14 @@ ZvCallOutBox& ZvConfirmDialog::launch(const ZvConfirmDialogParams& params, juce:
                                                    dialogLaunchArea(area), parent, false);
     box.closeWithOwner(params.owner);
     return box;
+}
+
+void ZvConfirmDialog::paint(juce::Graphics&)
+{
+    // The box sets its label colour as it paints, before its content paints.
+    const juce::Colour text = findColour(juce::Label::textColourId, true);
+    if (messageBox.findColour(juce::TextEditor::textColourId) != text)
+        messageBox.applyColourToAllText(text);
 }
 
 bool ZvConfirmDialog::keyPressed(const juce::KeyPress& key, juce::Component*)

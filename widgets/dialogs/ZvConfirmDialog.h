@@ -44,6 +44,9 @@ public:
     bool isSecondChosen() const { return secondChosen; }
     bool isThirdChosen() const { return thirdChosen; }
 
+    // The message reads as text on the box (no field behind it), 66 high or as tall as its lines, at most
+    // 400; it takes the text colour its box gives labels.
+    void paint(juce::Graphics& g) override;
     // Message thread: Return, Escape and Ctrl+"." from any child.
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 

@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <filesystem>
 #include <system_error>
 
 struct ZvPresetCommandNotice
@@ -27,10 +28,11 @@ struct ZvPresetCommandNotice
     juce::String title;
     juce::String message;
 
-    // The notice for `command` failed for `why`; a failed write names the system's `error` when there is one.
+    // The notice for `command` failed for `why`; a failed write names the system's `error` when there is one,
+    // and a failed save says what to check in `folder` (the User presets folder) before it.
     static ZvPresetCommandNotice forFailure(Command command, ZvGenericPresetManager::Failure why,
-                                            std::error_code error = {});
-    // The same for the manager's last command.
+                                            std::error_code error = {}, const std::filesystem::path& folder = {});
+    // The same for the manager's last command (a save's folder: its User presets folder).
     static ZvPresetCommandNotice forFailure(Command command, const ZvGenericPresetManager& manager);
 
     // Message thread: the dialog show() opens (title, message, one "OK" button; it ends when `owner` goes).

@@ -234,7 +234,8 @@ void ZvPresetCommandPopupMenuWidget::saveChosenFile(const juce::File& file)
         // A write that failed left its cause; nothing captured leaves none.
         const int error = errno;
         tell(ZvPresetCommandNotice::forFailure(Command::saveAs, error != 0 ? Failure::file : Failure::none,
-                                               std::error_code(error, std::generic_category())));
+                                               std::error_code(error, std::generic_category()),
+                                               menu->GetPresetManager().getUserRootPath()));
         return;
     }
     auto& manager = menu->GetPresetManager();

@@ -524,27 +524,33 @@ TEST_F(HeaderTest, AFailedSaveRenameOrDeleteTellsTheUserAndKeepsTheLibrary)
         const char* current;
         std::function<void(Instance&)> breakAndRun;
         const char* title;
-        const char* message;
+        const char* message; // "<user>" stands for the User presets folder
     } cases[] = {
         {"Save Parameters on a full disk", "Low",
          [&](Instance& i) {
              i.header.getPresetManager()->setRecordWriter(writerFailing(ENOSPC));
              run(i, "Save Parameters");
          },
-         "Save Preset", "The preset could not be saved.\n\nNo space left on device."},
+         "Save Preset",
+         "The preset could not be saved.\n\nCheck that the User presets folder can be written and the disk is not "
+         "full:\n<user>\n\nSystem message: No space left on device."},
         {"Save Parameters over a Factory preset, as a copy, on a full disk", "Deep",
          [&](Instance& i) {
              i.header.getPresetManager()->setRecordWriter(writerFailing(ENOSPC));
              run(i, "Save Parameters");
          },
-         "Save Preset", "The preset could not be saved.\n\nNo space left on device."},
+         "Save Preset",
+         "The preset could not be saved.\n\nCheck that the User presets folder can be written and the disk is not "
+         "full:\n<user>\n\nSystem message: No space left on device."},
         {"Save Parameters As into a read-only folder", "Low",
          [&](Instance& i) {
              i.header.getPresetManager()->setRecordWriter(writerFailing(EROFS));
              i.header.showSaveParametersAs();
              answerText("Other");
          },
-         "Save Preset As", "The preset could not be saved.\n\nRead-only file system."},
+         "Save Preset As",
+         "The preset could not be saved.\n\nCheck that the User presets folder can be written and the disk is not "
+         "full:\n<user>\n\nSystem message: Read-only file system."},
         {"Rename onto another preset's name", "Low",
          [&](Instance& i) {
              i.header.askRenamePreset();
@@ -619,7 +625,8 @@ TEST_F(HeaderTest, AFailedSaveRenameOrDeleteTellsTheUserAndKeepsTheLibrary)
         if (notice != nullptr)
         {
             EXPECT_EQ(notice->getTitleLabel().getText(), c.title) << c.what;
-            EXPECT_EQ(notice->getMessageBox().getText(), c.message) << c.what;
+            EXPECT_EQ(notice->getMessageBox().getText(),
+                      juce::String(c.message).replace("<user>", m.getUserRootPath().string())) << c.what;
             EXPECT_FALSE(notice->getButton(1).isVisible()) << c.what;
             notice->getButton(0).triggerClick();
         }
@@ -628,6 +635,94 @@ TEST_F(HeaderTest, AFailedSaveRenameOrDeleteTellsTheUserAndKeepsTheLibrary)
         EXPECT_EQ(filesBelow(temp.path()), before) << c.what;
         EXPECT_EQ(i.header.getPresetReadout().getName(), c.current) << c.what;
         EXPECT_NEAR(i.get("afre"), 333.0, 1e-6) << c.what;
+    }
+}
+
+// Save As under the name of a preset in the chosen category asks first: Cancel leaves every file as it was,
+// Replace replaces that preset. A name free in the category, or taken only in another one, saves at once;
+// a folder of that name is never replaced.
+TEST_F(HeaderTest, SaveAsOverAnExistingNameAsksFirst)
+{
+    Instance i;
+    ZvGenericPresetManager& m = *i.header.getPresetManager();
+    ASSERT_TRUE(m.createCategory("Keys"));
+    i.set("afre", 120);
+    i.header.saveParametersAs("Pad", 0x20001);
+    i.set("afre", 150);
+    i.header.saveParametersAs("Low", 0x20000);
+    i.set("afre", 250);
+    i.header.saveParametersAs("High", 0x20000);
+    ASSERT_EQ(m.getNumPresets(), 3);
+    const fs::path root = m.getUserRootPath();
+    fs::create_directories(root / "Drums.zvpreset");
+    i.set("afre", 333);
+    ASSERT_EQ(i.header.getPresetReadout().getName(), "High");
+    const auto saveAs = [&](const juce::String& name) {
+        i.header.showSaveParametersAs();
+        answerText(name);
+    };
+    const auto asked = [&]() -> ZvConfirmDialog* {
+        ZvConfirmDialog* d = nullptr;
+        EXPECT_TRUE(pumpUntil([&] { return (d = findOnDesktop<ZvConfirmDialog>()) != nullptr; }));
+        return d;
+    };
+
+    {
+        SCOPED_TRACE("Cancel");
+        const auto before = filesBelow(temp.path());
+        saveAs("High");
+        ZvConfirmDialog* d = asked();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->getTitleLabel().getText(), "Save Preset As");
+        EXPECT_EQ(d->getMessageBox().getText(), "A preset with this name already exists in this category. Replace it?");
+        EXPECT_EQ(d->getButton(0).getButtonText(), "Replace");
+        EXPECT_EQ(d->getButton(1).getButtonText(), "Cancel");
+        d->getButton(1).triggerClick();
+        ASSERT_TRUE(pumpUntil([] { return findOnDesktop<ZvConfirmDialog>() == nullptr; }));
+        EXPECT_EQ(filesBelow(temp.path()), before);
+        EXPECT_EQ(i.header.getPresetReadout().getName(), "High");
+        EXPECT_TRUE(i.header.getPresetReadout().IsModified());
+    }
+    {
+        SCOPED_TRACE("a folder of that name");
+        const auto before = filesBelow(temp.path());
+        saveAs("Drums");
+        ZvConfirmDialog* notice = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (notice = findNotice()) != nullptr; }));
+        EXPECT_EQ(notice->getMessageBox().getText(),
+                  "The preset could not be saved.\n\nA folder or a file that is not a preset already has this name "
+                  "in this category.");
+        notice->getButton(0).triggerClick();
+        ASSERT_TRUE(pumpUntil([] { return findOnDesktop<ZvConfirmDialog>() == nullptr; }));
+        EXPECT_EQ(filesBelow(temp.path()), before);
+        EXPECT_TRUE(fs::is_directory(root / "Drums.zvpreset"));
+    }
+    {
+        SCOPED_TRACE("Replace");
+        auto before = filesBelow(temp.path());
+        saveAs("High");
+        ZvConfirmDialog* d = asked();
+        ASSERT_NE(d, nullptr);
+        d->getButton(0).triggerClick();
+        ASSERT_TRUE(pumpUntil([] { return findOnDesktop<ZvConfirmDialog>() == nullptr; }));
+        auto after = filesBelow(temp.path());
+        EXPECT_NE(after[root / "High.zvpreset"], before[root / "High.zvpreset"]);
+        before.erase(root / "High.zvpreset");
+        after.erase(root / "High.zvpreset");
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(m.getNumPresets(), 3);
+        EXPECT_EQ(i.header.getPresetReadout().getName(), "High");
+        EXPECT_FALSE(i.header.getPresetReadout().IsModified());
+    }
+    {
+        SCOPED_TRACE("a name taken only in another category");
+        i.set("afre", 444);
+        saveAs("Pad");
+        EXPECT_EQ(findOnDesktop<ZvConfirmDialog>(), nullptr);
+        EXPECT_TRUE(fs::exists(root / "Pad.zvpreset"));
+        EXPECT_TRUE(fs::exists(root / "Keys" / "Pad.zvpreset"));
+        EXPECT_EQ(m.getNumPresets(), 4);
+        EXPECT_FALSE(i.header.getPresetReadout().IsModified());
     }
 }
 } // namespace

@@ -2,12 +2,18 @@
 #include "tests/presets/PresetTestBytes.h"
 #include "tests/support/TestSupport.h"
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,4 +169,114 @@ TEST(GenericPresetFile, RewriteKeepsModeAndWritesThroughLinks)
     struct stat st {};
     ASSERT_EQ(0, ::stat(target.c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
+}
+
+namespace
+{
+std::atomic<int> namingsRefused { 0 };
+
+// The name step as it goes without /proc: the unnamed file cannot be reached by a path.
+int namerWithoutProc(int, const char*)
+{
+    ++namingsRefused;
+    return ENOENT;
+}
+
+// The same, and the disk is full from then on (the file size limit falls to 100 bytes).
+int namerWithoutProcThenDiskFull(int fd, const char* path)
+{
+    rlimit lowered {};
+    getrlimit(RLIMIT_FSIZE, &lowered);
+    lowered.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+    return namerWithoutProc(fd, path);
+}
+
+class ScopedNamer
+{
+public:
+    explicit ScopedNamer(ZvGenericPreset::TemporaryFileNamer namer) { ZvGenericPreset::setTemporaryFileNamer(namer); }
+    ~ScopedNamer() { ZvGenericPreset::setTemporaryFileNamer(nullptr); }
+};
+}
+
+TEST(GenericPresetFile, AnUnnamedFileThatCannotBeNamedFallsBackToANamedTemporaryFile)
+{
+    zvtest::TempFolder folder;
+    const int probe = ::open(folder.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "the test folder's file system has no unnamed files";
+    ::close(probe);
+    const auto path = folder.path() / "Deep.zvpreset";
+    const ZvGenericPreset first = presetWithPayloadOf(20, 1);
+    const ZvGenericPreset second = presetWithPayloadOf(4000, 2);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    {
+        ScopedNamer noProc(namerWithoutProc);
+        const int refusedBefore = namingsRefused.load();
+        // A new file, then the same file again: its mode stays.
+        ASSERT_TRUE(first.writeToFile(path));
+        EXPECT_EQ(bytesWritten(first), fileBytes(path));
+        struct stat st {};
+        ASSERT_EQ(0, ::stat(path.c_str(), &st));
+        EXPECT_EQ(0666u & ~mask, st.st_mode & 07777);
+        ASSERT_EQ(0, ::chmod(path.c_str(), 0640));
+        ASSERT_TRUE(second.writeToFile(path));
+        EXPECT_EQ(bytesWritten(second), fileBytes(path));
+        ASSERT_EQ(0, ::stat(path.c_str(), &st));
+        EXPECT_EQ(0640u, st.st_mode & 07777);
+        EXPECT_EQ(std::vector<fs::path> { "Deep.zvpreset" }, entriesOf(folder.path()));
+        EXPECT_EQ(namingsRefused.load() - refusedBefore, 2);
+    }
+    {
+        SCOPED_TRACE("disk full in the fallback");
+        bool written = true;
+        int error = 0;
+        {
+            FileSizeLimit limit(RLIM_INFINITY);
+            ScopedNamer noProc(namerWithoutProcThenDiskFull);
+            written = presetWithPayloadOf(8000, 3).writeToFile(path);
+            error = errno;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, EFBIG);
+        EXPECT_EQ(bytesWritten(second), fileBytes(path));
+        EXPECT_EQ(std::vector<fs::path> { "Deep.zvpreset" }, entriesOf(folder.path()));
+    }
+}
+
+namespace
+{
+// In a child of its own: /proc hidden in a private mount namespace, then `run`'s answer as the exit status
+// (0 true, 1 false); 77 when the namespace cannot be made (not root, or no such namespaces here).
+int exitStatusWithProcHidden(const std::function<bool()>& run)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0)
+            ::_exit(77);
+        ::_exit(run() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+}
+
+// The same without the seam, as in a sandbox without /proc.
+TEST(GenericPresetFile, AWriteWithProcHiddenSaves)
+{
+    zvtest::TempFolder folder;
+    const auto path = folder.path() / "Deep.zvpreset";
+    const ZvGenericPreset p = presetWithPayloadOf(20, 1);
+    const int status = exitStatusWithProcHidden([&] { return p.writeToFile(path); });
+    if (status == 77)
+        GTEST_SKIP() << "no private mount namespace for this process (it needs root)";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bytesWritten(p), fileBytes(path));
+    EXPECT_EQ(std::vector<fs::path> { "Deep.zvpreset" }, entriesOf(folder.path()));
 }

@@ -128,3 +128,46 @@ TEST(ZvDialogLaunchArea, InsetsAndNeverGoesNegative)
     EXPECT_EQ(dialogLaunchArea({100, 50, 200, 30}), juce::Rectangle<int>(108, 54, 184, 22));
     EXPECT_EQ(dialogLaunchArea({10, 10, 4, 2}), juce::Rectangle<int>(18, 14, 0, 0));
 }
+
+// The message is text on the box, with nothing painted behind it that would look like a field, and the box
+// grows to show every line of a long one (up to 400, then it scrolls).
+TEST(ZvConfirmDialog, TheMessageIsTextOnTheBoxAsTallAsItsLines)
+{
+    const struct
+    {
+        const char* what;
+        int lines;
+        int expectedHeight; // 0: between 66 and 400, as the lines need
+    } cases[] = {
+        {"two lines", 2, 66},
+        {"ten lines", 10, 0},
+        {"two hundred lines", 200, 400},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZvConfirmDialogParams p;
+        p.title = "Save Preset";
+        p.firstButtonText = "OK";
+        for (int line = 0; line < c.lines; ++line)
+            p.message << (line > 0 ? "\n" : "") << "Line " << line;
+        ZvConfirmDialog d(p);
+        auto& box = d.getMessageBox();
+        if (c.expectedHeight != 0)
+            EXPECT_EQ(box.getHeight(), c.expectedHeight);
+        else
+        {
+            EXPECT_GT(box.getHeight(), 66);
+            EXPECT_LT(box.getHeight(), 400);
+            EXPECT_LE(box.getTextHeight(), box.getHeight());
+        }
+        EXPECT_EQ(d.getButton(0).getY(), box.getBottom() + 30);
+        EXPECT_EQ(d.getHeight(), box.getBottom() + 60);
+
+        // Right of the short lines, nothing is drawn.
+        const juce::Image image = d.createComponentSnapshot(d.getLocalBounds());
+        for (const auto at : {juce::Point<int>(box.getRight() - 4, box.getY() + 4),
+                              juce::Point<int>(box.getRight() - 40, box.getBottom() - 4)})
+            EXPECT_EQ(image.getPixelAt(at.x, at.y).getAlpha(), 0) << at.toString();
+    }
+}

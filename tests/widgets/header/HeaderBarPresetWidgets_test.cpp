@@ -529,7 +529,7 @@ TEST(ZvPresetCommandPopupMenuWidget, AFailedSaveOrDeleteTellsTheUserAndKeepsTheL
         int command;
         std::function<void(HeaderFixture&)> breakIt;
         const char* title;
-        const char* message; // null: no notice
+        const char* message; // null: no notice; "<user>" stands for the User presets folder
     } cases[] = {
         {"save as into a read-only folder", saveAs,
          [](HeaderFixture& f) {
@@ -539,7 +539,9 @@ TEST(ZvPresetCommandPopupMenuWidget, AFailedSaveOrDeleteTellsTheUserAndKeepsTheL
              f.answerBoundByPermissions = true;
              f.dialogAnswer = juce::File(juce::String((f.user / "Keys" / "Pad.zvpreset").string()));
          },
-         "Save Preset As", "The preset could not be saved.\n\nPermission denied."},
+         "Save Preset As",
+         "The preset could not be saved.\n\nCheck that the User presets folder can be written and the disk is not "
+         "full:\n<user>\n\nSystem message: Permission denied."},
         {"save over a User preset on a full disk", save,
          [](HeaderFixture& f) {
              f.menu.GetPresetManager().setRecordWriter([](const ZvGenericPreset&, const fs::path&) {
@@ -547,7 +549,9 @@ TEST(ZvPresetCommandPopupMenuWidget, AFailedSaveOrDeleteTellsTheUserAndKeepsTheL
                  return false;
              });
          },
-         "Save Preset", "The preset could not be saved.\n\nNo space left on device."},
+         "Save Preset",
+         "The preset could not be saved.\n\nCheck that the User presets folder can be written and the disk is not "
+         "full:\n<user>\n\nSystem message: No space left on device."},
         {"delete without a trash to move it to", dele,
          [](HeaderFixture& f) {
              std::ofstream(f.folder.path() / "plain").put('x');
@@ -588,7 +592,7 @@ TEST(ZvPresetCommandPopupMenuWidget, AFailedSaveOrDeleteTellsTheUserAndKeepsTheL
             if (!f.notices.empty())
             {
                 EXPECT_EQ(f.notices[0].title, c.title) << c.what;
-                EXPECT_EQ(f.notices[0].message, c.message) << c.what;
+                EXPECT_EQ(f.notices[0].message, juce::String(c.message).replace("<user>", f.user.string())) << c.what;
             }
         }
         EXPECT_EQ(f.files(), before) << c.what;
