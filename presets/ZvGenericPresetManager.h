@@ -3,6 +3,7 @@
 #include "presets/IParamServer.h"
 #include "presets/ZvDirectoryIterator.h"
 #include "presets/ZvPresetItem.h"
+#include "presets/library/ZvLibraryWriteLock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -19,22 +21,22 @@
 
 #include <sys/stat.h>
 
-// The preset server: scans the Factory and User trees of .zvpreset files of one product into folders and items,
-// keeps the flat list in display order and the index by unique id, and carries out the file operations of the preset
-// commands. Every successful file operation rescans both trees, which deletes all items: callers keep presets by
-// locator (unique id) across operations. Records handed in are copied. The scan lists regular files whose names hold
-// ".zvpreset" only, each real folder once (folders reached through a link after all others), and at most 4096
-// folders and 65536 entries per root; it writes a new id only into a file reached without a link, read whole and
-// written back byte for byte by the writer, and only when the file has no id; ids are unique after it (a copy of
-// a file listed before gets one of its own in memory, written only when that preset is saved). It removes the
-// temporary files that writers of ended processes left. Saves replace a symbolic link itself, never its target;
-// saving over a Factory preset makes the first free "<name> copy", "<name> copy 2", ... in the User root.
-// Commands write, rename and delete only in folders that lie, links resolved, inside the root of their tree;
-// rename and delete find the preset again by id when its file changed since the scan.
-// Threads: message thread, every operation. startRescan (and refresh) scans on a thread of its own, which
-// calls the iterator factory, the filter and the record writer there; the list stays as it is until the owner
-// takes the result (takeFinishedScan; the listeners hear of the scan's start). Every operation that changes the
-// list first ends that thread. Preset-file writes of every manager in the process go under lockFileWrites().
+enum class ZvPresetScanPoint;
+
+// The preset server of one product: the Factory and User trees of .zvpreset files as folders and items, the flat
+// list in display order, the index by unique id, and the file commands of the preset menus.
+//
+// Parts: the scan (library/ZvPresetScanner), the id policy (library/ZvPresetIds), the stale temporary-file
+// cleanup (library/ZvStaleTemporaryFiles), the hand-off between the scan's thread and the message thread
+// (library/ZvBackgroundScan), the file commands (library/ZvPresetCommands.cpp) and the list update after one
+// (library/ZvPresetListUpdate.cpp), the library's write lock shared by every process (library/ZvLibraryWriteLock).
+//
+// Items live until the next list is taken or a command changes their file: callers keep presets by unique id
+// across commands. Records handed in are copied. Commands write only inside the root of their tree and never
+// through a link's target.
+//
+// Threads: the message thread calls everything. A background scan calls the iterator factory, the filter and
+// the record writer on its own thread; every call that changes the list first ends it.
 class ZvGenericPresetManager : public IParamServer
 {
 public:
@@ -132,10 +134,8 @@ public:
     bool waitForScan(std::chrono::milliseconds limit);
     // Ends a running scan and joins its thread; its list is dropped.
     void stopScan();
-    // Held by every write of a preset file in this process (the commands', the scan's id writes, the header
-    // menu's own), for the write only: the scan checks under it that a file is still the one it read before
-    // writing its id into it. Never held while waiting for another lock or thread.
-    static std::unique_lock<std::mutex> lockFileWrites();
+    // Held by every write into this manager's library, in every process (see ZvLibraryWriteLock).
+    ZvLibraryWriteLock lockLibraryWrites() const { return ZvLibraryWriteLock(getUserRootPath()); }
     // Told when a scan off the calling thread starts, and after every change of the list (a rescan, a scan's
     // list taken); removeListListener with the answer.
     enum class ListEvent
@@ -146,32 +146,14 @@ public:
     using ListListener = std::function<void(ListEvent)>;
     int addListListener(ListListener listener);
     void removeListListener(int token);
-    // Test seam, told at these points: beforeIdWrite, on the scan's thread, when an id-less file is about to get
-    // its id (with its path); ended, on the scan's thread, when a scan off the calling thread has ended;
-    // stateRead, on the caller of takeFinishedScan, once it has read the scan's state. A scan takes the seam
-    // set when it starts.
-    enum class ScanPoint
-    {
-        beforeIdWrite,
-        ended,
-        stateRead
-    };
-    using ScanSeam = std::function<void(ScanPoint, const std::string& path)>;
-    void setScanSeam(ScanSeam seam) { scanSeam = std::move(seam); }
 
-    // --- The same by locator (category form or unique-id form) ---
-    const ZvGenericPreset* getPreset(const SettingLocator& locator) { return getPreset(locator.first, int(locator.second)); }
-    std::string getPresetName(const SettingLocator& locator) { return getPresetName(locator.first, int(locator.second)); }
-    bool savePreset(const SettingLocator& locator, const ZvGenericPreset& record)
-    {
-        return savePreset(locator.first, int(locator.second), record);
-    }
-    bool renamePreset(const SettingLocator& locator, const std::string& name)
-    {
-        return renamePreset(locator.first, int(locator.second), name);
-    }
-    bool deletePreset(const SettingLocator& locator) { return deletePreset(locator.first, int(locator.second)); }
-    bool revealPresetFile(const SettingLocator& locator) { return revealPresetFile(locator.first, int(locator.second)); }
+    // --- The same by locator (either form) ---
+    const ZvGenericPreset* getPreset(const SettingLocator& locator);
+    std::string getPresetName(const SettingLocator& locator);
+    bool savePreset(const SettingLocator& locator, const ZvGenericPreset& record);
+    bool renamePreset(const SettingLocator& locator, const std::string& name);
+    bool deletePreset(const SettingLocator& locator);
+    bool revealPresetFile(const SettingLocator& locator);
 
     // --- Tree and list ---
     struct CategoryInfo
@@ -182,9 +164,11 @@ public:
     };
     void clear();
     CategoryInfo findCategory(int category) const;
-    // The item of (category, index): by unique id when category is negative.
+    // The item of (category, index); a negative category is the high half of a unique id, as the server
+    // interface passes ids.
     ZvPresetItem* findItem(int category, int index) const;
-    ZvPresetItem* findItem(const SettingLocator& locator) const { return findItem(locator.first, int(locator.second)); }
+    ZvPresetItem* findItem(const SettingLocator& locator) const;
+    ZvPresetItem* findItemByUID(std::uint64_t id) const;
     int getNumPresets() const;
     ZvPresetItem* getPresetItem(int position) const;
     const ZvGenericPreset* getPresetAt(int position);
@@ -197,8 +181,13 @@ public:
     int findPresetIndexByPath(const std::string& path) const;
     // The flat list's order: byte by byte, bytes signed, only A-Z folded to lower case; a prefix first.
     static bool displayPathLess(const std::string& a, const std::string& b);
+    // The flat list's order of items: by display path, equal ones in the order they were made.
+    static bool listOrderLess(const ZvPresetItem* a, const ZvPresetItem* b);
 
 private:
+    friend class ZvGenericPresetManagerTestAccess;
+    using ScanSeam = std::function<void(ZvPresetScanPoint, const std::string& path)>;
+
     struct Library;
     struct FileIndex;
     class Scanner;
@@ -219,8 +208,19 @@ private:
     // writeRecord for a command: a failed write is noted with the errno the writer left.
     bool writeForCommand(const ZvGenericPreset& record, const std::filesystem::path& path);
     void adopt(std::unique_ptr<Library> scanned);
-    // After a file operation: a rescan, or while the first list is read off this thread, that read again.
+    // After a category command: a rescan, or while the first list is read off this thread, that read again.
     void rescanAfterChange();
+    // After a preset command changed folder/fileName: that one entry of the list read again from the disk
+    // (constant work but for renumbering), and a scan that runs or waits to be taken listed again.
+    void updateListEntry(ZvPresetFolder& folder, const std::string& fileName);
+    void afterListUpdate();
+    // The item a command works on: while the first list is not in, a preset asked for by id is looked for in
+    // the files on disk (read here, no id written).
+    ZvPresetItem* findForCommand(int category, int index);
+    // The library's write lock for a command; none (the command failed) when another process kept it.
+    std::optional<ZvLibraryWriteLock> lockForCommand();
+    // writeForCommand with the lock held by the caller.
+    bool writeForCommandLocked(const ZvGenericPreset& record, const std::filesystem::path& path);
     void notifyListeners(ListEvent event);
 
     IteratorFactory iteratorFactory;

@@ -215,6 +215,12 @@ std::vector<std::string> revealCommand(const fs::path& path)
     return { "xdg-open", shown.string() };
 }
 
+bool isSameEntry(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
 bool isWithinFolder(const fs::path& root, const fs::path& path)
 {
     std::error_code ec;

@@ -36,6 +36,8 @@ pid_t startProcess(const std::vector<std::string>& argv);
 std::vector<std::string> revealCommand(const std::filesystem::path& path);
 // `path`, links resolved, lies in `root` (links resolved) or is it; false when either cannot be resolved.
 bool isWithinFolder(const std::filesystem::path& root, const std::filesystem::path& path);
+// Both paths name the same file (links resolved); false when either cannot be resolved.
+bool isSameEntry(const std::filesystem::path& a, const std::filesystem::path& b);
 // A thread of its own waits for the child `pid` to end, so that it leaves no zombie.
 void reapInBackground(pid_t pid);
 // Runs revealCommand(path) and reaps the child in the background. False when it could not be started.

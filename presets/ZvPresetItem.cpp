@@ -121,6 +121,17 @@ void ZvPresetFolder::addChild(std::unique_ptr<ZvPresetItem> child)
     children.push_back(std::move(child));
 }
 
+std::unique_ptr<ZvPresetItem> ZvPresetFolder::removeChild(const ZvPresetItem* child)
+{
+    const auto found = std::find_if(children.begin(), children.end(), [child](const auto& c) { return c.get() == child; });
+    if (found == children.end())
+        return nullptr;
+    std::unique_ptr<ZvPresetItem> taken = std::move(*found);
+    children.erase(found);
+    sortChildren();
+    return taken;
+}
+
 void ZvPresetFolder::sortChildren()
 {
     // Equal names fall back to the file name, so the order never depends on the listing.

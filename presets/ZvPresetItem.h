@@ -105,6 +105,8 @@ public:
     ZvPresetItem* findByPath(const std::string& path) override;
 
     void addChild(std::unique_ptr<ZvPresetItem> child);
+    // Takes the child out (null when it is none of this folder's) and numbers the rest again.
+    std::unique_ptr<ZvPresetItem> removeChild(const ZvPresetItem* child);
     // Sorts the children by name (bytes unsigned, case counting) and numbers them: folders 1, 2, ...,
     // presets 0, 1, ... apart.
     void sortChildren();

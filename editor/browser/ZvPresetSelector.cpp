@@ -150,7 +150,7 @@ void ZvPresetSelector::selectPresetById(const SettingLocator& locator, int sourc
 {
     const SettingLocator position = server != nullptr ? server->getCategoryPosition(source, locator) : SettingLocator{};
     // A locator of a preset that is gone comes back unchanged, in its id form (a negative category).
-    if (!position.valid || position.spare != 0 || position.first < 0)
+    if (!position.valid || position.spare != 0 || position.isUID())
     {
         categoryList.selectRow(0);
         presetsModel.clearCurrent();

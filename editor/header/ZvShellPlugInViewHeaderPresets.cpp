@@ -487,7 +487,7 @@ void ZvShellPlugInViewHeader::askDeleteCurrentCategory()
                 "Move Category to Trash", [this] {
                     // A preset in a root or below the first folder level names no category: nothing is deleted.
                     const SettingLocator position = presetServer->getCategoryPosition(0, currentLocator());
-                    if (!position.valid || position.first < 0 || presetServer->findCategory(position.first).kind == 1)
+                    if (!position.valid || position.isUID() || presetServer->findCategory(position.first).kind == 1)
                         return ZvPresetCommandNotice::forFailure(ZvPresetCommandNotice::Command::deleteCategory,
                                                                  ZvGenericPresetManager::Failure::missing)
                             .show(dialogArea(), this);

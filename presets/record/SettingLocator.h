@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// Names one preset: by category number (first word, not negative) and the index among that category's
-// presets, or, when the first word is negative, by unique id (first word the high half, second the low).
-// spare 1 marks "no preset" ({0, 0, invalid, 1}). Plain value; any thread.
+// Names one preset in one of two forms: a position (a category number and the index among that category's
+// presets) or a unique id. Ask form(); build with atPosition or fromUID. The words keep the layout callers
+// store: a position's category is never negative, an id's high half (first word) always is, as every id has
+// its top bit set. spare 1 marks "no preset" ({0, 0, invalid, 1}). Plain value; any thread.
 struct SettingLocator
 {
     int32_t first = 0;
@@ -12,6 +13,13 @@ struct SettingLocator
     bool valid = false;
     int32_t spare = 0;
 
+    enum class Form
+    {
+        position,
+        uid
+    };
+
+    static SettingLocator atPosition(int32_t category, uint32_t index) { return { category, index, true, 0 }; }
     // The locator of a unique id; valid when the id is not 0.
     static SettingLocator fromUID(uint64_t id)
     {
@@ -19,7 +27,11 @@ struct SettingLocator
     }
     // First word shifted left 32, OR the second word, whether or not the locator is valid.
     uint64_t toUID() const { return (uint64_t(static_cast<uint32_t>(first)) << 32) | second; }
-    bool isUID() const { return first < 0; }
+    Form form() const { return first < 0 ? Form::uid : Form::position; }
+    bool isUID() const { return form() == Form::uid; }
+    // The position form's words.
+    int32_t category() const { return first; }
+    uint32_t index() const { return second; }
 
     friend bool operator==(const SettingLocator&, const SettingLocator&) = default;
 };

@@ -3,6 +3,7 @@
 
 #include "presets/ZvGenericPresetFilter.h"
 #include "presets/ZvGenericPresetManager.h"
+#include "presets/library/ZvPresetScanSeam.h"
 #include "tests/presets/PresetLibraryFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -78,8 +79,8 @@ TEST(ScanRaces, ASaveAsOverAFileWhoseIdTheScanWritesKeepsTheSavedValues)
 
     // The scan is held where it has read the file and is about to write its id, until the save has written.
     Signal atIdWrite, saved;
-    manager.setScanSeam([&](ZvGenericPresetManager::ScanPoint point, const std::string& path) {
-        if (point == ZvGenericPresetManager::ScanPoint::beforeIdWrite && path == target.string())
+    ZvGenericPresetManagerTestAccess::setScanSeam(manager, [&](ZvPresetScanPoint point, const std::string& path) {
+        if (point == ZvPresetScanPoint::beforeIdWrite && path == target.string())
         {
             atIdWrite.raise();
             saved.wait();
@@ -116,8 +117,8 @@ TEST(ScanRaces, ACommandWhileTheFirstScansListWaitsTakesThatListAndReadsNoFileAg
     ZvGenericPresetManager manager(PortableDirectoryIterator::create, &filter);
     manager.setRootPaths(factory, user);
     Signal ended;
-    manager.setScanSeam([&](ZvGenericPresetManager::ScanPoint point, const std::string&) {
-        if (point == ZvGenericPresetManager::ScanPoint::ended)
+    ZvGenericPresetManagerTestAccess::setScanSeam(manager, [&](ZvPresetScanPoint point, const std::string&) {
+        if (point == ZvPresetScanPoint::ended)
             ended.raise();
     });
     manager.startRescan(); // first open

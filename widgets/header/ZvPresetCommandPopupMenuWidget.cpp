@@ -55,9 +55,12 @@ std::unique_ptr<ZvGenericPreset> ZvPresetCommandPopupMenuWidget::writePresetFile
     std::unique_ptr<ZvGenericPreset> record = capturePreset(name);
     if (record == nullptr)
         return nullptr;
-    // Beside the scans' id writes of every manager in the process.
-    const auto writes = ZvGenericPresetManager::lockFileWrites();
-    if (!record->writeToFile(path, ZvGenericPreset::Links::replace))
+    // Beside the scans' id writes of every manager, in every process.
+    auto* menu = GetPresetMenu();
+    if (menu == nullptr)
+        return nullptr;
+    const auto writes = menu->GetPresetManager().lockLibraryWrites();
+    if (!writes.held() || !record->writeToFile(path, ZvGenericPreset::Links::replace))
         return nullptr;
     return record;
 }

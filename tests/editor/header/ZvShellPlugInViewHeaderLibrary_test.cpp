@@ -5,6 +5,7 @@
 #include "tests/presets/PresetLibraryFiles.h"
 
 #include "presets/ZvGenericPresetManager.h"
+#include "presets/library/ZvPresetScanSeam.h"
 
 #include <condition_variable>
 #include <ctime>
@@ -119,8 +120,8 @@ TEST_F(HeaderLibrary, AScanThatEndsRightAfterAPollFoundItRunningIsTakenAllTheSam
         flag = true;
         changed.notify_all();
     };
-    using Point = ZvGenericPresetManager::ScanPoint;
-    presets.setScanSeam([&](Point point, const std::string& path) {
+    using Point = ZvPresetScanPoint;
+    ZvGenericPresetManagerTestAccess::setScanSeam(presets, [&](Point point, const std::string& path) {
         if (point == Point::beforeIdWrite && path == old.string())
         {
             raise(atIdWrite);
@@ -142,7 +143,7 @@ TEST_F(HeaderLibrary, AScanThatEndsRightAfterAPollFoundItRunningIsTakenAllTheSam
     struct ClearSeam
     {
         ZvGenericPresetManager& m;
-        ~ClearSeam() { m.setScanSeam(nullptr); }
+        ~ClearSeam() { ZvGenericPresetManagerTestAccess::setScanSeam(m, nullptr); }
     } clearSeam{ presets };
 
     Instance second(false);
