@@ -43,9 +43,9 @@ fs::path idlessFile(const fs::path& user, int i)
     std::shuffle(order.begin(), order.end(), random);
     for (const int i : order)
     {
-        for (volatile unsigned spin = random() % 200000; spin > 0; spin = spin - 1)
-        {
-        }
+        volatile unsigned spin = random() % 200000;
+        while (spin > 0)
+            spin = spin - 1;
         const ZvGenericPreset saved = makeRecord(1000.0 + i);
         const ZvLibraryWriteLock writes(user);
         if (!writes.held() || !saved.writeToFile(idlessFile(user, i), ZvGenericPreset::Links::replace))
