@@ -3,6 +3,7 @@
 #include "core/framework/ZvModuleConstants.h"
 #include "core/log/ZvDebugLog.h"
 #include "presets/ZvSettingsXml.h"
+#include "presets/library/ZvLibraryWriteLock.h"
 #include "presets/record/ZvGenericPreset.h"
 
 #include <cerrno>
@@ -240,14 +241,25 @@ ZvSettingsFile::ZvSettingsFile(const fs::path& filePath, int milliseconds)
 {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    // Read again when another process saved in place of a damaged file while it was being kept aside.
-    for (int attempt = 0; attempt < kReadAttempts; ++attempt)
-        if (readOnce())
-            return;
-    logMessage(1, "Settings: \"%s\" kept changing while it was read; defaults used\n", path.c_str());
+    if (!read(getAllProperties()))
+        logMessage(1, "Settings: \"%s\" kept changing while it was read; defaults used\n", path.c_str());
+    baseline = getAllProperties();
 }
 
-bool ZvSettingsFile::readOnce()
+bool ZvSettingsFile::read(juce::StringPairArray& into)
+{
+    // Read again when another process saved in place of a damaged file while it was being kept aside.
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt)
+    {
+        into.clear();
+        if (readOnce(into))
+            return true;
+    }
+    into.clear();
+    return false;
+}
+
+bool ZvSettingsFile::readOnce(juce::StringPairArray& into)
 {
     std::string bytes;
     std::string error;
@@ -273,8 +285,8 @@ bool ZvSettingsFile::readOnce()
                 logMessage(1, "Settings: \"%s\": a value holding a NUL character is ignored\n", path.c_str());
                 continue;
             }
-            getAllProperties().set(juce::String::fromUTF8(name.data(), static_cast<int>(name.size())),
-                                   juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
+            into.set(juce::String::fromUTF8(name.data(), static_cast<int>(name.size())),
+                     juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
         }
         return true;
     }
@@ -324,26 +336,67 @@ bool ZvSettingsFile::saveIfNeeded()
     return !needsWriting || save();
 }
 
+namespace
+{
+ZvSettingsValues toValues(const juce::StringPairArray& all)
+{
+    ZvSettingsValues values;
+    for (int i = 0; i < all.size(); ++i)
+        values.emplace_back(all.getAllKeys()[i].toStdString(), all.getAllValues()[i].toStdString());
+    return values;
+}
+}
+
 bool ZvSettingsFile::save()
 {
     stopTimer();
     if (keptUnread)
         return false;
-    ZvSettingsValues values;
-    const juce::StringPairArray& all = getAllProperties();
-    for (int i = 0; i < all.size(); ++i)
-        values.emplace_back(all.getAllKeys()[i].toStdString(), all.getAllValues()[i].toStdString());
+    const juce::StringPairArray& mine = getAllProperties();
     std::string text;
     std::string error;
-    if (!writeSettingsXml(values, text, error))
+    if (!writeSettingsXml(toValues(mine), text, error))
+    {
+        logMessage(1, "Settings: \"%s\" not saved: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+
+    // Other processes save this file too: under the folder's lock, this session's changes since the baseline go
+    // over what is on disk now, so no key another process saved meanwhile is undone.
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    const ZvLibraryWriteLock lock(path.parent_path());
+    if (!lock.held())
+    {
+        logMessage(1, "Settings: \"%s\" not saved: another process keeps its folder locked\n", path.c_str());
+        return false;
+    }
+    juce::StringPairArray merged(false);
+    if (!read(merged))
+    {
+        logMessage(1, "Settings: \"%s\" not saved: it kept changing while it was read\n", path.c_str());
+        return false;
+    }
+    // Unreadable now: left as it is, as at construction.
+    if (keptUnread)
+        return false;
+    for (int i = 0; i < mine.size(); ++i)
+    {
+        const juce::String& key = mine.getAllKeys()[i];
+        const juce::String& value = mine.getAllValues()[i];
+        if (!baseline.containsKey(key) || baseline.getValue(key, {}) != value)
+            merged.set(key, value);
+    }
+    for (const juce::String& key : baseline.getAllKeys())
+        if (!mine.containsKey(key))
+            merged.remove(juce::StringRef(key));
+    if (!writeSettingsXml(toValues(merged), text, error))
     {
         logMessage(1, "Settings: \"%s\" not saved: %s\n", path.c_str(), error.c_str());
         return false;
     }
 
     // Written whole to a new file beside it, then renamed over it.
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
     std::string temporary;
     const int fd = ZvGenericPreset::createExclusiveFile(
         path.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid())), temporary);
@@ -356,6 +409,8 @@ bool ZvSettingsFile::save()
         ::unlink(temporary.c_str());
         return false;
     }
+    getAllProperties() = merged;
+    baseline = merged;
     needsWriting = false;
     return true;
 }

@@ -11,7 +11,10 @@
 // "Zv Plugin Preferences/ZvPlugins.settings" (how the editor view draws), under $XDG_CONFIG_HOME
 // (~/.config). XML in the toolkit's property-file form (see ZvSettingsXml.h), read and written by our own
 // reader and writer; case-sensitive keys, saved 3000 ms after the last change, written whole to a temporary
-// file and renamed. A file that cannot be opened or read (descriptor limit, permission, I/O error, not a regular
+// file and renamed. A save takes the folder's advisory lock (as library writes take theirs; after about 2 s of
+// another process holding it the save fails and stays pending), reads the file again and writes only this
+// session's changes since its last read or write over what it holds; the merged values become this session's.
+// A file that cannot be opened or read (descriptor limit, permission, I/O error, not a regular
 // file) is left as it is: the defaults are used and nothing is saved over it this session. A file read whole and
 // found damaged is kept aside under the first free name of "<file>.bad", "<file>.bad.1", ... (an earlier copy is
 // never replaced) and the defaults are used; a file another process saved in its place meanwhile is read instead.
@@ -36,7 +39,7 @@ public:
     // too, with nothing written, for a file that could not be read (isKeptUnread).
     bool saveIfNeeded();
     bool needsToBeSaved() const { return needsWriting; }
-    // Whether the file could not be read at construction and is therefore never written.
+    // Whether the file could not be read (at construction or at a save) and is therefore never written.
     bool isKeptUnread() const { return keptUnread; }
 
 protected:
@@ -45,13 +48,18 @@ protected:
 private:
     void timerCallback() override;
     bool save();
+    // Reads the file's values into `into` (empty when it is absent, damaged or unreadable); false when it kept
+    // changing while a damaged one was kept aside.
+    bool read(juce::StringPairArray& into);
     // One read of the file; false when another file took its place while a damaged one was kept aside.
-    bool readOnce();
+    bool readOnce(juce::StringPairArray& into);
 
     std::filesystem::path path;
     int millisecondsBeforeSaving;
     bool needsWriting = false;
     bool keptUnread = false;
+    // The values as last read from or written to the file: a save writes only what changed since.
+    juce::StringPairArray baseline{ false };
 };
 
 // Test seam: the rename that keeps a damaged file aside, never replacing what stands at `to` (by default

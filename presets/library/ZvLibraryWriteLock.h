@@ -4,6 +4,7 @@
 // is still the one it read and the rename over it), the header menu's own save. It takes the process's one write
 // mutex, then an advisory lock (flock) on the User root folder itself, which every process that loads the plug-in
 // takes the same way; so no process's write lands between another's check and rename. No file is made for it.
+// Settings saves take it on their file's folder the same way, around their read, merge and rename.
 // Any thread; never held while waiting for another lock or thread.
 
 #include <filesystem>

@@ -13,7 +13,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -660,4 +662,129 @@ TEST(SettingsFiles, LiveInTheXdgConfigFolderAndAreSavedWhenTheLastPlugInGoes)
     EXPECT_EQ(getShellSettings()->getIntValue("GROLT_SML"), 90);
     EXPECT_TRUE(getAutoApplySelectedPreset());
     releaseSettingsFiles();
+}
+
+namespace
+{
+using Values = std::map<std::string, std::string>;
+
+Values valuesOf(juce::PropertySet& set)
+{
+    Values out;
+    const auto& all = set.getAllProperties();
+    for (int i = 0; i < all.size(); ++i)
+        out[all.getAllKeys()[i].toStdString()] = all.getAllValues()[i].toStdString();
+    return out;
+}
+}
+
+// Two files on one path stand for two processes: B read the file before A saved, then saves its own changes.
+TEST_F(SettingsFolder, ASaveKeepsWhatAnotherSaveWroteSinceItsRead)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(juce::PropertySet&)> a;
+        std::function<void(juce::PropertySet&)> b;
+        Values expected;
+    } cases[] = {
+        { "each sets its own key",
+          [](juce::PropertySet& p) { p.setValue("x", "a"); },
+          [](juce::PropertySet& p) { p.setValue("y", "b"); },
+          { { "old", "0" }, { "other", "0" }, { "x", "a" }, { "y", "b" } } },
+        { "B removes a key it had",
+          [](juce::PropertySet& p) { p.setValue("x", "a"); },
+          [](juce::PropertySet& p) { p.removeValue("old"); },
+          { { "other", "0" }, { "x", "a" } } },
+        { "A removes a key B left alone",
+          [](juce::PropertySet& p) { p.removeValue("old"); },
+          [](juce::PropertySet& p) { p.setValue("y", "b"); },
+          { { "other", "0" }, { "y", "b" } } },
+        { "both change one key: the later save wins",
+          [](juce::PropertySet& p) { p.setValue("old", "a"); },
+          [](juce::PropertySet& p) { p.setValue("old", "b"); },
+          { { "old", "b" }, { "other", "0" } } },
+        { "B sets a key A removed",
+          [](juce::PropertySet& p) { p.removeValue("old"); },
+          [](juce::PropertySet& p) { p.setValue("old", "b"); },
+          { { "old", "b" }, { "other", "0" } } },
+        { "keys differing only in case are two keys",
+          [](juce::PropertySet& p) { p.setValue("X", "a"); },
+          [](juce::PropertySet& p) { p.setValue("x", "b"); },
+          { { "X", "a" }, { "old", "0" }, { "other", "0" }, { "x", "b" } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove(path);
+        {
+            ZvSettingsFile seed(path, -1);
+            seed.properties().setValue("old", "0");
+            seed.properties().setValue("other", "0");
+            ASSERT_TRUE(seed.saveIfNeeded());
+        }
+        ZvSettingsFile a(path, -1);
+        ZvSettingsFile b(path, -1);
+        c.a(a.properties());
+        ASSERT_TRUE(a.saveIfNeeded());
+        c.b(b.properties());
+        ASSERT_TRUE(b.saveIfNeeded());
+        EXPECT_EQ(valuesOf(ZvSettingsFile(path, -1).properties()), c.expected);
+        EXPECT_EQ(valuesOf(b.properties()), c.expected) << "the saver now holds what it wrote";
+
+        // A's next save keeps B's changes too, though A never read them.
+        a.properties().setValue("later", "a");
+        ASSERT_TRUE(a.saveIfNeeded());
+        Values withLater = c.expected;
+        withLater["later"] = "a";
+        EXPECT_EQ(valuesOf(ZvSettingsFile(path, -1).properties()), withLater);
+    }
+}
+
+TEST_F(SettingsFolder, ASaveOverAFileDamagedSinceItsReadKeepsTheDamagedOneAside)
+{
+    ZvSettingsFile file(path, -1);
+    writeBytes(path, "<PROPERTIES><VALUE name=");
+    file.properties().setValue("x", "a");
+    ASSERT_TRUE(file.saveIfNeeded());
+    EXPECT_EQ(readText(path.string() + ".bad"), "<PROPERTIES><VALUE name=");
+    EXPECT_EQ(valuesOf(ZvSettingsFile(path, -1).properties()), (Values{ { "x", "a" } }));
+}
+
+TEST_F(SettingsFolder, ASaveWaitsForTheFoldersLockAndFailsWhileAnotherKeepsIt)
+{
+    {
+        ZvSettingsFile seed(path, -1);
+        seed.properties().setValue("old", "0");
+        ASSERT_TRUE(seed.saveIfNeeded());
+    }
+    const std::string saved = readText(path);
+    ZvSettingsFile file(path, -1);
+    file.properties().setValue("x", "a");
+    {
+        const int other = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        EXPECT_FALSE(file.saveIfNeeded());
+        EXPECT_TRUE(file.needsToBeSaved());
+        EXPECT_EQ(readText(path), saved);
+        ::close(other);
+    }
+    EXPECT_TRUE(file.saveIfNeeded());
+    EXPECT_EQ(valuesOf(ZvSettingsFile(path, -1).properties()), (Values{ { "old", "0" }, { "x", "a" } }));
+}
+
+TEST_F(SettingsFolder, AFileThatCannotBeReadAtASaveIsLeftAsItIs)
+{
+    const std::string theirs = "<PROPERTIES><VALUE name=\"x\" val=\"theirs\"/></PROPERTIES>";
+    ZvSettingsFile file(path, -1);
+    writeBytes(path, theirs);
+    file.properties().setValue("y", "mine");
+    fs::permissions(path, fs::perms::none);
+    zvtest::runBoundByFilePermissions([&] { EXPECT_FALSE(file.saveIfNeeded()); });
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(file.isKeptUnread());
+    EXPECT_FALSE(file.saveIfNeeded()) << "never saved over this session";
+    EXPECT_EQ(readText(path), theirs);
+    EXPECT_TRUE(keptAside(path).empty()) << keptAside(path).front();
 }
