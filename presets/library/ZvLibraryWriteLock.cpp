@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,9 +12,11 @@ namespace
 {
 std::mutex& writeMutex()
 {
-    // Never destroyed: a write in an exit handler still finds it.
-    static auto* writes = new std::mutex;
-    return *writes;
+    // Made at load and never torn down (nothing to destroy): a write in an exit handler still finds it, and an
+    // unload leaves no memory behind.
+    static_assert(std::is_trivially_destructible_v<std::mutex>);
+    static constinit std::mutex writes;
+    return writes;
 }
 
 constexpr int kWaitSteps = 2000; // of 1 ms
